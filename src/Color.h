@@ -1,0 +1,23 @@
+#pragma once
+
+// A colour with components from 0 to 1, independent of any toolkit.
+struct Color {
+    float red = 0.0f;
+    float green = 0.0f;
+    float blue = 0.0f;
+    float alpha = 1.0f;
+
+    static constexpr Color white(float level, float alpha = 1.0f) { return {level, level, level, alpha}; }
+
+    friend constexpr bool operator==(const Color &, const Color &) = default;
+};
+
+namespace Colors {
+inline constexpr Color white = Color::white(1.0f);
+inline constexpr Color gray = Color::white(0.5f);
+inline constexpr Color red = {1.0f, 0.0f, 0.0f, 1.0f};
+inline constexpr Color blue = {0.0f, 0.0f, 1.0f, 1.0f};
+inline constexpr Color green = {0.0f, 1.0f, 0.0f, 1.0f};
+// Ticks: a translucent dark grey.
+inline constexpr Color tick = Color::white(0.2f, 0.5f);
+} // namespace Colors

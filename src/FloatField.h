@@ -1,0 +1,29 @@
+#pragma once
+
+#include "FloatControl.h"
+
+#include <QLineEdit>
+
+#include <optional>
+
+// A text field holding one float. It shows floats in their shortest form that
+// reads back as the same float ("2", "0.1", "5.5", "-3", "inf", "nan") and
+// accepts plain and exponent notation and inf / nan. It sends its action on
+// Return and when it loses focus after an edit; text that is no number sends
+// nothing and the field shows its last value again.
+class FloatField : public QLineEdit, public FloatControl {
+    Q_OBJECT
+public:
+    explicit FloatField(QWidget *parent = nullptr);
+
+    float floatValue() const override;
+    void setFloatValue(float value) override;
+
+    // Shortest text that reads back as the same float.
+    static QString formatFloat(float value);
+    // The float a text denotes, or nothing for text that is no number.
+    static std::optional<float> parseFloat(const QString &text);
+
+signals:
+    void action(FloatControl *sender);
+};

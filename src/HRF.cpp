@@ -1,0 +1,88 @@
+#include "HRF.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kDefaultTr = 2.0f;
+constexpr float kDefaultOnset = 0.0f;
+constexpr float kDefaultKernelLength = 32.0f;
+constexpr float kDefaultResponseDelay = 6.0f;
+constexpr float kDefaultResponseDispersion = 1.0f;
+constexpr float kDefaultUndershootDelay = 16.0f;
+constexpr float kDefaultUndershootDispersion = 1.0f;
+constexpr float kDefaultResponseUndershootRatio = 6.0f;
+
+// 2^31 as a float: the first quotient that no longer fits a signed 32-bit count.
+constexpr float kCountLimit = 2147483648.0f;
+
+// The parts of one gamma density that do not depend on the variate, so that
+// each sample costs one pow and one exp per term. The arithmetic is the very
+// same as gammaPDF's, operation by operation, so every bit of the result is too.
+struct GammaTerm {
+    double scalePower;   // pow(theta, k)
+    double exponent;     // k - 1, formed in single precision
+    float negatedScale;  // -theta
+    double gammaOfShape; // Gamma(k)
+
+    GammaTerm(float shape, float scale)
+        : scalePower(std::pow(static_cast<double>(scale), static_cast<double>(shape))),
+          exponent(static_cast<double>(shape - 1.0f)),
+          negatedScale(-scale),
+          gammaOfShape(std::tgamma(static_cast<double>(shape))) {}
+
+    float density(float x) const {
+        const double variatePower = std::pow(static_cast<double>(x), exponent);
+        const float rateTimesX = x * negatedScale;
+        const double decay = std::exp(static_cast<double>(rateTimesX));
+        return static_cast<float>(scalePower * variatePower * decay / gammaOfShape);
+    }
+};
+
+} // namespace
+
+HRF::HRF()
+    : tr_(kDefaultTr),
+      onset_(kDefaultOnset),
+      kernelLength_(kDefaultKernelLength),
+      responseDelay_(kDefaultResponseDelay),
+      responseDispersion_(kDefaultResponseDispersion),
+      undershootDelay_(kDefaultUndershootDelay),
+      undershootDispersion_(kDefaultUndershootDispersion),
+      responseUndershootRatio_(kDefaultResponseUndershootRatio) {}
+
+std::int32_t HRF::sampleCount() const {
+    const float quotient = kernelLength_ / tr_;
+    // Written so that NaN fails the test: converting it would be undefined.
+    if (!(quotient >= 1.0f && quotient < kCountLimit)) {
+        return 0;
+    }
+    return static_cast<std::int32_t>(quotient);
+}
+
+std::vector<ResponseSample> HRF::calculateHRF() const {
+    const std::int32_t count = std::min(sampleCount(), kMaxSamples);
+    std::vector<ResponseSample> samples;
+    samples.reserve(static_cast<std::size_t>(count));
+
+    const GammaTerm responseTerm(responseDelay_ / responseDispersion_, responseDispersion_);
+    const GammaTerm undershootTerm(undershootDelay_ / undershootDispersion_, undershootDispersion_);
+
+    for (std::int32_t i = 0; i < count; ++i) {
+        const float sinceOnset = static_cast<float>(i) * tr_ - onset_;
+        ResponseSample sample;
+        if (sinceOnset > 0.0f) {
+            sample.response = responseTerm.density(sinceOnset);
+            sample.undershoot = undershootTerm.density(sinceOnset) / responseUndershootRatio_;
+            sample.hrf = sample.response - sample.undershoot;
+        }
+        sample.time = sinceOnset + onset_;
+        samples.push_back(sample);
+    }
+    return samples;
+}
+
+float HRF::gammaPDF(float x, float shapeParam, float scaleParam) {
+    return GammaTerm(shapeParam, scaleParam).density(x);
+}

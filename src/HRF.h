@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// One sample of the response function. Shown to users under the names
+// "time", "response", "undershoot" and "HRF".
+struct ResponseSample {
+    float time = 0.0f;
+    float response = 0.0f;
+    float undershoot = 0.0f;
+    float hrf = 0.0f;
+};
+
+// The double-gamma haemodynamic response model: eight parameters and their
+// sampling once per repetition time. Every float is accepted as it is.
+class HRF {
+public:
+    // A kernel that would need more samples than this gives its first
+    // kMaxSamples samples; a list of 2^31 samples would take tens of gigabytes.
+    static constexpr std::int32_t kMaxSamples = 1 << 20;
+
+    HRF();
+
+    float tr() const { return tr_; }
+    void setTr(float value) { tr_ = value; }
+    float onset() const { return onset_; }
+    void setOnset(float value) { onset_ = value; }
+    float kernelLength() const { return kernelLength_; }
+    void setKernelLength(float value) { kernelLength_ = value; }
+    float responseDelay() const { return responseDelay_; }
+    void setResponseDelay(float value) { responseDelay_ = value; }
+    float responseDispersion() const { return responseDispersion_; }
+    void setResponseDispersion(float value) { responseDispersion_ = value; }
+    float undershootDelay() const { return undershootDelay_; }
+    void setUndershootDelay(float value) { undershootDelay_ = value; }
+    float undershootDispersion() const { return undershootDispersion_; }
+    void setUndershootDispersion(float value) { undershootDispersion_ = value; }
+    float responseUndershootRatio() const { return responseUndershootRatio_; }
+    void setResponseUndershootRatio(float value) { responseUndershootRatio_ = value; }
+
+    // How many samples the parameters ask for: kernelLength / tr in single
+    // precision, truncated; 0 for a quotient below 1, NaN, or 2^31 and beyond.
+    std::int32_t sampleCount() const;
+    // True when calculateHRF() gives fewer samples than sampleCount().
+    bool isTruncated() const { return sampleCount() > kMaxSamples; }
+
+    // A new sample list, one sample per repetition time from time 0, at most
+    // kMaxSamples long.
+    std::vector<ResponseSample> calculateHRF() const;
+
+    // Gamma density with rate scaleParam: scaleParam^k x^(k-1) e^(-scaleParam x) / Gamma(k).
+    static float gammaPDF(float x, float shapeParam, float scaleParam);
+
+private:
+    float tr_;
+    float onset_;
+    float kernelLength_;
+    float responseDelay_;
+    float responseDispersion_;
+    float undershootDelay_;
+    float undershootDispersion_;
+    float responseUndershootRatio_;
+};

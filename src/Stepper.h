@@ -1,0 +1,63 @@
+#pragma once
+
+#include "FloatControl.h"
+
+#include <QWidget>
+
+class QToolButton;
+
+// Up and down arrows that hold a value of their own and step it by an
+// increment within limits, optionally wrapping around. Steps come from the
+// arrows (with auto-repeat) and from the Up and Down keys; each step sends the
+// action. A value written from outside is kept as it is, even beyond the limits.
+class Stepper : public QWidget, public FloatControl {
+    Q_OBJECT
+    Q_PROPERTY(double minimum READ minimum WRITE setMinimum)
+    Q_PROPERTY(double maximum READ maximum WRITE setMaximum)
+    Q_PROPERTY(double increment READ increment WRITE setIncrement)
+    Q_PROPERTY(bool wraps READ wraps WRITE setWraps)
+    Q_PROPERTY(bool autoRepeat READ autoRepeat WRITE setAutoRepeat)
+
+public:
+    explicit Stepper(QWidget *parent = nullptr);
+    ~Stepper() override;
+
+    float floatValue() const override;
+    void setFloatValue(float value) override;
+    double value() const { return value_; }
+    void setValue(double value) { value_ = value; }
+
+    double minimum() const { return minimum_; }
+    void setMinimum(double minimum) { minimum_ = minimum; }
+    double maximum() const { return maximum_; }
+    void setMaximum(double maximum) { maximum_ = maximum; }
+    double increment() const { return increment_; }
+    void setIncrement(double increment) { increment_ = increment; }
+    bool wraps() const { return wraps_; }
+    void setWraps(bool wraps) { wraps_ = wraps; }
+    bool autoRepeat() const;
+    void setAutoRepeat(bool autoRepeat);
+
+    void stepUp();
+    void stepDown();
+
+    QToolButton *upButton() const { return up_; }
+    QToolButton *downButton() const { return down_; }
+
+signals:
+    void action(FloatControl *sender);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void step(double delta);
+
+    double value_ = 0.0;
+    double minimum_ = 0.0;
+    double maximum_ = 100.0;
+    double increment_ = 1.0;
+    bool wraps_ = false;
+    QToolButton *up_;    // children, owned by this widget through Qt's parent
+    QToolButton *down_;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Color.h"
+
+#include <string>
+
+// Points of the view's own space: origin at the lower-left corner, y upwards.
+struct ViewPoint {
+    float x = 0.0f;
+    float y = 0.0f;
+    friend constexpr bool operator==(const ViewPoint &, const ViewPoint &) = default;
+};
+
+struct ViewRect {
+    float x = 0.0f;
+    float y = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+    friend constexpr bool operator==(const ViewRect &, const ViewRect &) = default;
+};
+
+// A text's measured box, in double precision as label placement needs it.
+struct TextSize {
+    double width = 0.0;
+    double height = 0.0;
+};
+
+// What the plot draws through. Every operation uses the current colour; lines
+// are one point wide. Coordinates may be infinite or NaN: a surface must
+// survive them.
+class Surface {
+public:
+    virtual ~Surface() = default;
+
+    virtual void setColor(const Color &color) = 0;
+    virtual void fillRect(const ViewRect &rect) = 0;
+    virtual void strokeRect(const ViewRect &rect) = 0;
+    virtual void strokeLine(ViewPoint from, ViewPoint to) = 0;
+    // Size of the text in the default font.
+    virtual TextSize measureText(const std::string &text) = 0;
+    // Draws the text in the default font with its box's lower-left corner at the point.
+    virtual void drawText(const std::string &text, ViewPoint lowerLeft) = 0;
+};
