@@ -11,6 +11,7 @@
 #include <vector>
 
 class CheckBox;
+struct PlotGeometry;
 class FloatControl;
 class FloatField;
 class ReadoutField;
@@ -124,9 +125,11 @@ protected:
 private:
     void setParameter(void (HRF::*setter)(float), FloatControl *sender);
     void refreshSamples();
-    void drawFrameAndAxes(Surface &surface) const;
-    void drawCurves(Surface &surface) const;
-    void showReadout(const ResponseSample &sample);
+    void installTrackingArea(const ViewRect &bounds);
+    void drawFrameAndAxes(Surface &surface, const PlotGeometry &geometry, const ViewRect &bounds) const;
+    void drawTimeTicks(Surface &surface, const PlotGeometry &geometry) const;
+    void drawValueTicks(Surface &surface, const PlotGeometry &geometry) const;
+    void drawCurves(Surface &surface, const PlotGeometry &geometry) const;
     bool pointerIsTracked(ViewPoint location) const;
 
     std::unique_ptr<HRF> response;

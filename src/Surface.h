@@ -38,6 +38,7 @@ public:
     virtual void strokeLine(ViewPoint from, ViewPoint to) = 0;
     // Size of the text in the default font.
     virtual TextSize measureText(const std::string &text) = 0;
-    // Draws the text in the default font with its box's lower-left corner at the point.
+    // Draws the text in the default font and text colour (not the current
+    // colour) with its box's lower-left corner at the point.
     virtual void drawText(const std::string &text, ViewPoint lowerLeft) = 0;
 };

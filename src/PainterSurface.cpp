@@ -1,0 +1,180 @@
+#include "PainterSurface.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPen>
+
+#include <cmath>
+
+namespace {
+
+// Points nearer than this to the last kept point of a polyline cannot move a
+// pixel in an antialiased 1-point line.
+constexpr double kThinning = 0.25;
+// Beyond this distance from the view, geometry is clipped or dropped before it
+// reaches the rasteriser.
+constexpr double kNearViewMargin = 4096.0;
+constexpr double kQuarter = 4.0;
+
+bool finite(ViewPoint p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+std::int64_t quarterPoints(double value) { return static_cast<std::int64_t>(std::lround(value * kQuarter)); }
+
+std::uint64_t pack(std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t d) {
+    auto part = [](std::int64_t v) { return static_cast<std::uint64_t>(v) & 0xFFFFu; };
+    return part(a) | part(b) << 16 | part(c) << 32 | part(d) << 48;
+}
+
+// Cuts the segment to the rectangle; false when nothing of it lies inside.
+bool clipToRect(QPointF &a, QPointF &b, const QRectF &r) {
+    double t0 = 0.0, t1 = 1.0;
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    const double p[] = {-dx, dx, -dy, dy};
+    const double q[] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0) {
+            if (t > t1) return false;
+            if (t > t0) t0 = t;
+        } else {
+            if (t < t0) return false;
+            if (t < t1) t1 = t;
+        }
+    }
+    const QPointF start = a;
+    a = start + QPointF(dx, dy) * t0;
+    b = start + QPointF(dx, dy) * t1;
+    return true;
+}
+
+} // namespace
+
+PainterSurface::PainterSurface(QPainter &painter, float viewWidth, float viewHeight)
+    : painter_(painter), width_(viewWidth), height_(viewHeight), font_(QApplication::font()) {
+    painter_.setFont(font_);
+    painter_.setBrush(Qt::NoBrush);
+}
+
+PainterSurface::~PainterSurface() { flushPolyline(); }
+
+QColor PainterSurface::toQColor(const Color &color) {
+    return QColor::fromRgbF(color.red, color.green, color.blue, color.alpha);
+}
+
+QPointF PainterSurface::toDevice(ViewPoint point) const {
+    return {static_cast<double>(point.x), static_cast<double>(height_) - static_cast<double>(point.y)};
+}
+
+bool PainterSurface::isNearView(QPointF point) const {
+    return point.x() > -kNearViewMargin && point.x() < width_ + kNearViewMargin && point.y() > -kNearViewMargin &&
+           point.y() < height_ + kNearViewMargin;
+}
+
+void PainterSurface::setColor(const Color &color) {
+    flushPolyline();
+    color_ = toQColor(color);
+    hasLastFill_ = false;
+    hasLastSegment_ = false;
+}
+
+void PainterSurface::fillRect(const ViewRect &rect) {
+    flushPolyline();
+    if (!finite({rect.x, rect.y}) || !finite({rect.width, rect.height})) return;
+    if (!(rect.width > 0.0f && rect.height > 0.0f)) return;
+    const QRectF device(rect.x, static_cast<double>(height_) - rect.y - rect.height, rect.width, rect.height);
+    const QRectF visible = device.intersected(QRectF(0, 0, width_, height_));
+    if (visible.isEmpty()) return;
+    const std::uint64_t key = pack(quarterPoints(visible.x()), quarterPoints(visible.y()),
+                                   quarterPoints(visible.width()), quarterPoints(visible.height()));
+    if (hasLastFill_ && key == lastFillKey_) return;
+    lastFillKey_ = key;
+    hasLastFill_ = true;
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+    painter_.fillRect(visible, color_);
+}
+
+void PainterSurface::strokeRect(const ViewRect &rect) {
+    flushPolyline();
+    const ViewPoint corners[] = {{rect.x, rect.y},
+                                 {rect.x + rect.width, rect.y},
+                                 {rect.x + rect.width, rect.y + rect.height},
+                                 {rect.x, rect.y + rect.height}};
+    for (int i = 0; i < 4; ++i) {
+        const ViewPoint a = corners[i], b = corners[(i + 1) % 4];
+        if (finite(a) && finite(b)) strokeSegment(toDevice(a), toDevice(b));
+    }
+    hasLastSegment_ = false;
+}
+
+void PainterSurface::strokeLine(ViewPoint from, ViewPoint to) {
+    if (!finite(from) || !finite(to)) {
+        flushPolyline();
+        return;
+    }
+    const QPointF start = toDevice(to);
+    const QPointF end = toDevice(from);
+    // A segment that starts where the gathered polyline ends continues it.
+    if (hasPolyline_ && start == polylineTail_ && isNearView(end)) {
+        if (std::hypot(end.x() - polyline_.last().x(), end.y() - polyline_.last().y()) >= kThinning)
+            polyline_.append(end);
+        polylineTail_ = end;
+        return;
+    }
+    flushPolyline();
+    if (isNearView(start) && isNearView(end)) {
+        polyline_ = QPolygonF{start};
+        if (std::hypot(end.x() - start.x(), end.y() - start.y()) >= kThinning) polyline_.append(end);
+        polylineTail_ = end;
+        hasPolyline_ = true;
+        return;
+    }
+    strokeSegment(start, end);
+}
+
+void PainterSurface::flushPolyline() {
+    if (!hasPolyline_) return;
+    hasPolyline_ = false;
+    if (polyline_.last() != polylineTail_) polyline_.append(polylineTail_);
+    if (polyline_.size() == 2) {
+        strokeSegment(polyline_[0], polyline_[1]);
+        return;
+    }
+    hasLastSegment_ = false;
+    painter_.setRenderHint(QPainter::Antialiasing, true);
+    painter_.setPen(QPen(color_, 1.0));
+    painter_.drawPolyline(polyline_);
+}
+
+void PainterSurface::strokeSegment(QPointF from, QPointF to) {
+    const QRectF clip(-2.0, -2.0, width_ + 4.0, height_ + 4.0);
+    if (!clipToRect(from, to, clip)) return;
+    const std::uint64_t key =
+        pack(quarterPoints(from.x()), quarterPoints(from.y()), quarterPoints(to.x()), quarterPoints(to.y()));
+    if (hasLastSegment_ && key == lastSegmentKey_) return;
+    lastSegmentKey_ = key;
+    hasLastSegment_ = true;
+    painter_.setRenderHint(QPainter::Antialiasing, true);
+    painter_.setPen(QPen(color_, 1.0));
+    painter_.drawLine(from, to);
+}
+
+TextSize PainterSurface::measureText(const std::string &text) {
+    const QFontMetricsF metrics(font_);
+    return {metrics.horizontalAdvance(QString::fromStdString(text)), metrics.height()};
+}
+
+void PainterSurface::drawText(const std::string &text, ViewPoint lowerLeft) {
+    flushPolyline();
+    if (!finite(lowerLeft)) return;
+    const QPointF corner = toDevice(lowerLeft);
+    if (!isNearView(corner)) return;
+    const QFontMetricsF metrics(font_);
+    painter_.setRenderHint(QPainter::Antialiasing, true);
+    painter_.setPen(QColor(Qt::black));  // labels are black whatever the current colour
+    painter_.drawText(QPointF(corner.x(), corner.y() - metrics.descent()), QString::fromStdString(text));
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Surface.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPointF>
+#include <QPolygonF>
+
+#include <cstdint>
+
+class QPainter;
+
+// Draws on a QPainter whose device has y downwards, flipping the view's y-up
+// space. Coordinates that are not finite draw nothing. Work that cannot change
+// a pixel is skipped: a fill or a line that repeats the previous one where it
+// lands, and segments that continue one polyline are joined and thinned to a
+// quarter point before they are stroked.
+class PainterSurface : public Surface {
+public:
+    PainterSurface(QPainter &painter, float viewWidth, float viewHeight);
+    ~PainterSurface() override;
+
+    PainterSurface(const PainterSurface &) = delete;
+    PainterSurface &operator=(const PainterSurface &) = delete;
+
+    void setColor(const Color &color) override;
+    void fillRect(const ViewRect &rect) override;
+    void strokeRect(const ViewRect &rect) override;
+    void strokeLine(ViewPoint from, ViewPoint to) override;
+    TextSize measureText(const std::string &text) override;
+    void drawText(const std::string &text, ViewPoint lowerLeft) override;
+
+    static QColor toQColor(const Color &color);
+
+private:
+    QPointF toDevice(ViewPoint point) const;
+    bool isNearView(QPointF point) const;
+    void flushPolyline();
+    void strokeSegment(QPointF from, QPointF to);
+
+    QPainter &painter_;
+    float width_;
+    float height_;
+    QColor color_;
+    QFont font_;
+
+    // The polyline being gathered: points kept so far and the latest point.
+    QPolygonF polyline_;
+    QPointF polylineTail_;
+    bool hasPolyline_ = false;
+
+    // What the last fill and the last lone segment covered, in quarter points.
+    std::uint64_t lastFillKey_ = 0;
+    bool hasLastFill_ = false;
+    std::uint64_t lastSegmentKey_ = 0;
+    bool hasLastSegment_ = false;
+};

@@ -1,0 +1,26 @@
+#include "PlotGeometry.h"
+
+namespace {
+
+// Ordered, strict comparisons: a NaN never widens the extent.
+void include(float value, float &maxY, float &minY) {
+    if (value > maxY) maxY = value;
+    if (value < minY) minY = value;
+}
+
+} // namespace
+
+PlotGeometry PlotGeometry::fit(std::span<const ResponseSample> samples, float kernelLength, float width,
+                               float height) {
+    PlotGeometry g;
+    for (const ResponseSample &sample : samples) {
+        include(sample.response, g.maxY, g.minY);
+        include(-sample.undershoot, g.maxY, g.minY);
+        include(sample.hrf, g.maxY, g.minY);
+    }
+    g.rangeX = kernelLength;
+    g.rangeY = g.maxY - g.minY;
+    g.scaleX = (width - kHorizontalMargin) / g.rangeX;
+    g.scaleY = (height - kVerticalMargin) / g.rangeY;
+    return g;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "HRF.h"
+
+#include <span>
+
+// How one redraw fits the samples to the view: the extent of the plotted
+// values, the scales, and the rules that turn a time and a value into a view
+// point. All arithmetic is single precision, in the order written.
+struct PlotGeometry {
+    static constexpr float kLeftOffset = 50.0f;       // x of time 0, where the value axis stands
+    static constexpr float kBottomOffset = 25.0f;     // y of the smallest value
+    static constexpr float kHorizontalMargin = 50.0f;
+    static constexpr float kVerticalMargin = 50.0f;
+
+    float maxY = 0.0f;  // largest plotted value, never below 0
+    float minY = 0.0f;  // smallest plotted value, never above 0
+    float rangeX = 0.0f;
+    float rangeY = 0.0f;
+    float scaleX = 0.0f;
+    float scaleY = 0.0f;
+
+    // The plotted values are the response, the negated undershoot and the HRF.
+    static PlotGeometry fit(std::span<const ResponseSample> samples, float kernelLength, float width,
+                            float height);
+
+    float xForTime(float time) const { return time * scaleX + kLeftOffset; }
+    float yForValue(float value) const { return (value - minY) * scaleY + kBottomOffset; }
+    // Height of the zero line above the bottom offset.
+    float zeroLift() const { return -minY * scaleY; }
+    float zeroY() const { return zeroLift() + kBottomOffset; }
+    float yForValueTick(float value) const { return zeroY() + value * scaleY; }
+};

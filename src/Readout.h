@@ -1,0 +1,23 @@
+#pragma once
+
+#include "HRF.h"
+
+#include <optional>
+#include <span>
+#include <string>
+
+// The pointer read-out: which sample the pointer is over, and the texts shown for it.
+namespace Readout {
+
+// The sample whose drawn x lies horizontally nearest pointerX, distances cut to
+// whole points; on equal distances the earlier sample wins. Nothing for an
+// empty list.
+std::optional<std::size_t> nearestSample(std::span<const ResponseSample> samples, float scaleX, float pointerX);
+
+std::string timeText(float time);
+std::string responseText(float response);
+// Shown with its sign flipped, as the undershoot is drawn.
+std::string undershootText(float undershoot);
+std::string hrfText(float hrf);
+
+} // namespace Readout

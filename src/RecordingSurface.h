@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Surface.h"
+
+#include <string>
+#include <vector>
+
+// Records every drawing call with its exact arguments, so that a picture can
+// be checked without a screen. Texts are measured with fixed metrics: each
+// character is charWidth wide, every text lineHeight high.
+class RecordingSurface : public Surface {
+public:
+    enum class Op { SetColor, FillRect, StrokeRect, StrokeLine, MeasureText, DrawText };
+
+    struct Call {
+        Op op;
+        Color color;         // SetColor
+        ViewRect rect;       // FillRect, StrokeRect
+        ViewPoint from, to;  // StrokeLine; DrawText uses from
+        std::string text;    // MeasureText, DrawText
+    };
+
+    explicit RecordingSurface(double charWidth = 6.0, double lineHeight = 14.0)
+        : charWidth_(charWidth), lineHeight_(lineHeight) {}
+
+    void setColor(const Color &color) override;
+    void fillRect(const ViewRect &rect) override;
+    void strokeRect(const ViewRect &rect) override;
+    void strokeLine(ViewPoint from, ViewPoint to) override;
+    TextSize measureText(const std::string &text) override;
+    void drawText(const std::string &text, ViewPoint lowerLeft) override;
+
+    const std::vector<Call> &calls() const { return calls_; }
+    void clear() { calls_.clear(); }
+
+private:
+    double charWidth_;
+    double lineHeight_;
+    std::vector<Call> calls_;
+};

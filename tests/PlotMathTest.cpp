@@ -1,0 +1,192 @@
+#include "HRF.h"
+#include "PlotGeometry.h"
+#include "Readout.h"
+#include "TickSeries.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+std::vector<float> upTo(int last) {
+    std::vector<float> levels;
+    for (int t = 1; t <= last; ++t) levels.push_back(static_cast<float>(t));
+    return levels;
+}
+
+TEST(TickSeries, TimeTicksAndLabels) {
+    EXPECT_EQ(TickSeries::times(1, 1, 32), upTo(32));
+    EXPECT_EQ(TickSeries::times(5, 5, 32), (std::vector<float>{5, 10, 15, 20, 25, 30}));
+    EXPECT_EQ(TickSeries::times(1, 1, 4.5f), upTo(4));
+    EXPECT_TRUE(TickSeries::times(5, 5, 4.5f).empty());
+    EXPECT_EQ(TickSeries::times(1, 1, 5), upTo(5));
+    EXPECT_EQ(TickSeries::times(5, 5, 5), (std::vector<float>{5}));
+    EXPECT_TRUE(TickSeries::times(1, 1, 0.99f).empty());
+    EXPECT_TRUE(TickSeries::times(1, 1, kNaN).empty());
+    EXPECT_TRUE(TickSeries::times(1, 1, -kInf).empty());
+}
+
+TEST(TickSeries, SeriesEndWhereTheBoundCannotBeReached) {
+    EXPECT_TRUE(TickSeries::times(1, 1, kInf).empty());
+    // The counter stops growing at 2^24; the series stops there too.
+    const auto far = TickSeries::times(1, 1, 1e30f);
+    EXPECT_EQ(far.size(), 1u << 24);
+    EXPECT_EQ(far.back(), 16777216.0f);
+
+    EXPECT_TRUE(TickSeries::values(0.01f, 0.01, std::numeric_limits<double>::infinity()).empty());
+    const auto high = TickSeries::values(0.01f, 0.01, 1e30);
+    ASSERT_FALSE(high.empty());
+    EXPECT_EQ(static_cast<float>(static_cast<double>(high.back()) + 0.01), high.back());
+    const auto low = TickSeries::values(-0.01f, -0.01, -1e30);
+    ASSERT_FALSE(low.empty());
+    EXPECT_EQ(low.size(), high.size());
+}
+
+// Counts for value ticks and labels at the bounds the plot uses: maxY + 0.01
+// above zero, minY - 0.01 below, with the rounding of single-precision counters.
+TEST(TickSeries, ValueTickCounts) {
+    struct Case { float extreme; std::size_t ticks; std::vector<std::string> labels; };
+    const Case cases[] = {
+        {0.0f, 1, {}},
+        {0.05f, 5, {"0.05"}},
+        {0.1f, 11, {"0.05", "0.10"}},
+        {0.2f, 20, {"0.05", "0.10", "0.15", "0.20"}},
+        {0.3f, 31, {"0.05", "0.10", "0.15", "0.20", "0.25", "0.30"}},
+    };
+    auto texts = [](const std::vector<float> &levels) {
+        std::vector<std::string> out;
+        for (float v : levels) {
+            char buffer[32];
+            std::snprintf(buffer, sizeof buffer, "%0.2f", static_cast<double>(v));
+            out.push_back(buffer);
+        }
+        return out;
+    };
+    for (const Case &c : cases) {
+        const double above = static_cast<double>(c.extreme) + 0.01;
+        const double below = static_cast<double>(-c.extreme) - 0.01;
+        const auto ticksAbove = TickSeries::values(0.01f, 0.01, above);
+        const auto ticksBelow = TickSeries::values(-0.01f, -0.01, below);
+        EXPECT_EQ(ticksAbove.size(), c.ticks) << c.extreme;
+        EXPECT_EQ(ticksBelow.size(), c.ticks) << -c.extreme;
+        EXPECT_EQ(texts(TickSeries::values(0.05f, 0.05, above)), c.labels) << c.extreme;
+        std::vector<std::string> negative;
+        for (const auto &text : c.labels) negative.push_back("-" + text);
+        EXPECT_EQ(texts(TickSeries::values(-0.05f, -0.05, below)), negative) << -c.extreme;
+    }
+    // The exact levels: single-precision counters stepped in double.
+    EXPECT_EQ(TickSeries::values(0.01f, 0.01, 0.04), (std::vector<float>{0.01f, 0.02f, 0.03f, 0.04f}));
+}
+
+TEST(PlotGeometry, FitsTheExampleView) {
+    const std::vector<ResponseSample> samples = {{0, 0.75f, 0.25f, 0.0f}};
+    const PlotGeometry g = PlotGeometry::fit(samples, 32, 450, 250);
+    EXPECT_EQ(g.maxY, 0.75f);
+    EXPECT_EQ(g.minY, -0.25f);
+    EXPECT_EQ(g.rangeX, 32.0f);
+    EXPECT_EQ(g.rangeY, 1.0f);
+    EXPECT_EQ(g.scaleX, 12.5f);
+    EXPECT_EQ(g.scaleY, 200.0f);
+    EXPECT_EQ(g.zeroY(), 75.0f);
+    EXPECT_EQ(g.xForTime(8), 150.0f);
+    EXPECT_EQ(g.xForTime(32), 450.0f);
+    EXPECT_EQ(g.yForValue(0.75f), 225.0f);
+    EXPECT_EQ(g.yForValue(-0.25f), 25.0f);
+    EXPECT_EQ(g.yForValueTick(0.25f), 125.0f);
+}
+
+TEST(PlotGeometry, ExtentCountsTheUndershootNegatedAndIncludesZero) {
+    struct Case { std::vector<ResponseSample> samples; float maxY, minY; };
+    const Case cases[] = {
+        {{{0, 0.1f, 0.3f, -0.2f}}, 0.1f, -0.3f},
+        {{{0, 0.2f, -0.5f, 0.3f}}, 0.5f, 0.0f},
+        {{{0, kNaN, kNaN, 0.4f}, {1, 0.1f, kNaN, kNaN}}, 0.4f, 0.0f},
+        {{}, 0.0f, 0.0f},
+    };
+    for (const Case &c : cases) {
+        const PlotGeometry g = PlotGeometry::fit(c.samples, 32, 450, 250);
+        EXPECT_EQ(g.maxY, c.maxY);
+        EXPECT_EQ(g.minY, c.minY);
+    }
+    const PlotGeometry positive = PlotGeometry::fit(cases[1].samples, 32, 450, 250);
+    EXPECT_EQ(positive.zeroY(), 25.0f);
+
+    const auto defaults = HRF().calculateHRF();
+    const PlotGeometry g = PlotGeometry::fit(defaults, 32, 450, 250);
+    EXPECT_EQ(g.maxY, defaults[3].response);
+    EXPECT_EQ(g.minY, -defaults[8].undershoot);
+}
+
+TEST(PlotGeometry, DegenerateInputsGiveNonFiniteScales) {
+    const PlotGeometry empty = PlotGeometry::fit({}, 32, 450, 250);
+    EXPECT_EQ(empty.rangeY, 0.0f);
+    EXPECT_EQ(empty.scaleY, kInf);
+    EXPECT_TRUE(std::isnan(empty.zeroY()));  // -0 * inf
+    EXPECT_EQ(PlotGeometry::fit({}, 32, 450, 40).scaleY, -kInf);
+    EXPECT_TRUE(std::isnan(PlotGeometry::fit({}, 32, 450, 50).scaleY));
+
+    const std::vector<ResponseSample> one = {{0, 0.5f, 0, 0.5f}};
+    const PlotGeometry noKernel = PlotGeometry::fit(one, 0, 450, 250);
+    EXPECT_EQ(noKernel.scaleX, kInf);
+    EXPECT_TRUE(std::isnan(noKernel.xForTime(0)));
+    EXPECT_LT(PlotGeometry::fit(one, 32, 40, 250).scaleX, 0.0f);
+}
+
+std::vector<ResponseSample> atTimes(std::initializer_list<float> times) {
+    std::vector<ResponseSample> samples;
+    for (float t : times) samples.push_back({t, 0, 0, 0});
+    return samples;
+}
+
+TEST(Readout, NearestSampleByWholePointDistance) {
+    struct Case { std::vector<ResponseSample> samples; float pointer; std::size_t chosen; };
+    const Case cases[] = {
+        {atTimes({10, 20}), 65.0f, 0},    // drawn at 60 and 70: a tie keeps the earlier
+        {atTimes({10, 20}), 65.2f, 1},
+        {atTimes({10, 20}), 64.8f, 0},
+        {atTimes({10, 10.8f}), 60.7f, 0}, // both truncate to 0
+        {atTimes({0, 1, 2, 3}), 10.0f, 0}, // left of time 0
+        {atTimes({0, 1, 2, 3}), 500.0f, 3}, // right of the last sample
+        {atTimes({7}), 12345.0f, 0},
+    };
+    for (const Case &c : cases) {
+        const auto chosen = Readout::nearestSample(c.samples, 1.0f, c.pointer);
+        ASSERT_TRUE(chosen.has_value());
+        EXPECT_EQ(*chosen, c.chosen) << c.pointer;
+    }
+    EXPECT_FALSE(Readout::nearestSample({}, 1.0f, 60.0f).has_value());
+    // Distances that cannot be cut to 32 bits never win, and cause no undefined behaviour.
+    EXPECT_EQ(Readout::nearestSample(atTimes({0, 1}), kNaN, 60.0f), 0u);
+    EXPECT_EQ(Readout::nearestSample(atTimes({1e30f, 1}), 1.0f, 60.0f), 1u);
+    EXPECT_EQ(Readout::nearestSample(atTimes({1, 2}), kInf, 60.0f), 0u);
+}
+
+TEST(Readout, Texts) {
+    struct Case { std::string actual, expected; };
+    const Case cases[] = {
+        {Readout::timeText(0), "Time: 0.00"},
+        {Readout::timeText(6), "Time: 6.00"},
+        {Readout::timeText(-2.5f), "Time: -2.50"},
+        {Readout::responseText(0.160623f), "Res:  0.161"},
+        {Readout::responseText(0), "Res: 0.000"},
+        {Readout::responseText(-0.25f), "Res: -0.250"},
+        {Readout::undershootText(0), "Und:-0.000"},
+        {Readout::undershootText(0.5f), "Und: -0.500"},
+        {Readout::undershootText(-0.5f), "Und:0.500"},
+        {Readout::hrfText(0), "HRF: 0.000"},
+        {Readout::hrfText(0.160475f), "HRF:  0.160"},
+        {Readout::hrfText(-0.0155529f), "HRF: -0.016"},
+        {Readout::hrfText(kNaN), "HRF: nan"},
+        {Readout::responseText(kInf), "Res:  inf"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(c.actual, c.expected);
+}
+
+} // namespace
