@@ -206,12 +206,13 @@ void HRFView::drawFrameAndAxes(Surface &surface, const PlotGeometry &geometry, c
 
 void HRFView::drawTimeTicks(Surface &surface, const PlotGeometry &geometry) const {
     const float lift = geometry.zeroLift();
+    const TickSeries::Thinning thinning{geometry.scaleX, surface.resolution()};
     surface.setColor(Colors::tick);
-    TickSeries::forEachTime(kFirstTimeTick, kTimeTickStep, geometry.rangeX, [&](float t) {
+    TickSeries::forEachTime(kFirstTimeTick, kTimeTickStep, geometry.rangeX, thinning, [&](float t) {
         const float x = geometry.xForTime(t);
         surface.strokeLine({x, lift + kTimeTickAbove}, {x, lift + kTimeTickBelow});
     });
-    TickSeries::forEachTime(kFirstTimeLabel, kTimeLabelStep, geometry.rangeX, [&](float t) {
+    TickSeries::forEachTime(kFirstTimeLabel, kTimeLabelStep, geometry.rangeX, thinning, [&](float t) {
         const std::string text = format("%2.0f", static_cast<double>(t));
         const double width = surface.measureText(text).width;
         const float x = static_cast<float>(static_cast<double>(geometry.xForTime(t)) + -0.5 * width);
@@ -237,12 +238,13 @@ void HRFView::drawValueTicks(Surface &surface, const PlotGeometry &geometry) con
     // Each direction's bound is computed once, in double precision.
     const double above = static_cast<double>(geometry.maxY) + kValueBoundMargin;
     const double below = static_cast<double>(geometry.minY) - kValueBoundMargin;
+    const TickSeries::Thinning thinning{geometry.scaleY, surface.resolution()};
     surface.setColor(Colors::tick);
-    TickSeries::forEachValue(0.01f, kValueTickStep, above, tick);
-    TickSeries::forEachValue(0.05f, kValueLabelStep, above, label);
+    TickSeries::forEachValue(0.01f, kValueTickStep, above, thinning, tick);
+    TickSeries::forEachValue(0.05f, kValueLabelStep, above, thinning, label);
     surface.setColor(Colors::tick);
-    TickSeries::forEachValue(-0.01f, -kValueTickStep, below, tick);
-    TickSeries::forEachValue(-0.05f, -kValueLabelStep, below, label);
+    TickSeries::forEachValue(-0.01f, -kValueTickStep, below, thinning, tick);
+    TickSeries::forEachValue(-0.05f, -kValueLabelStep, below, thinning, label);
 }
 
 void HRFView::drawCurves(Surface &surface, const PlotGeometry &geometry) const {

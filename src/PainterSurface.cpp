@@ -163,6 +163,8 @@ void PainterSurface::strokeSegment(QPointF from, QPointF to) {
     painter_.drawLine(from, to);
 }
 
+double PainterSurface::resolution() const { return kThinning; }
+
 TextSize PainterSurface::measureText(const std::string &text) {
     const QFontMetricsF metrics(font_);
     return {metrics.horizontalAdvance(QString::fromStdString(text)), metrics.height()};

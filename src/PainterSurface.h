@@ -30,6 +30,7 @@ public:
     void strokeLine(ViewPoint from, ViewPoint to) override;
     TextSize measureText(const std::string &text) override;
     void drawText(const std::string &text, ViewPoint lowerLeft) override;
+    double resolution() const override;
 
     static QColor toQColor(const Color &color);
 

@@ -41,4 +41,9 @@ public:
     // Draws the text in the default font and text colour (not the current
     // colour) with its box's lower-left corner at the point.
     virtual void drawText(const std::string &text, ViewPoint lowerLeft) = 0;
+
+    // The distance, in points, below which two drawn elements cannot be told
+    // apart; a caller may then leave out elements packed closer than this.
+    // 0 asks for every call.
+    virtual double resolution() const { return 0.0; }
 };

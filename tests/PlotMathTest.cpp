@@ -190,3 +190,35 @@ TEST(Readout, Texts) {
 }
 
 } // namespace
+
+namespace {
+
+// A screen cannot tell apart ticks closer than its resolution: a dense series
+// keeps its first and last member and about one member per spacing.
+TEST(TickSeries, DenseSeriesAreThinnedForAScreen) {
+    const TickSeries::Thinning screen{1150.0 / 1e6, 0.25};
+    const auto thinned = TickSeries::times(1, 1, 1e6f, screen);
+    ASSERT_GE(thinned.size(), 2u);
+    EXPECT_EQ(thinned.front(), 1.0f);
+    EXPECT_EQ(thinned.back(), 1e6f);
+    EXPECT_LE(thinned.size(), 4602u);
+    for (std::size_t i = 1; i + 1 < thinned.size(); ++i)
+        EXPECT_GE((thinned[i] - thinned[i - 1]) * screen.pointsPerUnit, screen.spacing);
+
+    // Members already a spacing apart are all kept, exactly.
+    EXPECT_EQ(TickSeries::times(1, 1, 32, {12.5, 0.25}), upTo(32));
+    EXPECT_EQ(TickSeries::values(0.01f, 0.01, 0.31, {700.0, 0.25}), TickSeries::values(0.01f, 0.01, 0.31));
+
+    const auto values = TickSeries::values(-0.01f, -0.01, -1000.01, {0.2, 0.25});
+    ASSERT_FALSE(values.empty());
+    EXPECT_EQ(values.front(), -0.01f);
+    EXPECT_NEAR(values.back(), -1000.0f, 0.02f);
+    EXPECT_LE(values.size(), 802u);
+
+    // Beyond where the counter stalls, the thinned series stops too.
+    EXPECT_EQ(TickSeries::times(1, 1, 1e30f, {1e-27, 0.25}).back(), 16777216.0f);
+    // Positions that are not finite show nothing.
+    EXPECT_TRUE(TickSeries::times(1, 1, 1e6f, {std::nan(""), 0.25}).empty());
+}
+
+} // namespace
