@@ -1,0 +1,202 @@
+#include "CheckBox.h"
+#include "FloatControl.h"
+#include "HRFView.h"
+#include "PainterSurface.h"
+#include "ReadoutField.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <string>
+
+namespace {
+
+// Stands in for a parameter field: the actions only read floatValue().
+class FixedValue : public FloatControl {
+public:
+    explicit FixedValue(float value) : value_(value) {}
+    float floatValue() const override { return value_; }
+    void setFloatValue(float value) override { value_ = value; }
+
+private:
+    float value_;
+};
+
+// 32 / 2^20 = 2^-15, exact in single precision: exactly 2^20 samples.
+constexpr float kMaxSamplesTr = 32.0f / static_cast<float>(HRF::kMaxSamples);
+
+// A view wired as the window wires it for drawing and the read-out: the four
+// check boxes (all on unless dots are asked for) and the four read-out fields.
+class Plot {
+public:
+    Plot(int width, int height, bool lines, float tr)
+        : image_(width, height, QImage::Format_ARGB32_Premultiplied) {
+        for (CheckBox *box : {&linesEnable_, &responseEnable_, &undershootEnable_, &hrfEnable_})
+            box->setState(CheckBox::kOn);
+        if (!lines) linesEnable_.setState(CheckBox::kOff);
+        HRFView::Outlets outlets;
+        outlets.linesEnable = &linesEnable_;
+        outlets.responseEnable = &responseEnable_;
+        outlets.undershootEnable = &undershootEnable_;
+        outlets.hrfEnable = &hrfEnable_;
+        outlets.timeCoord = &timeCoord_;
+        outlets.hrfCoord = &hrfCoord_;
+        outlets.responseCoord = &responseCoord_;
+        outlets.undershootCoord = &undershootCoord_;
+        view_.setOutlets(outlets);
+        view_.resize(width, height);
+        view_.awakeFromNib();
+        FixedValue trValue(tr);
+        view_.trChanged(&trValue);
+    }
+
+    HRFView &view() { return view_; }
+    const QImage &image() const { return image_; }
+    const ReadoutField &timeCoord() const { return timeCoord_; }
+
+    // One redraw as a paint event does it: a painter begun on the device, a
+    // surface over it, the whole drawRect.
+    void redraw() {
+        QPainter painter(&image_);
+        PainterSurface surface(painter, static_cast<float>(image_.width()), static_cast<float>(image_.height()));
+        view_.drawRect(surface);
+    }
+
+private:
+    CheckBox linesEnable_, responseEnable_, undershootEnable_, hrfEnable_;
+    ReadoutField timeCoord_, hrfCoord_, responseCoord_, undershootCoord_;
+    HRFView view_;
+    QImage image_;
+};
+
+// Pixels where red clearly dominates: zero would mean the response curve was
+// never drawn, and the timing would be of something else.
+int reddishPixels(const QImage &image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qRed(p) > qGreen(p) + 64 && qRed(p) > qBlue(p) + 64) ++count;
+        }
+    return count;
+}
+
+bool checkDrawn(benchmark::State &state, Plot &plot, std::size_t expectedSamples) {
+    if (plot.view().sampleList().size() != expectedSamples) {
+        state.SkipWithError(("the view holds " + std::to_string(plot.view().sampleList().size()) +
+                             " samples, not " + std::to_string(expectedSamples)).c_str());
+        return false;
+    }
+    if (reddishPixels(plot.image()) == 0) {
+        state.SkipWithError("no response curve in the image");
+        return false;
+    }
+    return true;
+}
+
+// The response delay alternates between two values, so that every redraw
+// finds new parameters and samples the model again, as after an edit.
+void runRedrawAfterChange(benchmark::State &state, bool lines, float tr, std::size_t expectedSamples) {
+    Plot plot(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), lines, tr);
+    FixedValue delays[] = {FixedValue(6.0f), FixedValue(6.5f)};
+    std::size_t turn = 0;
+    for (auto _ : state) {
+        plot.view().responseDelayChanged(&delays[turn]);
+        turn ^= 1;
+        plot.redraw();
+        benchmark::DoNotOptimize(plot.image().constBits());
+        benchmark::ClobberMemory();
+    }
+    if (!checkDrawn(state, plot, expectedSamples)) return;
+    state.counters["samples"] = static_cast<double>(expectedSamples);
+}
+
+// The same redraw with nothing changed: the view keeps its sample list.
+void runRedrawUnchanged(benchmark::State &state, bool lines, float tr, std::size_t expectedSamples) {
+    Plot plot(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), lines, tr);
+    plot.redraw();
+    for (auto _ : state) {
+        plot.redraw();
+        benchmark::DoNotOptimize(plot.image().constBits());
+        benchmark::ClobberMemory();
+    }
+    if (!checkDrawn(state, plot, expectedSamples)) return;
+    state.counters["samples"] = static_cast<double>(expectedSamples);
+}
+
+// Pointer movement over the plot after one redraw. The x position walks
+// across the plot area in steps that do not divide its width, so that
+// successive moves land on different samples.
+void runPointerMove(benchmark::State &state, float tr, std::size_t expectedSamples) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    Plot plot(width, height, true, tr);
+    plot.redraw();
+    if (!checkDrawn(state, plot, expectedSamples)) return;
+    const float left = 50.0f;
+    const float span = static_cast<float>(width) - left;
+    const float y = static_cast<float>(height) / 2.0f;
+    float offset = 0.0f;
+    for (auto _ : state) {
+        plot.view().mouseMoved({left + offset, y});
+        offset += 7.3f;
+        if (offset >= span) offset -= span;
+    }
+    if (plot.timeCoord().stringValue().isEmpty()) {
+        state.SkipWithError("the time read-out stayed empty");
+        return;
+    }
+    state.counters["samples"] = static_cast<double>(expectedSamples);
+}
+
+constexpr std::size_t kDefaultSamples = 16;
+constexpr std::size_t kMaxSamples = HRF::kMaxSamples;
+
+// Wall time throughout, as the matplotlib peer measures with perf_counter.
+void BM_Redraw_Defaults_Changed(benchmark::State &state) { runRedrawAfterChange(state, true, 2.0f, kDefaultSamples); }
+void BM_Redraw_Defaults_Unchanged(benchmark::State &state) { runRedrawUnchanged(state, true, 2.0f, kDefaultSamples); }
+void BM_PointerMove_Defaults(benchmark::State &state) { runPointerMove(state, 2.0f, kDefaultSamples); }
+
+void BM_Redraw_MaxSamples_Changed(benchmark::State &state) {
+    runRedrawAfterChange(state, true, kMaxSamplesTr, kMaxSamples);
+}
+void BM_Redraw_MaxSamples_Unchanged(benchmark::State &state) {
+    runRedrawUnchanged(state, true, kMaxSamplesTr, kMaxSamples);
+}
+void BM_PointerMove_MaxSamples(benchmark::State &state) { runPointerMove(state, kMaxSamplesTr, kMaxSamples); }
+void BM_RedrawDots_MaxSamples_Changed(benchmark::State &state) {
+    runRedrawAfterChange(state, false, kMaxSamplesTr, kMaxSamples);
+}
+void BM_RedrawDots_MaxSamples_Unchanged(benchmark::State &state) {
+    runRedrawUnchanged(state, false, kMaxSamplesTr, kMaxSamples);
+}
+
+// The default window's plot size and a large one.
+void sizes(benchmark::internal::Benchmark *b) {
+    b->ArgNames({"w", "h"})->Args({450, 250})->Args({1200, 800})->UseRealTime();
+}
+
+BENCHMARK(BM_Redraw_Defaults_Changed)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Redraw_Defaults_Unchanged)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PointerMove_Defaults)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Redraw_MaxSamples_Changed)->Apply(sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Redraw_MaxSamples_Unchanged)->Apply(sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PointerMove_MaxSamples)->Apply(sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawDots_MaxSamples_Changed)->Apply(sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawDots_MaxSamples_Unchanged)->Apply(sizes)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+// Widgets need an application object, and a display only where none is told.
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    QApplication app(argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
