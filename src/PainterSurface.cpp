@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPen>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -19,7 +20,12 @@ constexpr double kQuarter = 4.0;
 
 bool finite(ViewPoint p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
-std::int64_t quarterPoints(double value) { return static_cast<std::int64_t>(std::lround(value * kQuarter)); }
+// Callers pass values within a few thousand points of the view.
+std::int64_t quarterPoints(double value) {
+    const double scaled = value * kQuarter + 0.5;
+    const auto truncated = static_cast<std::int64_t>(scaled);
+    return truncated - (scaled < static_cast<double>(truncated));  // floor, also below zero
+}
 
 std::uint64_t pack(std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t d) {
     auto part = [](std::int64_t v) { return static_cast<std::uint64_t>(v) & 0xFFFFu; };
@@ -86,16 +92,19 @@ void PainterSurface::fillRect(const ViewRect &rect) {
     flushPolyline();
     if (!finite({rect.x, rect.y}) || !finite({rect.width, rect.height})) return;
     if (!(rect.width > 0.0f && rect.height > 0.0f)) return;
-    const QRectF device(rect.x, static_cast<double>(height_) - rect.y - rect.height, rect.width, rect.height);
-    const QRectF visible = device.intersected(QRectF(0, 0, width_, height_));
-    if (visible.isEmpty()) return;
-    const std::uint64_t key = pack(quarterPoints(visible.x()), quarterPoints(visible.y()),
-                                   quarterPoints(visible.width()), quarterPoints(visible.height()));
+    // The part inside the device, which is all a fill can change.
+    const double top = static_cast<double>(height_) - rect.y - rect.height;
+    const double left = std::max<double>(rect.x, 0.0);
+    const double right = std::min<double>(static_cast<double>(rect.x) + rect.width, width_);
+    const double upper = std::max(top, 0.0);
+    const double lower = std::min<double>(top + rect.height, height_);
+    if (!(left < right && upper < lower)) return;
+    const std::uint64_t key = pack(quarterPoints(left), quarterPoints(upper), quarterPoints(right), quarterPoints(lower));
     if (hasLastFill_ && key == lastFillKey_) return;
     lastFillKey_ = key;
     hasLastFill_ = true;
     painter_.setRenderHint(QPainter::Antialiasing, false);
-    painter_.fillRect(visible, color_);
+    painter_.fillRect(QRectF(QPointF(left, upper), QPointF(right, lower)), color_);
 }
 
 void PainterSurface::strokeRect(const ViewRect &rect) {
@@ -112,24 +121,30 @@ void PainterSurface::strokeRect(const ViewRect &rect) {
 }
 
 void PainterSurface::strokeLine(ViewPoint from, ViewPoint to) {
-    if (!finite(from) || !finite(to)) {
-        flushPolyline();
-        return;
-    }
-    const QPointF start = toDevice(to);
-    const QPointF end = toDevice(from);
-    // A segment that starts where the gathered polyline ends continues it.
-    if (hasPolyline_ && start == polylineTail_ && isNearView(end)) {
-        if (std::hypot(end.x() - polyline_.last().x(), end.y() - polyline_.last().y()) >= kThinning)
-            polyline_.append(end);
-        polylineTail_ = end;
-        return;
+    // A segment that starts where the gathered polyline ends continues it; this
+    // is the path every sample of a curve takes, so it stays cheap.
+    if (hasPolyline_ && to == polylineTailInView_ && finite(from)) {
+        const QPointF end = toDevice(from);
+        if (isNearView(end)) {
+            const QPointF &kept = polyline_.last();
+            const double dx = end.x() - kept.x(), dy = end.y() - kept.y();
+            if (dx * dx + dy * dy >= kThinning * kThinning) polyline_.append(end);
+            polylineTail_ = end;
+            polylineTailInView_ = from;
+            return;
+        }
     }
     flushPolyline();
+    if (!finite(from) || !finite(to)) return;
+    const QPointF start = toDevice(to);
+    const QPointF end = toDevice(from);
     if (isNearView(start) && isNearView(end)) {
-        polyline_ = QPolygonF{start};
-        if (std::hypot(end.x() - start.x(), end.y() - start.y()) >= kThinning) polyline_.append(end);
+        polyline_.clear();
+        polyline_.append(start);
+        const double dx = end.x() - start.x(), dy = end.y() - start.y();
+        if (dx * dx + dy * dy >= kThinning * kThinning) polyline_.append(end);
         polylineTail_ = end;
+        polylineTailInView_ = from;
         hasPolyline_ = true;
         return;
     }
@@ -139,7 +154,8 @@ void PainterSurface::strokeLine(ViewPoint from, ViewPoint to) {
 void PainterSurface::flushPolyline() {
     if (!hasPolyline_) return;
     hasPolyline_ = false;
-    if (polyline_.last() != polylineTail_) polyline_.append(polylineTail_);
+    const QPointF &kept = polyline_.last();
+    if (kept.x() != polylineTail_.x() || kept.y() != polylineTail_.y()) polyline_.append(polylineTail_);
     if (polyline_.size() == 2) {
         strokeSegment(polyline_[0], polyline_[1]);
         return;

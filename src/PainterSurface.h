@@ -49,6 +49,7 @@ private:
     // The polyline being gathered: points kept so far and the latest point.
     QPolygonF polyline_;
     QPointF polylineTail_;
+    ViewPoint polylineTailInView_;
     bool hasPolyline_ = false;
 
     // What the last fill and the last lone segment covered, in quarter points.
