@@ -16,4 +16,7 @@ public:
     int state() const;
     // 1 checks, 0 unchecks, any other value shows the mixed state.
     void setState(int state);
+
+protected:
+    void nextCheckState() override;
 };

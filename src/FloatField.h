@@ -26,4 +26,10 @@ public:
 
 signals:
     void action(FloatControl *sender);
+
+private:
+    void commitText();
+    void commitEdit();
+
+    float value_ = 0.0f;
 };

@@ -15,4 +15,7 @@ public:
     QString stringValue() const;
     void setTextColor(const Color &color);
     Color textColor() const;
+
+private:
+    Color textColor_; // exactly as given; the palette keeps it rounded to 16 bits
 };

@@ -9,7 +9,8 @@ class QToolButton;
 // Up and down arrows that hold a value of their own and step it by an
 // increment within limits, optionally wrapping around. Steps come from the
 // arrows (with auto-repeat) and from the Up and Down keys; each step sends the
-// action. A value written from outside is kept as it is, even beyond the limits.
+// action. A value written from outside is kept as it is, even beyond the limits;
+// a float is kept as the decimal it is shown as.
 class Stepper : public QWidget, public FloatControl {
     Q_OBJECT
     Q_PROPERTY(double minimum READ minimum WRITE setMinimum)
@@ -44,11 +45,15 @@ public:
     QToolButton *upButton() const { return up_; }
     QToolButton *downButton() const { return down_; }
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 signals:
     void action(FloatControl *sender);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void step(double delta);

@@ -1,10 +1,8 @@
+#include "MainWindow.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char *argv[]) {
     QApplication application(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle("hrfplot");
-    window.show();
-    return application.exec();
+    return runApplication(argc, argv);
 }

@@ -1,0 +1,127 @@
+#include "Stepper.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <array>
+#include <charconv>
+#include <system_error>
+
+namespace {
+
+constexpr int kWidth = 16;
+constexpr int kHeight = 22;
+// Room around the arrows for the focus frame.
+constexpr int kFrameMargin = 1;
+// Room for the shortest decimal of any float, "-1.17549435e-38", with margin.
+constexpr std::size_t kDecimalBufferSize = 32;
+
+QToolButton *makeArrow(Qt::ArrowType arrow, const QString &name, QWidget *parent) {
+    auto *button = new QToolButton(parent);
+    button->setArrowType(arrow);
+    button->setAutoRepeat(true);
+    button->setAutoRaise(false);
+    // The stepper takes the focus itself, so Tab passes it once, not three times.
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    button->setAccessibleName(name);
+    button->setToolTip(name);
+    return button;
+}
+
+} // namespace
+
+Stepper::Stepper(QWidget *parent)
+    : QWidget(parent),
+      up_(makeArrow(Qt::UpArrow, tr("Step up"), this)),
+      down_(makeArrow(Qt::DownArrow, tr("Step down"), this)) {
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kFrameMargin, kFrameMargin, kFrameMargin, kFrameMargin);
+    layout->setSpacing(0);
+    layout->addWidget(up_);
+    layout->addWidget(down_);
+
+    connect(up_, &QToolButton::clicked, this, &Stepper::stepUp);
+    connect(down_, &QToolButton::clicked, this, &Stepper::stepDown);
+}
+
+Stepper::~Stepper() = default;
+
+float Stepper::floatValue() const { return static_cast<float>(value_); }
+
+void Stepper::setFloatValue(float value) {
+    // Taken as the decimal it is shown as, 7.3f as 7.3 rather than
+    // 7.30000019..., so that steps land on the decimals a user expects:
+    // 7.3 - 0.1 gives 7.2f, where the float's own value would give 7.2000003f.
+    std::array<char, kDecimalBufferSize> buffer{};
+    const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    double decimal = 0.0;
+    const auto read = std::from_chars(buffer.data(), written.ptr, decimal);
+    const bool exact = written.ec == std::errc() && read.ec == std::errc() && read.ptr == written.ptr &&
+                       static_cast<float>(decimal) == value;
+    // Infinities, NaN, and any float whose decimal would not give it back, are kept as they are.
+    value_ = exact ? decimal : static_cast<double>(value);
+}
+
+bool Stepper::autoRepeat() const { return up_->autoRepeat(); }
+
+void Stepper::setAutoRepeat(bool autoRepeat) {
+    up_->setAutoRepeat(autoRepeat);
+    down_->setAutoRepeat(autoRepeat);
+}
+
+void Stepper::stepUp() { step(increment_); }
+
+void Stepper::stepDown() { step(-increment_); }
+
+QSize Stepper::sizeHint() const { return {kWidth, kHeight}; }
+
+QSize Stepper::minimumSizeHint() const { return sizeHint(); }
+
+void Stepper::keyPressEvent(QKeyEvent *event) {
+    switch (event->key()) {
+    case Qt::Key_Up:
+        stepUp();
+        break;
+    case Qt::Key_Down:
+        stepDown();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void Stepper::paintEvent(QPaintEvent *) {
+    if (!hasFocus()) {
+        return;
+    }
+    QPainter painter(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.backgroundColor = palette().color(QPalette::Window);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+}
+
+void Stepper::step(double delta) {
+    // Starts from the value as it is, even one beyond the limits, and only
+    // then brings the result back within them.
+    const double next = value_ + delta;
+    if (next > maximum_) {
+        value_ = wraps_ ? minimum_ : maximum_;
+    } else if (next < minimum_) {
+        value_ = wraps_ ? maximum_ : minimum_;
+    } else {
+        value_ = next;
+    }
+    update();
+    emit action(this);
+}

@@ -1,0 +1,483 @@
+#include "CheckBox.h"
+#include "FloatField.h"
+#include "HRFView.h"
+#include "MainWindow.h"
+#include "ReadoutField.h"
+#include "Stepper.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// One parameter row of the window: the object names of its field and stepper
+// and the model parameter both of them show.
+struct Row {
+    const char *name;
+    const char *stepper;
+    float (HRF::*parameter)() const;
+};
+
+const std::array<Row, 8> kRows = {{
+    {"tr", "trStepperOutlet", &HRF::tr},
+    {"kernelLength", "kernelLengthStepperOutlet", &HRF::kernelLength},
+    {"onsetTime", "onsetTimeStepperOutlet", &HRF::onset},
+    {"responseDelay", "responseDelayStepperOutlet", &HRF::responseDelay},
+    {"responseDispersion", "responseDispersionStepperOutlet", &HRF::responseDispersion},
+    {"undershootDelay", "undershootDelayStepperOutlet", &HRF::undershootDelay},
+    {"undershootDispersion", "undershootDispersionStepperOutlet", &HRF::undershootDispersion},
+    {"ratio", "ratioStepperOutlet", &HRF::responseUndershootRatio},
+}};
+
+// Counts the paint events a widget receives, so that a test can tell whether
+// a redraw was asked for.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget *watched) : QObject(watched) { watched->installEventFilter(this); }
+    int count() const { return count_; }
+    void reset() { count_ = 0; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Paint) {
+            ++count_;
+        }
+        return false;
+    }
+
+private:
+    int count_ = 0;
+};
+
+// Everything the sixteen parameter controls show.
+struct ControlsSnapshot {
+    std::array<QString, 8> texts;
+    std::array<float, 8> fieldValues{};
+    std::array<float, 8> stepperValues{};
+    friend bool operator==(const ControlsSnapshot &, const ControlsSnapshot &) = default;
+};
+
+class WindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        window = std::make_unique<MainWindow>();
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        flushPaints();
+        for (const Row &row : kRows) {
+            ASSERT_NE(field(row), nullptr) << row.name;
+            ASSERT_NE(stepper(row), nullptr) << row.stepper;
+        }
+        for (const char *name : {"linesEnable", "responseEnable", "undershootEnable", "hrfEnable"}) {
+            ASSERT_NE(checkBox(name), nullptr) << name;
+        }
+        for (const char *name : {"timeCoord", "responseCoord", "undershootCoord", "hrfCoord"}) {
+            ASSERT_NE(readout(name), nullptr) << name;
+        }
+        ASSERT_NE(resetButton(), nullptr);
+        paints = new PaintCounter(view());
+        parametersChanged = std::make_unique<QSignalSpy>(view(), &HRFView::parametersChanged);
+    }
+
+    HRFView *view() const { return window->view(); }
+    const HRF &model() const { return view()->model(); }
+    FloatField *field(const Row &row) const { return window->findChild<FloatField *>(row.name); }
+    Stepper *stepper(const Row &row) const { return window->findChild<Stepper *>(row.stepper); }
+    CheckBox *checkBox(const char *name) const { return window->findChild<CheckBox *>(name); }
+    ReadoutField *readout(const char *name) const { return window->findChild<ReadoutField *>(name); }
+    QPushButton *resetButton() const { return window->findChild<QPushButton *>("resetButton"); }
+    std::array<CheckBox *, 4> checkBoxes() const {
+        return {checkBox("linesEnable"), checkBox("responseEnable"), checkBox("undershootEnable"),
+                checkBox("hrfEnable")};
+    }
+    std::array<ReadoutField *, 4> readouts() const {
+        return {readout("timeCoord"), readout("responseCoord"), readout("undershootCoord"), readout("hrfCoord")};
+    }
+
+    // Delivers the pending update requests, so that every widget marked dirty is painted.
+    static void flushPaints() { QApplication::processEvents(); }
+
+    int paintsAfterFlush() {
+        flushPaints();
+        return paints->count();
+    }
+
+    void startCounting() {
+        flushPaints();
+        paints->reset();
+        parametersChanged->clear();
+    }
+
+    // Clicks a check box where a user would: on its box, not on the empty
+    // part of its layout cell.
+    static void click(CheckBox *box) {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, indicator.center());
+    }
+
+    // Types the text into the field as a user would, replacing what it held, and presses Return.
+    static void enter(FloatField *field, const QString &text) {
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+
+    ControlsSnapshot snapshot() const {
+        ControlsSnapshot shot;
+        for (std::size_t i = 0; i < kRows.size(); ++i) {
+            shot.texts[i] = field(kRows[i])->text();
+            shot.fieldValues[i] = field(kRows[i])->floatValue();
+            shot.stepperValues[i] = stepper(kRows[i])->floatValue();
+        }
+        return shot;
+    }
+
+    void expectRowShows(const Row &row, float value, const QString &text) const {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ((model().*row.parameter)(), value);
+        EXPECT_EQ(field(row)->text(), text);
+        EXPECT_EQ(field(row)->floatValue(), value);
+        EXPECT_EQ(stepper(row)->floatValue(), value);
+    }
+
+    void expectDefaults() const {
+        const HRF defaults;
+        for (const Row &row : kRows) {
+            const float value = (defaults.*row.parameter)();
+            expectRowShows(row, value, FloatField::formatFloat(value));
+        }
+    }
+
+    std::unique_ptr<MainWindow> window;
+    PaintCounter *paints = nullptr; // child of the view
+    std::unique_ptr<QSignalSpy> parametersChanged;
+};
+
+TEST_F(WindowTest, StartsWithTheDefaultParametersInAllSixteenControls) {
+    const char *const texts[] = {"2", "32", "0", "6", "1", "16", "1", "6"};
+    const float values[] = {2, 32, 0, 6, 1, 16, 1, 6};
+    for (std::size_t i = 0; i < kRows.size(); ++i) {
+        expectRowShows(kRows[i], values[i], QString::fromLatin1(texts[i]));
+    }
+    for (CheckBox *box : checkBoxes()) {
+        EXPECT_EQ(box->state(), CheckBox::kOn) << box->objectName().toStdString();
+    }
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("hrfplot — haemodynamic response"));
+}
+
+TEST_F(WindowTest, ReadoutsUseCourierTen) {
+    for (ReadoutField *readout : readouts()) {
+        SCOPED_TRACE(readout->objectName().toStdString());
+        const QFont font = readout->font();
+        EXPECT_EQ(font.pointSize(), 10);
+        EXPECT_TRUE(font.family() == QStringLiteral("Courier") || font.fixedPitch());
+        EXPECT_TRUE(font.fixedPitch() || font.styleHint() == QFont::TypeWriter);
+        EXPECT_TRUE(readout->isReadOnly());
+        EXPECT_EQ(readout->palette().color(QPalette::Base), QColor(Qt::white));
+    }
+}
+
+TEST_F(WindowTest, ATypedValueReachesTheModelAndEveryControlOfItsRow) {
+    // Each row gets a value of its own, so a field wired to the wrong action shows.
+    const char *const typed[] = {"2.5", "40", "-1.5", "5.5", "0.9", "12", "1.2", "4"};
+    const float values[] = {2.5f, 40.0f, -1.5f, 5.5f, 0.9f, 12.0f, 1.2f, 4.0f};
+    for (std::size_t i = 0; i < kRows.size(); ++i) {
+        SCOPED_TRACE(kRows[i].name);
+        ControlsSnapshot expected = snapshot();
+        expected.texts[i] = QString::fromLatin1(typed[i]);
+        expected.fieldValues[i] = values[i];
+        expected.stepperValues[i] = values[i];
+        startCounting();
+
+        enter(field(kRows[i]), QString::fromLatin1(typed[i]));
+
+        EXPECT_EQ((model().*kRows[i].parameter)(), values[i]);
+        EXPECT_TRUE(snapshot() == expected) << "only this row changes";
+        EXPECT_EQ(parametersChanged->count(), 1);
+        EXPECT_GT(paintsAfterFlush(), 0) << "a redraw is requested";
+    }
+}
+
+TEST_F(WindowTest, AStepperClickStepsTheModelAndTheFieldFollows) {
+    // Stepping each row both ways from its default by its increment.
+    const char *const up[] = {"2.1", "33", "0.5", "6.5", "1.1", "16.5", "1.1", "6.5"};
+    const char *const down[] = {"1.9", "31", "-0.5", "5.5", "0.9", "15.5", "0.9", "5.5"};
+    for (std::size_t i = 0; i < kRows.size(); ++i) {
+        SCOPED_TRACE(kRows[i].name);
+        Stepper *const arrows = stepper(kRows[i]);
+        const float start = (model().*kRows[i].parameter)();
+        startCounting();
+        QTest::mouseClick(arrows->upButton(), Qt::LeftButton);
+        expectRowShows(kRows[i], FloatField::parseFloat(QString::fromLatin1(up[i])).value(), up[i]);
+        EXPECT_EQ(parametersChanged->count(), 1);
+        EXPECT_GT(paintsAfterFlush(), 0);
+
+        QTest::mouseClick(arrows->downButton(), Qt::LeftButton);
+        expectRowShows(kRows[i], start, FloatField::formatFloat(start));
+        QTest::mouseClick(arrows->downButton(), Qt::LeftButton);
+        expectRowShows(kRows[i], FloatField::parseFloat(QString::fromLatin1(down[i])).value(), down[i]);
+    }
+}
+
+TEST_F(WindowTest, AStepperStepsFromTheTypedValue) {
+    struct Case {
+        std::size_t row;
+        const char *typed;
+        bool up;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {0, "7.3", true, "7.4"},      {0, "7.3", false, "7.2"},  {1, "50", false, "49"},
+        {2, "-3.25", true, "-2.75"},  {3, "5.5", true, "6"},     {7, "2.5", false, "2"},
+    };
+    for (const Case &c : cases) {
+        const Row &row = kRows[c.row];
+        SCOPED_TRACE(std::string(row.name) + " " + c.typed);
+        enter(field(row), QString::fromLatin1(c.typed));
+        QToolButton *arrow = c.up ? stepper(row)->upButton() : stepper(row)->downButton();
+        QTest::mouseClick(arrow, Qt::LeftButton);
+        expectRowShows(row, FloatField::parseFloat(QString::fromLatin1(c.shown)).value(), c.shown);
+    }
+}
+
+TEST_F(WindowTest, ATypedValueBeyondTheStepperLimitsIsKeptUntilAStep) {
+    const Row &tr = kRows[0];
+    Stepper *const arrows = stepper(tr);
+    enter(field(tr), QStringLiteral("50"));
+    ASSERT_GT(50.0, arrows->maximum());
+    expectRowShows(tr, 50.0f, QStringLiteral("50"));
+
+    // The next step starts from 50 and is brought back within the limits.
+    QTest::mouseClick(arrows->upButton(), Qt::LeftButton);
+    const float maximum = static_cast<float>(arrows->maximum());
+    expectRowShows(tr, maximum, FloatField::formatFloat(maximum));
+
+    // Values no stepper would give reach the model as they are.
+    const Row &onset = kRows[2];
+    for (const char *text : {"-1e30", "inf", "nan"}) {
+        SCOPED_TRACE(text);
+        enter(field(onset), QString::fromLatin1(text));
+        const float value = FloatField::parseFloat(QString::fromLatin1(text)).value();
+        EXPECT_EQ(field(onset)->text(), FloatField::formatFloat(value));
+        EXPECT_EQ(std::isnan(model().onset()), std::isnan(value));
+        if (!std::isnan(value)) {
+            EXPECT_EQ(model().onset(), value);
+            EXPECT_EQ(stepper(onset)->floatValue(), value);
+        }
+    }
+}
+
+TEST_F(WindowTest, TextThatIsNoNumberChangesNothing) {
+    const Row &delay = kRows[3];
+    enter(field(delay), QStringLiteral("5.5"));
+    const ControlsSnapshot before = snapshot();
+    for (const char *text : {"abc", "", "1.2.3", "5x", "--"}) {
+        SCOPED_TRACE(text);
+        startCounting();
+        enter(field(delay), QString::fromLatin1(text));
+        EXPECT_EQ(model().responseDelay(), 5.5f);
+        EXPECT_TRUE(snapshot() == before);
+        EXPECT_EQ(parametersChanged->count(), 0);
+        EXPECT_EQ(paintsAfterFlush(), 0) << "no redraw for nothing";
+    }
+}
+
+TEST_F(WindowTest, ResetBringsBackTheDefaultsAndLeavesTheCheckBoxes) {
+    enter(field(kRows[0]), QStringLiteral("0.5"));
+    enter(field(kRows[3]), QStringLiteral("5.5"));
+    enter(field(kRows[7]), QStringLiteral("100"));
+    QTest::mouseClick(stepper(kRows[1])->upButton(), Qt::LeftButton);
+    QTest::mouseClick(stepper(kRows[5])->downButton(), Qt::LeftButton);
+    click(checkBox("responseEnable"));
+    click(checkBox("hrfEnable"));
+    ASSERT_EQ(model().tr(), 0.5f);
+    ASSERT_EQ(checkBox("responseEnable")->state(), CheckBox::kOff);
+
+    startCounting();
+    QTest::mouseClick(resetButton(), Qt::LeftButton);
+
+    expectDefaults();
+    EXPECT_EQ(checkBox("linesEnable")->state(), CheckBox::kOn);
+    EXPECT_EQ(checkBox("responseEnable")->state(), CheckBox::kOff);
+    EXPECT_EQ(checkBox("undershootEnable")->state(), CheckBox::kOn);
+    EXPECT_EQ(checkBox("hrfEnable")->state(), CheckBox::kOff);
+    EXPECT_EQ(parametersChanged->count(), 1);
+    EXPECT_GT(paintsAfterFlush(), 0);
+    EXPECT_EQ(window->sampleCountText(), QStringLiteral("16 samples"));
+}
+
+TEST_F(WindowTest, ACheckBoxClickRedrawsButLeavesParametersAlone) {
+    enter(field(kRows[4]), QStringLiteral("0.8"));
+    for (CheckBox *box : checkBoxes()) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        const ControlsSnapshot before = snapshot();
+        const int state = box->state();
+        startCounting();
+
+        click(box);
+
+        EXPECT_NE(box->state(), state);
+        EXPECT_TRUE(snapshot() == before);
+        EXPECT_EQ(model().responseDispersion(), 0.8f);
+        EXPECT_EQ(model().tr(), 2.0f);
+        EXPECT_GT(paintsAfterFlush(), 0);
+    }
+}
+
+TEST_F(WindowTest, TheSameValueAgainStillRefreshesTheControls) {
+    // A stepper that has drifted from the model is brought back by a field
+    // entry of the value the model already has.
+    const Row &delay = kRows[3];
+    stepper(delay)->setFloatValue(9.0f);
+    startCounting();
+    enter(field(delay), QStringLiteral("6"));
+    expectRowShows(delay, 6.0f, QStringLiteral("6"));
+    EXPECT_EQ(parametersChanged->count(), 1);
+    EXPECT_GT(paintsAfterFlush(), 0);
+
+    // A stepper at its limit gives the model's value again; the field, showing
+    // other text meanwhile, is rewritten.
+    const Row &tr = kRows[0];
+    enter(field(tr), QString::number(stepper(tr)->maximum()));
+    const float atMaximum = model().tr();
+    field(tr)->setText(QStringLiteral("stale"));
+    startCounting();
+    QTest::mouseClick(stepper(tr)->upButton(), Qt::LeftButton);
+    expectRowShows(tr, atMaximum, FloatField::formatFloat(atMaximum));
+    EXPECT_EQ(parametersChanged->count(), 1);
+    EXPECT_GT(paintsAfterFlush(), 0);
+}
+
+TEST_F(WindowTest, TabGoesThroughThePlotTheRowsTheCheckBoxesAndReset) {
+    std::vector<QWidget *> expected = {view()};
+    for (const Row &row : kRows) {
+        expected.push_back(field(row));
+        expected.push_back(stepper(row));
+    }
+    for (QWidget *widget : {static_cast<QWidget *>(checkBox("linesEnable")), static_cast<QWidget *>(checkBox("responseEnable")),
+                            static_cast<QWidget *>(checkBox("undershootEnable")), static_cast<QWidget *>(checkBox("hrfEnable")),
+                            static_cast<QWidget *>(resetButton())}) {
+        expected.push_back(widget);
+    }
+    expected.push_back(view()); // and round again
+
+    view()->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), view());
+    for (std::size_t i = 1; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), expected[i])
+            << "step " << i << ": " << QApplication::focusWidget()->objectName().toStdString();
+    }
+}
+
+TEST_F(WindowTest, LabelsLeadToTheirFieldsAndEveryControlHasAnAccessibleName) {
+    std::vector<QWidget *> controls = {view(), resetButton(), checkBox("linesEnable"), checkBox("responseEnable"),
+                                       checkBox("undershootEnable"), checkBox("hrfEnable"), readout("timeCoord"),
+                                       readout("responseCoord"), readout("undershootCoord"), readout("hrfCoord")};
+    for (const Row &row : kRows) {
+        controls.push_back(field(row));
+        controls.push_back(stepper(row));
+        const auto *label = window->findChild<QLabel *>(QString::fromLatin1(row.name) + QStringLiteral("Label"));
+        ASSERT_NE(label, nullptr) << row.name;
+        EXPECT_EQ(label->buddy(), field(row));
+        EXPECT_TRUE(label->text().contains(QLatin1Char('&'))) << row.name;
+    }
+    QStringList names;
+    for (QWidget *control : controls) {
+        EXPECT_FALSE(control->accessibleName().isEmpty()) << control->objectName().toStdString();
+        names << control->accessibleName();
+    }
+    names.removeDuplicates();
+    EXPECT_EQ(names.size(), static_cast<qsizetype>(controls.size())) << "names tell the controls apart";
+}
+
+TEST_F(WindowTest, StepperLimitsSuitTheParameters) {
+    struct Limits {
+        double minimum;
+        double maximum;
+        double increment;
+    };
+    const Limits limits[] = {{0.1, 20, 0.1}, {1, 200, 1},   {-20, 20, 0.5}, {0.5, 40, 0.5},
+                             {0.1, 5, 0.1},  {0.5, 40, 0.5}, {0.1, 5, 0.1},  {0.5, 20, 0.5}};
+    const HRF defaults;
+    for (std::size_t i = 0; i < kRows.size(); ++i) {
+        SCOPED_TRACE(kRows[i].name);
+        const Stepper *arrows = stepper(kRows[i]);
+        EXPECT_EQ(arrows->minimum(), limits[i].minimum);
+        EXPECT_EQ(arrows->maximum(), limits[i].maximum);
+        EXPECT_EQ(arrows->increment(), limits[i].increment);
+        EXPECT_FALSE(arrows->wraps());
+        EXPECT_TRUE(arrows->autoRepeat());
+        const double value = (defaults.*kRows[i].parameter)();
+        EXPECT_TRUE(value >= arrows->minimum() && value <= arrows->maximum()) << "the default lies within";
+    }
+}
+
+TEST_F(WindowTest, StatusBarCountsTheSamples) {
+    struct Case {
+        const char *tr;
+        const char *kernelLength;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"2", "32", "16 samples"},
+        {"1", "2000", "2,000 samples"},
+        {"1", "1", "1 sample"},
+        {"0", "32", "0 samples"},
+        {"1", "1048576", "1,048,576 samples"},
+        {"1", "16000000", "1,048,576 of 16,000,000 samples shown"},
+        {"2", "32", "16 samples"},
+    };
+    EXPECT_EQ(window->sampleCountText(), QStringLiteral("16 samples"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        enter(field(kRows[0]), QString::fromLatin1(c.tr));
+        enter(field(kRows[1]), QString::fromLatin1(c.kernelLength));
+        EXPECT_EQ(window->sampleCountText(), QString::fromLatin1(c.text));
+        EXPECT_EQ(window->statusBar()->isVisible(), true);
+    }
+}
+
+TEST_F(WindowTest, ThePlotTakesTheRoomWhenTheWindowGrows) {
+    EXPECT_GE(window->minimumWidth(), 640);
+    EXPECT_GE(window->minimumHeight(), 420);
+    window->resize(900, 560);
+    flushPaints();
+    const QSize view = this->view()->size();
+    const QSize panel = window->findChild<QGroupBox *>("parametersBox")->size();
+
+    window->resize(1200, 800);
+    flushPaints();
+    EXPECT_EQ(this->view()->width() - view.width(), 300);
+    EXPECT_EQ(this->view()->height() - view.height(), 240);
+    EXPECT_EQ(window->findChild<QGroupBox *>("parametersBox")->width(), panel.width());
+}
+
+TEST_F(WindowTest, ControlQClosesTheWindow) {
+    const bool quits = QApplication::quitOnLastWindowClosed();
+    QApplication::setQuitOnLastWindowClosed(false);
+    QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(window->isVisible());
+    QApplication::setQuitOnLastWindowClosed(quits);
+}
+
+} // namespace
