@@ -7,7 +7,8 @@
 
 // Records every drawing call with its exact arguments, so that a picture can
 // be checked without a screen. Texts are measured with fixed metrics: each
-// character is charWidth wide, every text lineHeight high.
+// character is charWidth wide, every text lineHeight high. Every call is
+// counted; only the first keepAtMost are kept.
 class RecordingSurface : public Surface {
 public:
     enum class Op { SetColor, FillRect, StrokeRect, StrokeLine, MeasureText, DrawText };
@@ -20,8 +21,9 @@ public:
         std::string text;    // MeasureText, DrawText
     };
 
-    explicit RecordingSurface(double charWidth = 6.0, double lineHeight = 14.0)
-        : charWidth_(charWidth), lineHeight_(lineHeight) {}
+    explicit RecordingSurface(double charWidth = 6.0, double lineHeight = 14.0,
+                              std::size_t keepAtMost = static_cast<std::size_t>(-1))
+        : charWidth_(charWidth), lineHeight_(lineHeight), keepAtMost_(keepAtMost) {}
 
     void setColor(const Color &color) override;
     void fillRect(const ViewRect &rect) override;
@@ -31,10 +33,18 @@ public:
     void drawText(const std::string &text, ViewPoint lowerLeft) override;
 
     const std::vector<Call> &calls() const { return calls_; }
-    void clear() { calls_.clear(); }
+    std::size_t callCount() const { return callCount_; }
+    void clear() {
+        calls_.clear();
+        callCount_ = 0;
+    }
 
 private:
+    void record(Call &&call);
+
     double charWidth_;
     double lineHeight_;
+    std::size_t keepAtMost_;
+    std::size_t callCount_ = 0;
     std::vector<Call> calls_;
 };

@@ -1,0 +1,336 @@
+#include "CheckBox.h"
+#include "FloatControl.h"
+#include "HRFView.h"
+#include "PainterSurface.h"
+#include "ReadoutField.h"
+#include "RecordingSurface.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Op = RecordingSurface::Op;
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// The calls made while one colour was current.
+struct ColorGroup {
+    Color color;
+    std::vector<RecordingSurface::Call> calls;
+
+    int count(Op op) const {
+        int n = 0;
+        for (const auto &call : calls) n += call.op == op;
+        return n;
+    }
+    std::vector<std::string> texts() const {
+        std::vector<std::string> out;
+        for (const auto &call : calls)
+            if (call.op == Op::DrawText) out.push_back(call.text);
+        return out;
+    }
+};
+
+std::vector<ColorGroup> byColor(const RecordingSurface &surface) {
+    std::vector<ColorGroup> groups;
+    for (const auto &call : surface.calls()) {
+        if (call.op == Op::SetColor) {
+            groups.push_back({call.color, {}});
+        } else {
+            EXPECT_FALSE(groups.empty()) << "drawing before any colour was set";
+            if (!groups.empty()) groups.back().calls.push_back(call);
+        }
+    }
+    return groups;
+}
+
+// A plot view with its own check boxes and read-out fields, 450 x 250.
+class PlotViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (CheckBox *box : {&lines, &responseBox, &undershootBox, &hrfBox}) box->setState(CheckBox::kOn);
+        HRFView::Outlets outlets;
+        outlets.linesEnable = &lines;
+        outlets.responseEnable = &responseBox;
+        outlets.undershootEnable = &undershootBox;
+        outlets.hrfEnable = &hrfBox;
+        outlets.timeCoord = &timeField;
+        outlets.responseCoord = &responseField;
+        outlets.undershootCoord = &undershootField;
+        outlets.hrfCoord = &hrfField;
+        view.setOutlets(outlets);
+        view.resize(450, 250);
+        view.awakeFromNib();
+    }
+
+    RecordingSurface draw() {
+        RecordingSurface surface;
+        view.drawRect(surface);
+        return surface;
+    }
+
+    // Sets parameters through the same action a text field would send.
+    void set(void (HRFView::*action)(FloatControl *), float value) {
+        struct Value : FloatControl {
+            float v;
+            float floatValue() const override { return v; }
+            void setFloatValue(float x) override { v = x; }
+        } sender;
+        sender.v = value;
+        (view.*action)(&sender);
+    }
+
+    HRFView view;
+    CheckBox lines, responseBox, undershootBox, hrfBox;
+    ReadoutField timeField, responseField, undershootField, hrfField;
+};
+
+TEST_F(PlotViewTest, DefaultPicture) {
+    const auto groups = byColor(draw());
+    ASSERT_EQ(groups.size(), 8u);
+
+    const Color order[] = {Colors::white, Colors::gray, Colors::tick, Colors::tick, Colors::tick,
+                           Colors::red, Colors::blue, Colors::green};
+    for (std::size_t i = 0; i < groups.size(); ++i) EXPECT_EQ(groups[i].color, order[i]) << i;
+
+    ASSERT_EQ(groups[0].calls.size(), 1u);
+    EXPECT_EQ(groups[0].calls[0].rect, (ViewRect{0, 0, 450, 250}));
+
+    EXPECT_EQ(groups[1].count(Op::StrokeRect), 1);
+    EXPECT_EQ(groups[1].count(Op::StrokeLine), 2);
+    EXPECT_EQ(groups[1].calls[1].from, (ViewPoint{50, 250}));
+    EXPECT_EQ(groups[1].calls[1].to, (ViewPoint{50, 0}));
+
+    EXPECT_EQ(groups[2].count(Op::StrokeLine), 32);
+    EXPECT_EQ(groups[2].texts(), (std::vector<std::string>{" 5", "10", "15", "20", "25", "30"}));
+    EXPECT_EQ(groups[3].count(Op::StrokeLine), 17);
+    EXPECT_EQ(groups[3].texts(), (std::vector<std::string>{"0.05", "0.10", "0.15"}));
+    EXPECT_EQ(groups[4].count(Op::StrokeLine), 2);
+    EXPECT_TRUE(groups[4].texts().empty());
+
+    for (int curve = 5; curve < 8; ++curve) {
+        EXPECT_EQ(groups[curve].count(Op::StrokeLine), 15) << curve;
+        EXPECT_EQ(groups[curve].calls.size(), 15u) << curve;
+    }
+    EXPECT_EQ(view.plotScaleX(), 12.5f);
+    EXPECT_EQ(view.plotRangeX(), 32.0f);
+    EXPECT_EQ(view.sampleList().size(), 16u);
+}
+
+TEST_F(PlotViewTest, PositionsFollowTheGeometry) {
+    const auto surface = draw();
+    const auto groups = byColor(surface);
+    const auto &samples = view.sampleList();
+    const float minY = -samples[8].undershoot;  // the undershoot's deepest point, negated
+    const float scaleY = view.plotScaleY();
+    const float lift = -minY * scaleY;
+
+    // Time tick at 1, the time label for 5 centred by its measured width (2 characters of 6).
+    EXPECT_EQ(groups[2].calls[0].from, (ViewPoint{12.5f + 50, lift + 30}));
+    EXPECT_EQ(groups[2].calls[0].to, (ViewPoint{12.5f + 50, lift + 20}));
+    const auto &firstLabel = groups[2].calls[33];
+    ASSERT_EQ(firstLabel.op, Op::DrawText);
+    EXPECT_EQ(firstLabel.from, (ViewPoint{5 * 12.5f + 50 - 6, lift + 7}));
+
+    // The first value tick above zero and the first label, centred on its tick plus one point.
+    const float zeroY = lift + 25;
+    EXPECT_EQ(groups[3].calls[0].from, (ViewPoint{45, zeroY + 0.01f * scaleY}));
+    EXPECT_EQ(groups[3].calls[0].to, (ViewPoint{55, zeroY + 0.01f * scaleY}));
+    const auto &valueLabel = groups[3].calls[18];
+    ASSERT_EQ(valueLabel.op, Op::DrawText);
+    const float expectedY = static_cast<float>(static_cast<double>(lift + 26) - 7.0 + scaleY * 0.05f);
+    EXPECT_EQ(valueLabel.from, (ViewPoint{18, expectedY}));
+
+    // Each segment runs from a sample back to the one before it; the undershoot is drawn negated.
+    const auto &segment = groups[6].calls[0];
+    EXPECT_EQ(segment.from, (ViewPoint{2 * 12.5f + 50, (-samples[1].undershoot - minY) * scaleY + 25}));
+    EXPECT_EQ(segment.to, (ViewPoint{50, (0 - minY) * scaleY + 25}));
+}
+
+TEST_F(PlotViewTest, TimeAxisFollowsTheKernelLength) {
+    struct Case { float kernel; int ticks; std::vector<std::string> labels; };
+    const Case cases[] = {
+        {4.5f, 4, {}}, {5, 5, {" 5"}}, {10, 10, {" 5", "10"}}, {kNaN, 0, {}},
+    };
+    for (const Case &c : cases) {
+        set(&HRFView::trChanged, 0.5f);
+        set(&HRFView::kernelChanged, c.kernel);
+        const auto groups = byColor(draw());
+        ASSERT_GE(groups.size(), 3u);
+        EXPECT_EQ(groups[2].count(Op::StrokeLine), c.ticks) << c.kernel;
+        EXPECT_EQ(groups[2].texts(), c.labels) << c.kernel;
+    }
+}
+
+TEST_F(PlotViewTest, EmptyListDrawsFrameAndOneTickEachWayAtNaNHeights) {
+    set(&HRFView::trChanged, 40);
+    const auto groups = byColor(draw());
+    EXPECT_TRUE(view.sampleList().empty());
+    ASSERT_EQ(groups.size(), 8u);  // curve colours are still made current
+    EXPECT_EQ(groups[1].count(Op::StrokeRect), 1);
+    EXPECT_EQ(groups[1].calls[1].from, (ViewPoint{50, 250}));
+    EXPECT_TRUE(std::isnan(groups[1].calls[2].from.y));  // the time axis
+    for (int g : {3, 4}) {
+        ASSERT_EQ(groups[g].calls.size(), 1u);
+        EXPECT_TRUE(std::isnan(groups[g].calls[0].from.y));
+    }
+    for (int curve = 5; curve < 8; ++curve) EXPECT_TRUE(groups[curve].calls.empty());
+}
+
+TEST_F(PlotViewTest, CurveModesFollowTheCheckBoxes) {
+    struct Case { float tr, kernel; int linesState; std::size_t fills, segments; };
+    const Case cases[] = {
+        {2, 32, CheckBox::kOff, 16, 0},
+        {2, 32, CheckBox::kOn, 0, 15},
+        {2, 32, CheckBox::kMixed, 0, 0},
+        {32, 32, CheckBox::kOff, 1, 0},   // one sample
+        {32, 32, CheckBox::kOn, 0, 0},
+        {-2, -32, CheckBox::kOff, 1, 0},  // every sample after the first has a negative time
+        {-2, -32, CheckBox::kOn, 0, 0},
+    };
+    for (const Case &c : cases) {
+        set(&HRFView::trChanged, c.tr);
+        set(&HRFView::kernelChanged, c.kernel);
+        lines.setState(c.linesState);
+        const auto groups = byColor(draw());
+        ASSERT_EQ(groups.size(), 8u);
+        for (int curve = 5; curve < 8; ++curve) {
+            EXPECT_EQ(static_cast<std::size_t>(groups[curve].count(Op::FillRect)), c.fills) << c.tr << " " << c.linesState;
+            EXPECT_EQ(static_cast<std::size_t>(groups[curve].count(Op::StrokeLine)), c.segments) << c.tr;
+        }
+    }
+    // A dot's lower-left corner is the sample's point.
+    lines.setState(CheckBox::kOff);
+    set(&HRFView::trChanged, 2);
+    set(&HRFView::kernelChanged, 32);
+    const auto groups = byColor(draw());
+    const auto &dot = groups[5].calls[0];
+    EXPECT_EQ(dot.rect.x, 50.0f);
+    EXPECT_EQ(dot.rect.width, 3.0f);
+    EXPECT_EQ(dot.rect.height, 3.0f);
+}
+
+TEST_F(PlotViewTest, CurveCheckBoxesHideTheirCurves) {
+    undershootBox.setState(CheckBox::kOff);
+    hrfBox.setState(CheckBox::kMixed);
+    const auto groups = byColor(draw());
+    ASSERT_EQ(groups.size(), 6u);
+    EXPECT_EQ(groups[5].color, Colors::red);
+}
+
+TEST_F(PlotViewTest, RedrawIsRepeatableWithOneTrackingArea) {
+    EXPECT_TRUE(view.trackingAreas().empty());
+    const auto first = draw();
+    const auto second = draw();
+    ASSERT_EQ(first.calls().size(), second.calls().size());
+    for (std::size_t i = 0; i < first.calls().size(); ++i) {
+        EXPECT_EQ(first.calls()[i].op, second.calls()[i].op);
+        EXPECT_EQ(first.calls()[i].from, second.calls()[i].from);
+        EXPECT_EQ(first.calls()[i].rect, second.calls()[i].rect);
+    }
+    ASSERT_EQ(view.trackingAreas().size(), 1u);
+    EXPECT_EQ(view.trackingAreas()[0].rect, (ViewRect{0, 0, 450, 250}));
+    EXPECT_EQ(view.trackingAreas()[0].options, HRFView::kTrackingOptions);
+}
+
+TEST_F(PlotViewTest, ExtremeParametersStillEnd) {
+    set(&HRFView::ratioChanged, 0);  // infinite undershoot
+    EXPECT_FALSE(draw().calls().empty());
+    set(&HRFView::ratioChanged, 6);
+    set(&HRFView::kernelChanged, kInf);
+    EXPECT_FALSE(draw().calls().empty());
+    set(&HRFView::kernelChanged, 32);
+    set(&HRFView::responseDispersionChanged, 0);
+    EXPECT_FALSE(draw().calls().empty());
+}
+
+// ---- Read-out -------------------------------------------------------------
+
+TEST_F(PlotViewTest, ReadoutShowsTheNearestSample) {
+    draw();
+    view.mouseMoved({50 + 6 * 12.5f + 3, 100});
+    EXPECT_EQ(timeField.stringValue(), "Time: 6.00");
+    EXPECT_EQ(responseField.stringValue(), "Res:  0.161");
+    EXPECT_EQ(undershootField.stringValue(), "Und: -0.000");
+    EXPECT_EQ(hrfField.stringValue(), "HRF:  0.160");
+    for (ReadoutField *field : {&timeField, &responseField, &undershootField, &hrfField})
+        EXPECT_EQ(field->textColor(), Colors::gray);
+
+    view.mouseMoved({10, 0});  // left of time 0, at any height
+    EXPECT_EQ(timeField.stringValue(), "Time: 0.00");
+    EXPECT_EQ(undershootField.stringValue(), "Und:-0.000");
+    EXPECT_EQ(hrfField.stringValue(), "HRF: 0.000");
+
+    view.mouseMoved({449, 249});
+    EXPECT_EQ(timeField.stringValue(), "Time: 30.00");
+}
+
+TEST_F(PlotViewTest, ReadoutHidesFieldsWithoutTouchingTheirText) {
+    draw();
+    view.mouseMoved({125, 100});
+    responseBox.setState(CheckBox::kOff);
+    hrfBox.setState(CheckBox::kMixed);
+    view.mouseMoved({150, 100});
+    EXPECT_EQ(timeField.stringValue(), "Time: 8.00");
+    EXPECT_EQ(responseField.stringValue(), "Res:  0.161");
+    EXPECT_EQ(responseField.textColor(), Colors::white);
+    EXPECT_EQ(hrfField.textColor(), Colors::white);
+    EXPECT_EQ(undershootField.textColor(), Colors::gray);
+
+    view.mouseExited();
+    for (ReadoutField *field : {&timeField, &responseField, &undershootField, &hrfField})
+        EXPECT_EQ(field->textColor(), Colors::white);
+    EXPECT_EQ(timeField.stringValue(), "Time: 8.00");
+
+    // An empty list leaves every field as it was.
+    set(&HRFView::trChanged, 40);
+    view.mouseMoved({125, 100});
+    EXPECT_EQ(timeField.stringValue(), "Time: 8.00");
+    EXPECT_EQ(timeField.textColor(), Colors::white);
+}
+
+TEST_F(PlotViewTest, ReadoutFollowsParameterChangesAtTheNextMove) {
+    draw();
+    set(&HRFView::onsetChanged, 4);  // no redraw between: the move samples the model anew
+    view.mouseMoved({50 + 6 * 12.5f, 100});
+    EXPECT_EQ(responseField.stringValue(), "Res:  0.036");
+}
+
+// ---- The screen surface ---------------------------------------------------
+
+TEST(PainterSurface, FlipsToDevicePixelsAndSurvivesNonFiniteInput) {
+    QImage image(100, 100, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        PainterSurface surface(painter, 100, 100);
+        surface.setColor(Colors::red);
+        surface.fillRect({10, 20, 3, 3});  // view y 20..23 is device rows 77..79
+        surface.setColor(Colors::blue);
+        surface.strokeLine({0.5f, 90.5f}, {99.5f, 90.5f});  // device row 9
+        surface.fillRect({kNaN, 5, 3, 3});
+        surface.fillRect({5, kInf, 3, 3});
+        surface.strokeLine({kNaN, 1}, {2, 3});
+        surface.strokeLine({1, 1}, {kInf, -kInf});
+        surface.strokeLine({-1e30f, 50}, {1e30f, 50.5f});
+        surface.strokeRect({kNaN, kNaN, 10, 10});
+        surface.drawText("nan", {kNaN, 10});
+    }
+    EXPECT_EQ(image.pixelColor(11, 78), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(10, 77), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(12, 79), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(11, 76), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(11, 21), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(50, 9), QColor(Qt::blue));
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::white));
+}
+
+} // namespace

@@ -1,0 +1,63 @@
+#include "HRFView.h"
+#include "MainWindow.h"
+#include "PlotGeometry.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cmath>
+
+namespace {
+
+// Whether a pixel near (x, y) of the image is mostly of the wanted colour.
+bool colourNear(const QImage &image, int x, int y, QRgb wanted) {
+    for (int dy = -2; dy <= 2; ++dy) {
+        for (int dx = -2; dx <= 2; ++dx) {
+            if (!image.valid(x + dx, y + dy)) continue;
+            const QColor c = image.pixelColor(x + dx, y + dy);
+            const int dr = std::abs(c.red() - qRed(wanted));
+            const int dg = std::abs(c.green() - qGreen(wanted));
+            const int db = std::abs(c.blue() - qBlue(wanted));
+            if (dr < 90 && dg < 90 && db < 90) return true;
+        }
+    }
+    return false;
+}
+
+// The real window, painted on the offscreen platform: each curve and the grey
+// value axis appear where the geometry puts them.
+TEST(WindowPaint, CurvesAndAxisLandWhereTheGeometrySays) {
+    MainWindow window;
+    window.resize(1000, 640);
+    HRFView *view = window.view();
+    const QImage image = view->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+
+    const auto &samples = view->sampleList();
+    ASSERT_EQ(samples.size(), 16u);
+    const PlotGeometry geometry =
+        PlotGeometry::fit(samples, view->model().kernelLength(), view->width(), view->height());
+    auto devicePoint = [&](float time, float value) {
+        return QPoint(static_cast<int>(std::lround(geometry.xForTime(time))),
+                      view->height() - static_cast<int>(std::lround(geometry.yForValue(value))));
+    };
+
+    // At 12 s the three curves lie well apart.
+    const ResponseSample &at12 = samples[6];
+    ASSERT_EQ(at12.time, 12.0f);
+    const QPoint red = devicePoint(12, at12.response);
+    const QPoint blue = devicePoint(12, -at12.undershoot);
+    const QPoint green = devicePoint(12, at12.hrf);
+    EXPECT_TRUE(colourNear(image, red.x(), red.y(), qRgb(255, 0, 0)));
+    EXPECT_TRUE(colourNear(image, blue.x(), blue.y(), qRgb(0, 0, 255)));
+    EXPECT_TRUE(colourNear(image, green.x(), green.y(), qRgb(0, 255, 0)));
+    // No curve where none is drawn: well above the peak.
+    EXPECT_FALSE(colourNear(image, red.x(), 8, qRgb(255, 0, 0)));
+
+    // The grey value axis at x = 50, and a white background away from everything.
+    EXPECT_TRUE(colourNear(image, 50, view->height() / 3, qRgb(160, 160, 160)));
+    EXPECT_EQ(image.pixelColor(view->width() - 40, 12), QColor(Qt::white));
+}
+
+} // namespace
