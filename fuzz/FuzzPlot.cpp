@@ -1,0 +1,225 @@
+// Decodes its input into the eight parameters, the view's size, the four check
+// boxes and a run of pointer positions, then drives the plot view the way the
+// window does: start-up, parameter actions, redraws through the recording and
+// the screen surface, pointer movements and the pointer leaving. Checks what
+// must hold whatever the input.
+#include "CheckBox.h"
+#include "FloatField.h"
+#include "HRF.h"
+#include "HRFView.h"
+#include "PainterSurface.h"
+#include "Readout.h"
+#include "ReadoutField.h"
+#include "RecordingSurface.h"
+#include "Stepper.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr int kMaxViewSide = 4096;  // a 4K screen, and everything down to an empty view
+constexpr int kImageSide = 64;
+constexpr std::size_t kMaxPointerMoves = 16;
+constexpr std::size_t kKeptCalls = 4096;
+
+void require(bool condition, const char *what) {
+    if (condition) return;
+    std::fprintf(stderr, "broken: %s\n", what);
+    std::abort();
+}
+
+bool sameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+// A stepper holds a double; a NaN's payload need not survive the trip.
+bool sameValue(float a, float b) { return sameBits(a, b) || (a != a && b != b); }
+
+// Reads the input front to back; past its end everything reads as zero.
+class Input {
+public:
+    Input(const std::uint8_t *data, std::size_t size) : data_(data), size_(size) {}
+
+    template <typename T>
+    T take() {
+        T value{};
+        std::uint8_t bytes[sizeof(T)] = {};
+        for (std::size_t i = 0; i < sizeof(T) && offset_ < size_; ++i) bytes[i] = data_[offset_++];
+        std::memcpy(&value, bytes, sizeof(T));
+        return value;
+    }
+    std::size_t remaining() const { return size_ - offset_; }
+
+private:
+    const std::uint8_t *data_;
+    std::size_t size_;
+    std::size_t offset_ = 0;
+};
+
+// Records as a screen would see it: dense tick series are thinned, so inputs
+// with enormous axes are checked as quickly as they are drawn.
+class ScreenResolutionRecorder : public RecordingSurface {
+public:
+    ScreenResolutionRecorder() : RecordingSurface(6.0, 14.0, kKeptCalls) {}
+    double resolution() const override { return 0.25; }
+};
+
+struct Window {
+    std::array<std::unique_ptr<CheckBox>, 4> boxes;
+    std::array<std::unique_ptr<ReadoutField>, 4> readouts;  // time, hrf, response, undershoot
+    std::array<std::unique_ptr<FloatField>, 8> fields;
+    std::array<std::unique_ptr<Stepper>, 8> steppers;
+    HRFView view;
+
+    Window() {
+        for (auto &box : boxes) box = std::make_unique<CheckBox>();
+        for (auto &field : readouts) field = std::make_unique<ReadoutField>();
+        for (auto &field : fields) field = std::make_unique<FloatField>();
+        for (auto &stepper : steppers) stepper = std::make_unique<Stepper>();
+        HRFView::Outlets o;
+        o.linesEnable = boxes[0].get();
+        o.responseEnable = boxes[1].get();
+        o.undershootEnable = boxes[2].get();
+        o.hrfEnable = boxes[3].get();
+        o.timeCoord = readouts[0].get();
+        o.hrfCoord = readouts[1].get();
+        o.responseCoord = readouts[2].get();
+        o.undershootCoord = readouts[3].get();
+        o.tr = fields[0].get();
+        o.kernelLength = fields[1].get();
+        o.onsetTime = fields[2].get();
+        o.responseDelay = fields[3].get();
+        o.responseDispersion = fields[4].get();
+        o.undershootDelay = fields[5].get();
+        o.undershootDispersion = fields[6].get();
+        o.ratio = fields[7].get();
+        o.trStepperOutlet = steppers[0].get();
+        o.kernelLengthStepperOutlet = steppers[1].get();
+        o.onsetTimeStepperOutlet = steppers[2].get();
+        o.responseDelayStepperOutlet = steppers[3].get();
+        o.responseDispersionStepperOutlet = steppers[4].get();
+        o.undershootDelayStepperOutlet = steppers[5].get();
+        o.undershootDispersionStepperOutlet = steppers[6].get();
+        o.ratioStepperOutlet = steppers[7].get();
+        view.setOutlets(o);
+    }
+};
+
+std::int64_t expectedSampleCount(const HRF &model) {
+    const float quotient = model.kernelLength() / model.tr();
+    if (!(quotient >= 1.0f && quotient < 2147483648.0f)) return 0;
+    const auto count = static_cast<std::int64_t>(quotient);
+    return count < HRF::kMaxSamples ? count : HRF::kMaxSamples;
+}
+
+void checkReadout(const Window &w, const ResponseSample &sample) {
+    const ReadoutField &time = *w.readouts[0];
+    require(time.textColor() == Colors::gray, "time read-out shown");
+    require(time.stringValue() == QString::fromStdString(Readout::timeText(sample.time)), "time text");
+    struct Row { const CheckBox &box; const ReadoutField &field; std::string text; };
+    const Row rows[] = {
+        {*w.boxes[1], *w.readouts[2], Readout::responseText(sample.response)},
+        {*w.boxes[2], *w.readouts[3], Readout::undershootText(sample.undershoot)},
+        {*w.boxes[3], *w.readouts[1], Readout::hrfText(sample.hrf)},
+    };
+    for (const Row &row : rows) {
+        if (row.box.state() == CheckBox::kOn) {
+            require(row.field.textColor() == Colors::gray, "enabled read-out shown");
+            require(row.field.stringValue() == QString::fromStdString(row.text), "read-out text");
+        } else {
+            require(row.field.textColor() == Colors::white, "disabled read-out hidden");
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication application(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    Input input(data, size);
+    std::array<float, 8> parameters{};
+    for (float &p : parameters) p = input.take<float>();
+    const int width = input.take<std::uint16_t>() % (kMaxViewSide + 1);
+    const int height = input.take<std::uint16_t>() % (kMaxViewSide + 1);
+    constexpr int kStates[] = {CheckBox::kOff, CheckBox::kOn, CheckBox::kMixed};
+    std::array<int, 4> states{};
+    for (int &s : states) s = kStates[input.take<std::uint8_t>() % 3];
+
+    Window w;
+    for (std::size_t i = 0; i < 4; ++i) w.boxes[i]->setState(states[i]);
+    w.view.resize(width, height);
+    w.view.awakeFromNib();
+
+    // Each parameter through its text field's action, as typing it would.
+    using Action = void (HRFView::*)(FloatControl *);
+    const Action actions[] = {&HRFView::trChanged, &HRFView::kernelChanged, &HRFView::onsetChanged,
+                              &HRFView::responseDelayChanged, &HRFView::responseDispersionChanged,
+                              &HRFView::undershootDelayChanged, &HRFView::undershootDispersionChanged,
+                              &HRFView::ratioChanged};
+    for (std::size_t i = 0; i < 8; ++i) {
+        w.fields[i]->setFloatValue(parameters[i]);
+        (w.view.*actions[i])(w.fields[i].get());
+    }
+    const HRF &model = w.view.model();
+    const float stored[] = {model.tr(), model.kernelLength(), model.onset(), model.responseDelay(),
+                            model.responseDispersion(), model.undershootDelay(), model.undershootDispersion(),
+                            model.responseUndershootRatio()};
+    for (std::size_t i = 0; i < 8; ++i) {
+        require(sameBits(stored[i], parameters[i]), "parameter reaches the model unchanged");
+        require(sameBits(w.fields[i]->floatValue(), parameters[i]), "field shows the parameter");
+        require(sameValue(w.steppers[i]->floatValue(), parameters[i]), "stepper holds the parameter");
+    }
+
+    ScreenResolutionRecorder recorder;
+    w.view.drawRect(recorder);
+    require(w.view.sampleList().size() == static_cast<std::size_t>(expectedSampleCount(model)), "sample count");
+    const ViewRect bounds{0, 0, static_cast<float>(width), static_cast<float>(height)};
+    require(recorder.calls().size() >= 2 && recorder.calls()[1].rect == bounds, "background fills the bounds");
+    require(w.view.trackingAreas().size() == 1 && w.view.trackingAreas()[0].rect == bounds, "one tracking area");
+
+    QImage image(kImageSide, kImageSide, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&image);
+        PainterSurface surface(painter, static_cast<float>(width), static_cast<float>(height));
+        w.view.drawRect(surface);
+    }
+
+    const std::size_t moves = std::min(input.remaining() / 8, kMaxPointerMoves);
+    for (std::size_t m = 0; m < moves; ++m) {
+        const float x = input.take<float>();
+        const float y = input.take<float>();
+        const QString before = w.readouts[0]->stringValue();
+        const Color beforeColor = w.readouts[0]->textColor();
+        w.view.mouseMoved({x, y});
+        const auto &samples = w.view.sampleList();
+        const auto nearest = Readout::nearestSample(samples, w.view.plotScaleX(), x);
+        if (!nearest) {
+            require(w.readouts[0]->stringValue() == before && w.readouts[0]->textColor() == beforeColor,
+                    "an empty list leaves the read-out alone");
+            continue;
+        }
+        require(*nearest < samples.size(), "nearest sample inside the list");
+        checkReadout(w, samples[*nearest]);
+    }
+
+    QString texts[4];
+    for (std::size_t i = 0; i < 4; ++i) texts[i] = w.readouts[i]->stringValue();
+    w.view.mouseExited();
+    for (std::size_t i = 0; i < 4; ++i) {
+        require(w.readouts[i]->textColor() == Colors::white, "leaving hides the read-out");
+        require(w.readouts[i]->stringValue() == texts[i], "leaving keeps the text");
+    }
+    return 0;
+}
