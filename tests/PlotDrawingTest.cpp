@@ -252,6 +252,38 @@ TEST_F(PlotViewTest, ExtremeParametersStillEnd) {
     EXPECT_FALSE(draw().calls().empty());
 }
 
+// Kernels of millions of seconds and values in the thousands once took a
+// screen redraw millions of draws (a minute for a kernel of 1e30 s). Dense
+// series are thinned to what a screen can show, while a recording surface
+// still sees every member.
+TEST_F(PlotViewTest, DenseAxesCostAScreenOnlyWhatItCanShow) {
+    class ScreenLike : public RecordingSurface {
+    public:
+        ScreenLike() : RecordingSurface(6, 14, 0) {}
+        double resolution() const override { return 0.25; }
+    };
+    struct Case { float tr, kernel, ratio; };
+    const Case cases[] = {
+        {1, 1e30f, 6},  // time counter stalls at 2^24
+        {1, 1e7f, 6},   // ten million time ticks, two million labels
+        {2, 32, 1e-5f}, // undershoot in the thousands: a hundred thousand value ticks
+    };
+    for (const Case &c : cases) {
+        set(&HRFView::trChanged, c.tr);
+        set(&HRFView::kernelChanged, c.kernel);
+        set(&HRFView::ratioChanged, c.ratio);
+        lines.setState(CheckBox::kMixed);  // no curves: count the axes alone
+        ScreenLike screen;
+        view.drawRect(screen);
+        EXPECT_LT(screen.callCount(), 30000u) << c.kernel << " " << c.ratio;
+    }
+
+    // The recording surface gets every value tick down to about -1650.
+    RecordingSurface every(6, 14, 0);
+    view.drawRect(every);
+    EXPECT_GT(every.callCount(), 160000u);
+}
+
 // ---- Read-out -------------------------------------------------------------
 
 TEST_F(PlotViewTest, ReadoutShowsTheNearestSample) {
