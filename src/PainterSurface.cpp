@@ -61,12 +61,17 @@ bool clipToRect(QPointF &a, QPointF &b, const QRectF &r) {
 } // namespace
 
 PainterSurface::PainterSurface(QPainter &painter, float viewWidth, float viewHeight)
-    : painter_(painter), width_(viewWidth), height_(viewHeight), font_(QApplication::font()) {
+    : painter_(painter), width_(viewWidth), height_(viewHeight), font_(QApplication::font()), metrics_(font_) {
     painter_.setFont(font_);
     painter_.setBrush(Qt::NoBrush);
 }
 
-PainterSurface::~PainterSurface() { flushPolyline(); }
+PainterSurface::~PainterSurface() { flush(); }
+
+void PainterSurface::flush() {
+    flushPolyline();
+    flushLines();
+}
 
 QColor PainterSurface::toQColor(const Color &color) {
     return QColor::fromRgbF(color.red, color.green, color.blue, color.alpha);
@@ -82,14 +87,14 @@ bool PainterSurface::isNearView(QPointF point) const {
 }
 
 void PainterSurface::setColor(const Color &color) {
-    flushPolyline();
+    flush();
     color_ = toQColor(color);
     hasLastFill_ = false;
     hasLastSegment_ = false;
 }
 
 void PainterSurface::fillRect(const ViewRect &rect) {
-    flushPolyline();
+    flush();
     if (!finite({rect.x, rect.y}) || !finite({rect.width, rect.height})) return;
     if (!(rect.width > 0.0f && rect.height > 0.0f)) return;
     // The part inside the device, which is all a fill can change.
@@ -166,6 +171,10 @@ void PainterSurface::flushPolyline() {
     painter_.drawPolyline(polyline_);
 }
 
+// Lone segments of one colour are gathered and drawn together. Horizontal and
+// vertical ones (frame, axes, ticks) are snapped to whole pixels and drawn
+// without antialiasing, so they stay crisp; lines on the view's far edges are
+// kept on its last pixel row or column.
 void PainterSurface::strokeSegment(QPointF from, QPointF to) {
     const QRectF clip(-2.0, -2.0, width_ + 4.0, height_ + 4.0);
     if (!clipToRect(from, to, clip)) return;
@@ -174,25 +183,51 @@ void PainterSurface::strokeSegment(QPointF from, QPointF to) {
     if (hasLastSegment_ && key == lastSegmentKey_) return;
     lastSegmentKey_ = key;
     hasLastSegment_ = true;
-    painter_.setRenderHint(QPainter::Antialiasing, true);
+
+    auto pixelCentre = [](double at, double extent) {
+        double pixel = std::floor(at);
+        if (pixel >= extent && at < extent + 1.0) pixel = extent - 1.0;
+        if (pixel < 0.0 && at > -1.0) pixel = 0.0;
+        return pixel + 0.5;
+    };
+    if (from.x() == to.x()) {
+        const double x = pixelCentre(from.x(), width_);
+        crispLines_.emplace_back(x, from.y(), x, to.y());
+    } else if (from.y() == to.y()) {
+        const double y = pixelCentre(from.y(), height_);
+        crispLines_.emplace_back(from.x(), y, to.x(), y);
+    } else {
+        smoothLines_.emplace_back(from, to);
+    }
+}
+
+void PainterSurface::flushLines() {
+    if (crispLines_.empty() && smoothLines_.empty()) return;
     painter_.setPen(QPen(color_, 1.0));
-    painter_.drawLine(from, to);
+    if (!crispLines_.empty()) {
+        painter_.setRenderHint(QPainter::Antialiasing, false);
+        painter_.drawLines(crispLines_.data(), static_cast<int>(crispLines_.size()));
+        crispLines_.clear();
+    }
+    if (!smoothLines_.empty()) {
+        painter_.setRenderHint(QPainter::Antialiasing, true);
+        painter_.drawLines(smoothLines_.data(), static_cast<int>(smoothLines_.size()));
+        smoothLines_.clear();
+    }
 }
 
 double PainterSurface::resolution() const { return kThinning; }
 
 TextSize PainterSurface::measureText(const std::string &text) {
-    const QFontMetricsF metrics(font_);
-    return {metrics.horizontalAdvance(QString::fromStdString(text)), metrics.height()};
+    return {metrics_.horizontalAdvance(QString::fromStdString(text)), metrics_.height()};
 }
 
 void PainterSurface::drawText(const std::string &text, ViewPoint lowerLeft) {
-    flushPolyline();
+    flush();
     if (!finite(lowerLeft)) return;
     const QPointF corner = toDevice(lowerLeft);
     if (!isNearView(corner)) return;
-    const QFontMetricsF metrics(font_);
     painter_.setRenderHint(QPainter::Antialiasing, true);
     painter_.setPen(QColor(Qt::black));  // labels are black whatever the current colour
-    painter_.drawText(QPointF(corner.x(), corner.y() - metrics.descent()), QString::fromStdString(text));
+    painter_.drawText(QPointF(corner.x(), corner.y() - metrics_.descent()), QString::fromStdString(text));
 }

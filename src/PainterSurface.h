@@ -4,10 +4,13 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
+#include <QLineF>
 #include <QPointF>
 #include <QPolygonF>
 
 #include <cstdint>
+#include <vector>
 
 class QPainter;
 
@@ -15,7 +18,8 @@ class QPainter;
 // space. Coordinates that are not finite draw nothing. Work that cannot change
 // a pixel is skipped: a fill or a line that repeats the previous one where it
 // lands, and segments that continue one polyline are joined and thinned to a
-// quarter point before they are stroked.
+// quarter point before they are stroked. Horizontal and vertical lines are
+// drawn crisp, on whole pixels.
 class PainterSurface : public Surface {
 public:
     PainterSurface(QPainter &painter, float viewWidth, float viewHeight);
@@ -37,7 +41,9 @@ public:
 private:
     QPointF toDevice(ViewPoint point) const;
     bool isNearView(QPointF point) const;
+    void flush();
     void flushPolyline();
+    void flushLines();
     void strokeSegment(QPointF from, QPointF to);
 
     QPainter &painter_;
@@ -45,12 +51,17 @@ private:
     float height_;
     QColor color_;
     QFont font_;
+    QFontMetricsF metrics_;
 
     // The polyline being gathered: points kept so far and the latest point.
     QPolygonF polyline_;
     QPointF polylineTail_;
     ViewPoint polylineTailInView_;
     bool hasPolyline_ = false;
+
+    // Lone segments waiting to be drawn in the current colour.
+    std::vector<QLineF> crispLines_;
+    std::vector<QLineF> smoothLines_;
 
     // What the last fill and the last lone segment covered, in quarter points.
     std::uint64_t lastFillKey_ = 0;
