@@ -188,6 +188,71 @@ BENCHMARK(BM_PointerMove_MaxSamples)->Apply(sizes)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_RedrawDots_MaxSamples_Changed)->Apply(sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawDots_MaxSamples_Unchanged)->Apply(sizes)->Unit(benchmark::kMillisecond);
 
+// The slowest inputs found: axes with millions of ticks or values in the
+// thousands, lists cut to the bound, tiny and 4K views. Each redraw follows a
+// change, so the model is sampled again every time.
+struct Extreme {
+    const char *name;
+    int width, height;
+    bool lines;
+    float tr, kernelLength, ratio;
+};
+constexpr Extreme kExtremes[] = {
+    {"kernel_1e30", 1200, 800, true, 1.0f, 1e30f, 6.0f},
+    {"kernel_2^24", 1200, 800, true, 1.0f, 16777216.0f, 6.0f},
+    {"kernel_1e7", 1200, 800, true, 1.0f, 1e7f, 6.0f},
+    {"ratio_1e-5", 1200, 800, true, 2.0f, 32.0f, 1e-5f},
+    {"ratio_1e-8", 1200, 800, true, 2.0f, 32.0f, 1e-8f},
+    {"ratio_0", 1200, 800, true, 2.0f, 32.0f, 0.0f},
+    {"max_samples_4k_dots", 3840, 2160, false, kMaxSamplesTr, 32.0f, 6.0f},
+    {"max_samples_10x10", 10, 10, true, kMaxSamplesTr, 32.0f, 6.0f},
+    {"max_samples_ratio_1e-5", 1200, 800, true, kMaxSamplesTr, 32.0f, 1e-5f},
+};
+
+void runExtremeRedraw(benchmark::State &state, const Extreme &e) {
+    Plot plot(e.width, e.height, e.lines, e.tr);
+    FixedValue kernel(e.kernelLength), ratio(e.ratio);
+    plot.view().kernelChanged(&kernel);
+    plot.view().ratioChanged(&ratio);
+    FixedValue delays[] = {FixedValue(6.0f), FixedValue(6.5f)};
+    std::size_t turn = 0;
+    for (auto _ : state) {
+        plot.view().responseDelayChanged(&delays[turn]);
+        turn ^= 1;
+        plot.redraw();
+        benchmark::DoNotOptimize(plot.image().constBits());
+    }
+    state.counters["samples"] = static_cast<double>(plot.view().sampleList().size());
+}
+
+void runExtremePointerMove(benchmark::State &state, const Extreme &e) {
+    Plot plot(e.width, e.height, e.lines, e.tr);
+    FixedValue kernel(e.kernelLength), ratio(e.ratio);
+    plot.view().kernelChanged(&kernel);
+    plot.view().ratioChanged(&ratio);
+    plot.redraw();
+    float x = 0.0f;
+    for (auto _ : state) {
+        plot.view().mouseMoved({x, 1.0f});
+        x += 7.3f;
+        if (x > static_cast<float>(e.width)) x = 0.0f;
+    }
+    state.counters["samples"] = static_cast<double>(plot.view().sampleList().size());
+}
+
+void registerExtremes() {
+    for (const Extreme &e : kExtremes) {
+        benchmark::RegisterBenchmark((std::string("BM_Extreme_Redraw/") + e.name).c_str(),
+                                     [&e](benchmark::State &state) { runExtremeRedraw(state, e); })
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("BM_Extreme_PointerMove/") + e.name).c_str(),
+                                     [&e](benchmark::State &state) { runExtremePointerMove(state, e); })
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
 } // namespace
 
 // Widgets need an application object, and a display only where none is told.
@@ -196,6 +261,7 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     QApplication app(argc, argv);
+    registerExtremes();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
