@@ -34,6 +34,9 @@ constexpr float kFirstTimeTick = 1.0f;
 constexpr float kTimeTickStep = 1.0f;
 constexpr float kFirstTimeLabel = 5.0f;
 constexpr float kTimeLabelStep = 5.0f;
+// Value counters start at the floats nearest 0.01 and 0.05 and step in double.
+constexpr float kFirstValueTick = 0.01f;
+constexpr float kFirstValueLabel = 0.05f;
 constexpr double kValueTickStep = 0.01;
 constexpr double kValueLabelStep = 0.05;
 constexpr double kValueBoundMargin = 0.01;
@@ -240,11 +243,11 @@ void HRFView::drawValueTicks(Surface &surface, const PlotGeometry &geometry) con
     const double below = static_cast<double>(geometry.minY) - kValueBoundMargin;
     const TickSeries::Thinning thinning{geometry.scaleY, surface.resolution()};
     surface.setColor(Colors::tick);
-    TickSeries::forEachValue(0.01f, kValueTickStep, above, thinning, tick);
-    TickSeries::forEachValue(0.05f, kValueLabelStep, above, thinning, label);
+    TickSeries::forEachValue(kFirstValueTick, kValueTickStep, above, thinning, tick);
+    TickSeries::forEachValue(kFirstValueLabel, kValueLabelStep, above, thinning, label);
     surface.setColor(Colors::tick);
-    TickSeries::forEachValue(-0.01f, -kValueTickStep, below, thinning, tick);
-    TickSeries::forEachValue(-0.05f, -kValueLabelStep, below, thinning, label);
+    TickSeries::forEachValue(-kFirstValueTick, -kValueTickStep, below, thinning, tick);
+    TickSeries::forEachValue(-kFirstValueLabel, -kValueLabelStep, below, thinning, label);
 }
 
 void HRFView::drawCurves(Surface &surface, const PlotGeometry &geometry) const {
