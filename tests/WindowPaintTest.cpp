@@ -1,10 +1,14 @@
 #include "HRFView.h"
 #include "MainWindow.h"
 #include "PlotGeometry.h"
+#include "ReadoutField.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
+#include <QTest>
 
 #include <cmath>
 
@@ -58,6 +62,53 @@ TEST(WindowPaint, CurvesAndAxisLandWhereTheGeometrySays) {
     // The grey value axis at x = 50, and a white background away from everything.
     EXPECT_TRUE(colourNear(image, 50, view->height() / 3, qRgb(160, 160, 160)));
     EXPECT_EQ(image.pixelColor(view->width() - 40, 12), QColor(Qt::white));
+}
+
+} // namespace
+
+namespace {
+
+void movePointer(QWidget *view, QPointF at) {
+    QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+}
+
+// Pointer events reach the read-out only once a redraw has installed the
+// tracking, and only while the window is active; leaving hides the read-out.
+TEST(WindowPointer, TrackingFollowsTheFirstRedrawAndTheActiveWindow) {
+    MainWindow window;
+    HRFView *view = window.view();
+    const ReadoutField *time = window.findChild<ReadoutField *>("timeCoord");
+    ASSERT_NE(time, nullptr);
+    view->setUpdatesEnabled(false);  // shown and active, but not yet drawn
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(view->trackingAreas().empty());
+
+    movePointer(view, {100, 100});
+    EXPECT_TRUE(time->stringValue().isEmpty());
+
+    view->setUpdatesEnabled(true);
+    view->repaint();
+    ASSERT_EQ(view->trackingAreas().size(), 1u);
+    movePointer(view, {50, 100});  // time 0 lies on the value axis
+    EXPECT_EQ(time->stringValue(), "Time: 0.00");
+    EXPECT_EQ(time->textColor(), Colors::gray);
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(view, &leave);
+    EXPECT_EQ(time->textColor(), Colors::white);
+    EXPECT_EQ(time->stringValue(), "Time: 0.00");
+
+    // Another window takes the focus: movements change nothing.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    movePointer(view, {view->width() - 1.0, 100});
+    EXPECT_EQ(time->stringValue(), "Time: 0.00");
+    EXPECT_EQ(time->textColor(), Colors::white);
 }
 
 } // namespace
