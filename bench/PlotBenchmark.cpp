@@ -1,8 +1,5 @@
-#include "CheckBox.h"
-#include "FloatControl.h"
-#include "HRFView.h"
 #include "PainterSurface.h"
-#include "ReadoutField.h"
+#include "PlotRig.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,61 +11,34 @@
 
 namespace {
 
-// Stands in for a parameter field: the actions only read floatValue().
-class FixedValue : public FloatControl {
-public:
-    explicit FixedValue(float value) : value_(value) {}
-    float floatValue() const override { return value_; }
-    void setFloatValue(float value) override { value_ = value; }
-
-private:
-    float value_;
-};
-
 // 32 / 2^20 = 2^-15, exact in single precision: exactly 2^20 samples.
 constexpr float kMaxSamplesTr = 32.0f / static_cast<float>(HRF::kMaxSamples);
 
-// A view wired as the window wires it for drawing and the read-out: the four
-// check boxes (all on unless dots are asked for) and the four read-out fields.
+// A view wired as the window wires it, all check boxes on unless dots are
+// asked for, and an image to paint into.
 class Plot {
 public:
     Plot(int width, int height, bool lines, float tr)
-        : image_(width, height, QImage::Format_ARGB32_Premultiplied) {
-        for (CheckBox *box : {&linesEnable_, &responseEnable_, &undershootEnable_, &hrfEnable_})
-            box->setState(CheckBox::kOn);
-        if (!lines) linesEnable_.setState(CheckBox::kOff);
-        HRFView::Outlets outlets;
-        outlets.linesEnable = &linesEnable_;
-        outlets.responseEnable = &responseEnable_;
-        outlets.undershootEnable = &undershootEnable_;
-        outlets.hrfEnable = &hrfEnable_;
-        outlets.timeCoord = &timeCoord_;
-        outlets.hrfCoord = &hrfCoord_;
-        outlets.responseCoord = &responseCoord_;
-        outlets.undershootCoord = &undershootCoord_;
-        view_.setOutlets(outlets);
-        view_.resize(width, height);
-        view_.awakeFromNib();
-        FixedValue trValue(tr);
-        view_.trChanged(&trValue);
+        : rig_(width, height), image_(width, height, QImage::Format_ARGB32_Premultiplied) {
+        if (!lines) rig_.linesEnable.setState(CheckBox::kOff);
+        rig_.set(&HRFView::trChanged, tr);
     }
 
-    HRFView &view() { return view_; }
+    HRFView &view() { return rig_.view; }
+    PlotRig &rig() { return rig_; }
     const QImage &image() const { return image_; }
-    const ReadoutField &timeCoord() const { return timeCoord_; }
+    const ReadoutField &timeCoord() const { return rig_.timeCoord; }
 
     // One redraw as a paint event does it: a painter begun on the device, a
     // surface over it, the whole drawRect.
     void redraw() {
         QPainter painter(&image_);
         PainterSurface surface(painter, static_cast<float>(image_.width()), static_cast<float>(image_.height()));
-        view_.drawRect(surface);
+        rig_.view.drawRect(surface);
     }
 
 private:
-    CheckBox linesEnable_, responseEnable_, undershootEnable_, hrfEnable_;
-    ReadoutField timeCoord_, hrfCoord_, responseCoord_, undershootCoord_;
-    HRFView view_;
+    PlotRig rig_;
     QImage image_;
 };
 
@@ -101,10 +71,10 @@ bool checkDrawn(benchmark::State &state, Plot &plot, std::size_t expectedSamples
 // finds new parameters and samples the model again, as after an edit.
 void runRedrawAfterChange(benchmark::State &state, bool lines, float tr, std::size_t expectedSamples) {
     Plot plot(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), lines, tr);
-    FixedValue delays[] = {FixedValue(6.0f), FixedValue(6.5f)};
+    constexpr float kDelays[] = {6.0f, 6.5f};
     std::size_t turn = 0;
     for (auto _ : state) {
-        plot.view().responseDelayChanged(&delays[turn]);
+        plot.rig().set(&HRFView::responseDelayChanged, kDelays[turn]);
         turn ^= 1;
         plot.redraw();
         benchmark::DoNotOptimize(plot.image().constBits());
@@ -211,13 +181,12 @@ constexpr Extreme kExtremes[] = {
 
 void runExtremeRedraw(benchmark::State &state, const Extreme &e) {
     Plot plot(e.width, e.height, e.lines, e.tr);
-    FixedValue kernel(e.kernelLength), ratio(e.ratio);
-    plot.view().kernelChanged(&kernel);
-    plot.view().ratioChanged(&ratio);
-    FixedValue delays[] = {FixedValue(6.0f), FixedValue(6.5f)};
+    plot.rig().set(&HRFView::kernelChanged, e.kernelLength);
+    plot.rig().set(&HRFView::ratioChanged, e.ratio);
+    constexpr float kDelays[] = {6.0f, 6.5f};
     std::size_t turn = 0;
     for (auto _ : state) {
-        plot.view().responseDelayChanged(&delays[turn]);
+        plot.rig().set(&HRFView::responseDelayChanged, kDelays[turn]);
         turn ^= 1;
         plot.redraw();
         benchmark::DoNotOptimize(plot.image().constBits());
@@ -227,9 +196,8 @@ void runExtremeRedraw(benchmark::State &state, const Extreme &e) {
 
 void runExtremePointerMove(benchmark::State &state, const Extreme &e) {
     Plot plot(e.width, e.height, e.lines, e.tr);
-    FixedValue kernel(e.kernelLength), ratio(e.ratio);
-    plot.view().kernelChanged(&kernel);
-    plot.view().ratioChanged(&ratio);
+    plot.rig().set(&HRFView::kernelChanged, e.kernelLength);
+    plot.rig().set(&HRFView::ratioChanged, e.ratio);
     plot.redraw();
     float x = 0.0f;
     for (auto _ : state) {

@@ -24,9 +24,8 @@ import matplotlib
 matplotlib.use("Agg")
 
 import matplotlib.pyplot as plt  # noqa: E402 (the backend is chosen first)
-import numpy as np  # noqa: E402
 from matplotlib.ticker import FuncFormatter, MultipleLocator  # noqa: E402
-from scipy.stats import gamma  # noqa: E402
+from model_peer import DEFAULTS, double_gamma  # noqa: E402 (beside this file)
 
 DPI = 100
 SIZES = ((450, 250), (1200, 800))
@@ -34,25 +33,7 @@ SIZES = ((450, 250), (1200, 800))
 # right edge; 25 px between the value range and the top and bottom edges.
 LEFT_OFFSET = 50
 VERTICAL_MARGIN = 25
-DEFAULTS = dict(tr=2.0, onset=0.0, kernel_length=32.0, response_delay=6.0,
-                response_dispersion=1.0, undershoot_delay=16.0,
-                undershoot_dispersion=1.0, ratio=6.0)
 DELAYS = (6.0, 6.5)
-
-
-def double_gamma(tr, onset, kernel_length, response_delay, response_dispersion,
-                 undershoot_delay, undershoot_dispersion, ratio):
-    """Samples as the model gives them: gamma densities of shape delay /
-    dispersion and rate dispersion (scipy's scale is 1 / rate)."""
-    n = int(kernel_length / tr)
-    times = np.arange(n) * tr
-    t = times - onset
-    after = t > 0
-    response = np.where(after, gamma.pdf(t, a=response_delay / response_dispersion,
-                                         scale=1.0 / response_dispersion), 0.0)
-    undershoot = np.where(after, gamma.pdf(t, a=undershoot_delay / undershoot_dispersion,
-                                           scale=1.0 / undershoot_dispersion) / ratio, 0.0)
-    return times, response, undershoot, response - undershoot
 
 
 def unlabelled_at_zero(pattern):

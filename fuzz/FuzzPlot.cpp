@@ -3,15 +3,11 @@
 // window does: start-up, parameter actions, redraws through the recording and
 // the screen surface, pointer movements and the pointer leaving. Checks what
 // must hold whatever the input.
-#include "CheckBox.h"
-#include "FloatField.h"
 #include "HRF.h"
-#include "HRFView.h"
 #include "PainterSurface.h"
+#include "PlotRig.h"
 #include "Readout.h"
-#include "ReadoutField.h"
 #include "RecordingSurface.h"
-#include "Stepper.h"
 
 #include <QApplication>
 #include <QImage>
@@ -23,7 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -71,47 +66,6 @@ public:
     double resolution() const override { return 0.25; }
 };
 
-struct Window {
-    std::array<std::unique_ptr<CheckBox>, 4> boxes;
-    std::array<std::unique_ptr<ReadoutField>, 4> readouts;  // time, hrf, response, undershoot
-    std::array<std::unique_ptr<FloatField>, 8> fields;
-    std::array<std::unique_ptr<Stepper>, 8> steppers;
-    HRFView view;
-
-    Window() {
-        for (auto &box : boxes) box = std::make_unique<CheckBox>();
-        for (auto &field : readouts) field = std::make_unique<ReadoutField>();
-        for (auto &field : fields) field = std::make_unique<FloatField>();
-        for (auto &stepper : steppers) stepper = std::make_unique<Stepper>();
-        HRFView::Outlets o;
-        o.linesEnable = boxes[0].get();
-        o.responseEnable = boxes[1].get();
-        o.undershootEnable = boxes[2].get();
-        o.hrfEnable = boxes[3].get();
-        o.timeCoord = readouts[0].get();
-        o.hrfCoord = readouts[1].get();
-        o.responseCoord = readouts[2].get();
-        o.undershootCoord = readouts[3].get();
-        o.tr = fields[0].get();
-        o.kernelLength = fields[1].get();
-        o.onsetTime = fields[2].get();
-        o.responseDelay = fields[3].get();
-        o.responseDispersion = fields[4].get();
-        o.undershootDelay = fields[5].get();
-        o.undershootDispersion = fields[6].get();
-        o.ratio = fields[7].get();
-        o.trStepperOutlet = steppers[0].get();
-        o.kernelLengthStepperOutlet = steppers[1].get();
-        o.onsetTimeStepperOutlet = steppers[2].get();
-        o.responseDelayStepperOutlet = steppers[3].get();
-        o.responseDispersionStepperOutlet = steppers[4].get();
-        o.undershootDelayStepperOutlet = steppers[5].get();
-        o.undershootDispersionStepperOutlet = steppers[6].get();
-        o.ratioStepperOutlet = steppers[7].get();
-        view.setOutlets(o);
-    }
-};
-
 std::int64_t expectedSampleCount(const HRF &model) {
     const float quotient = model.kernelLength() / model.tr();
     if (!(quotient >= 1.0f && quotient < 2147483648.0f)) return 0;
@@ -119,15 +73,15 @@ std::int64_t expectedSampleCount(const HRF &model) {
     return count < HRF::kMaxSamples ? count : HRF::kMaxSamples;
 }
 
-void checkReadout(const Window &w, const ResponseSample &sample) {
-    const ReadoutField &time = *w.readouts[0];
+void checkReadout(const PlotRig &w, const ResponseSample &sample) {
+    const ReadoutField &time = w.timeCoord;
     require(time.textColor() == Colors::gray, "time read-out shown");
     require(time.stringValue() == QString::fromStdString(Readout::timeText(sample.time)), "time text");
     struct Row { const CheckBox &box; const ReadoutField &field; std::string text; };
     const Row rows[] = {
-        {*w.boxes[1], *w.readouts[2], Readout::responseText(sample.response)},
-        {*w.boxes[2], *w.readouts[3], Readout::undershootText(sample.undershoot)},
-        {*w.boxes[3], *w.readouts[1], Readout::hrfText(sample.hrf)},
+        {w.responseEnable, w.responseCoord, Readout::responseText(sample.response)},
+        {w.undershootEnable, w.undershootCoord, Readout::undershootText(sample.undershoot)},
+        {w.hrfEnable, w.hrfCoord, Readout::hrfText(sample.hrf)},
     };
     for (const Row &row : rows) {
         if (row.box.state() == CheckBox::kOn) {
@@ -157,20 +111,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::array<int, 4> states{};
     for (int &s : states) s = kStates[input.take<std::uint8_t>() % 3];
 
-    Window w;
-    for (std::size_t i = 0; i < 4; ++i) w.boxes[i]->setState(states[i]);
-    w.view.resize(width, height);
-    w.view.awakeFromNib();
+    PlotRig w(width, height);
+    CheckBox *const boxes[] = {&w.linesEnable, &w.responseEnable, &w.undershootEnable, &w.hrfEnable};
+    for (std::size_t i = 0; i < 4; ++i) boxes[i]->setState(states[i]);
 
     // Each parameter through its text field's action, as typing it would.
-    using Action = void (HRFView::*)(FloatControl *);
-    const Action actions[] = {&HRFView::trChanged, &HRFView::kernelChanged, &HRFView::onsetChanged,
-                              &HRFView::responseDelayChanged, &HRFView::responseDispersionChanged,
-                              &HRFView::undershootDelayChanged, &HRFView::undershootDispersionChanged,
-                              &HRFView::ratioChanged};
     for (std::size_t i = 0; i < 8; ++i) {
-        w.fields[i]->setFloatValue(parameters[i]);
-        (w.view.*actions[i])(w.fields[i].get());
+        w.fields[i].setFloatValue(parameters[i]);
+        (w.view.*PlotRig::kFieldActions[i])(&w.fields[i]);
     }
     const HRF &model = w.view.model();
     const float stored[] = {model.tr(), model.kernelLength(), model.onset(), model.responseDelay(),
@@ -178,8 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                             model.responseUndershootRatio()};
     for (std::size_t i = 0; i < 8; ++i) {
         require(sameBits(stored[i], parameters[i]), "parameter reaches the model unchanged");
-        require(sameBits(w.fields[i]->floatValue(), parameters[i]), "field shows the parameter");
-        require(sameValue(w.steppers[i]->floatValue(), parameters[i]), "stepper holds the parameter");
+        require(sameBits(w.fields[i].floatValue(), parameters[i]), "field shows the parameter");
+        require(sameValue(w.steppers[i].floatValue(), parameters[i]), "stepper holds the parameter");
     }
 
     ScreenResolutionRecorder recorder;
@@ -200,13 +148,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (std::size_t m = 0; m < moves; ++m) {
         const float x = input.take<float>();
         const float y = input.take<float>();
-        const QString before = w.readouts[0]->stringValue();
-        const Color beforeColor = w.readouts[0]->textColor();
+        const QString before = w.timeCoord.stringValue();
+        const Color beforeColor = w.timeCoord.textColor();
         w.view.mouseMoved({x, y});
         const auto &samples = w.view.sampleList();
         const auto nearest = Readout::nearestSample(samples, w.view.plotScaleX(), x);
         if (!nearest) {
-            require(w.readouts[0]->stringValue() == before && w.readouts[0]->textColor() == beforeColor,
+            require(w.timeCoord.stringValue() == before && w.timeCoord.textColor() == beforeColor,
                     "an empty list leaves the read-out alone");
             continue;
         }
@@ -214,12 +162,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         checkReadout(w, samples[*nearest]);
     }
 
+    const ReadoutField *const readouts[] = {&w.timeCoord, &w.hrfCoord, &w.responseCoord, &w.undershootCoord};
     QString texts[4];
-    for (std::size_t i = 0; i < 4; ++i) texts[i] = w.readouts[i]->stringValue();
+    for (std::size_t i = 0; i < 4; ++i) texts[i] = readouts[i]->stringValue();
     w.view.mouseExited();
     for (std::size_t i = 0; i < 4; ++i) {
-        require(w.readouts[i]->textColor() == Colors::white, "leaving hides the read-out");
-        require(w.readouts[i]->stringValue() == texts[i], "leaving keeps the text");
+        require(readouts[i]->textColor() == Colors::white, "leaving hides the read-out");
+        require(readouts[i]->stringValue() == texts[i], "leaving keeps the text");
     }
     return 0;
 }

@@ -1,8 +1,5 @@
-#include "CheckBox.h"
-#include "FloatControl.h"
-#include "HRFView.h"
 #include "PainterSurface.h"
-#include "ReadoutField.h"
+#include "PlotRig.h"
 #include "RecordingSurface.h"
 
 #include <gtest/gtest.h>
@@ -52,45 +49,28 @@ std::vector<ColorGroup> byColor(const RecordingSurface &surface) {
     return groups;
 }
 
-// A plot view with its own check boxes and read-out fields, 450 x 250.
+// A plot view with its own controls, 450 x 250, at the defaults.
 class PlotViewTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        for (CheckBox *box : {&lines, &responseBox, &undershootBox, &hrfBox}) box->setState(CheckBox::kOn);
-        HRFView::Outlets outlets;
-        outlets.linesEnable = &lines;
-        outlets.responseEnable = &responseBox;
-        outlets.undershootEnable = &undershootBox;
-        outlets.hrfEnable = &hrfBox;
-        outlets.timeCoord = &timeField;
-        outlets.responseCoord = &responseField;
-        outlets.undershootCoord = &undershootField;
-        outlets.hrfCoord = &hrfField;
-        view.setOutlets(outlets);
-        view.resize(450, 250);
-        view.awakeFromNib();
-    }
-
     RecordingSurface draw() {
         RecordingSurface surface;
         view.drawRect(surface);
         return surface;
     }
 
-    // Sets parameters through the same action a text field would send.
-    void set(void (HRFView::*action)(FloatControl *), float value) {
-        struct Value : FloatControl {
-            float v;
-            float floatValue() const override { return v; }
-            void setFloatValue(float x) override { v = x; }
-        } sender;
-        sender.v = value;
-        (view.*action)(&sender);
-    }
+    // Sends a parameter through the same action a text field would.
+    void set(PlotRig::Action action, float value) { rig.set(action, value); }
 
-    HRFView view;
-    CheckBox lines, responseBox, undershootBox, hrfBox;
-    ReadoutField timeField, responseField, undershootField, hrfField;
+    PlotRig rig;
+    HRFView &view = rig.view;
+    CheckBox &lines = rig.linesEnable;
+    CheckBox &responseBox = rig.responseEnable;
+    CheckBox &undershootBox = rig.undershootEnable;
+    CheckBox &hrfBox = rig.hrfEnable;
+    ReadoutField &timeField = rig.timeCoord;
+    ReadoutField &responseField = rig.responseCoord;
+    ReadoutField &undershootField = rig.undershootCoord;
+    ReadoutField &hrfField = rig.hrfCoord;
 };
 
 TEST_F(PlotViewTest, DefaultPicture) {

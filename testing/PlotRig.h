@@ -1,0 +1,32 @@
+#pragma once
+
+#include "CheckBox.h"
+#include "FloatField.h"
+#include "HRFView.h"
+#include "ReadoutField.h"
+#include "Stepper.h"
+
+#include <array>
+
+// A plot view wired to controls of its own, the way the window wires it, for
+// tests, benchmarks and the fuzz target: four check boxes (all on), four
+// read-out fields, and a text field and a stepper for each parameter, in the
+// order tr, kernel length, onset, response delay, response dispersion,
+// undershoot delay, undershoot dispersion, ratio. The view has its defaults.
+class PlotRig {
+public:
+    using Action = void (HRFView::*)(FloatControl *);
+    // The text-field actions, in the parameter order above.
+    static const std::array<Action, 8> kFieldActions;
+
+    explicit PlotRig(int width = 450, int height = 250);
+
+    // Sends a value through an action as a control holding it would.
+    void set(Action action, float value);
+
+    CheckBox linesEnable, responseEnable, undershootEnable, hrfEnable;
+    ReadoutField timeCoord, hrfCoord, responseCoord, undershootCoord;
+    std::array<FloatField, 8> fields;
+    std::array<Stepper, 8> steppers;
+    HRFView view;
+};
