@@ -69,8 +69,7 @@ bool checkDrawn(benchmark::State &state, Plot &plot, std::size_t expectedSamples
 
 // The response delay alternates between two values, so that every redraw
 // finds new parameters and samples the model again, as after an edit.
-void runRedrawAfterChange(benchmark::State &state, bool lines, float tr, std::size_t expectedSamples) {
-    Plot plot(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), lines, tr);
+void timeRedrawsAfterChange(benchmark::State &state, Plot &plot) {
     constexpr float kDelays[] = {6.0f, 6.5f};
     std::size_t turn = 0;
     for (auto _ : state) {
@@ -80,6 +79,11 @@ void runRedrawAfterChange(benchmark::State &state, bool lines, float tr, std::si
         benchmark::DoNotOptimize(plot.image().constBits());
         benchmark::ClobberMemory();
     }
+}
+
+void runRedrawAfterChange(benchmark::State &state, bool lines, float tr, std::size_t expectedSamples) {
+    Plot plot(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), lines, tr);
+    timeRedrawsAfterChange(state, plot);
     if (!checkDrawn(state, plot, expectedSamples)) return;
     state.counters["samples"] = static_cast<double>(expectedSamples);
 }
@@ -183,14 +187,7 @@ void runExtremeRedraw(benchmark::State &state, const Extreme &e) {
     Plot plot(e.width, e.height, e.lines, e.tr);
     plot.rig().set(&HRFView::kernelChanged, e.kernelLength);
     plot.rig().set(&HRFView::ratioChanged, e.ratio);
-    constexpr float kDelays[] = {6.0f, 6.5f};
-    std::size_t turn = 0;
-    for (auto _ : state) {
-        plot.rig().set(&HRFView::responseDelayChanged, kDelays[turn]);
-        turn ^= 1;
-        plot.redraw();
-        benchmark::DoNotOptimize(plot.image().constBits());
-    }
+    timeRedrawsAfterChange(state, plot);
     state.counters["samples"] = static_cast<double>(plot.view().sampleList().size());
 }
 
