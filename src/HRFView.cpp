@@ -72,7 +72,7 @@ void HRFView::setOutlets(const Outlets &connected) { outlets = connected; }
 void HRFView::awakeFromNib() {
     response = std::make_unique<HRF>();
     responseArray.clear();
-    hasSampled_ = false;
+    sampledParameters_.reset();
 
     QFont readoutFont(kReadoutFontFamily, kReadoutFontPointSize);
     // Where no Courier is installed, any fixed-pitch face stands in.
@@ -167,10 +167,9 @@ void HRFView::refreshSamples() {
         std::bit_cast<std::uint32_t>(m.responseUndershootRatio()),
     };
     // The same parameters give an equal list, so an unchanged model is not sampled again.
-    if (hasSampled_ && parameters == sampledParameters_) return;
+    if (sampledParameters_ == parameters) return;
     responseArray = m.calculateHRF();
     sampledParameters_ = parameters;
-    hasSampled_ = true;
 }
 
 void HRFView::installTrackingArea(const ViewRect &bounds) {

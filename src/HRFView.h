@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CheckBox;
@@ -64,7 +65,6 @@ public:
     ~HRFView() override;
 
     void setOutlets(const Outlets &outlets);
-    const Outlets &connectedOutlets() const { return outlets; }
 
     // Set-up once the window is built and its controls connected.
     void awakeFromNib();
@@ -81,7 +81,6 @@ public:
     const HRF &model() const { return *response; }
     const std::vector<ResponseSample> &sampleList() const { return responseArray; }
     float plotRangeX() const { return rangeX; }
-    float plotRangeY() const { return rangeY; }
     float plotScaleX() const { return scaleX; }
     float plotScaleY() const { return scaleY; }
     const std::vector<TrackingArea> &trackingAreas() const { return trackingAreas_; }
@@ -143,6 +142,5 @@ private:
     std::vector<TrackingArea> trackingAreas_;
     // The parameters responseArray was computed from, bit for bit, so that an
     // unchanged model is not sampled again.
-    std::array<std::uint32_t, 8> sampledParameters_{};
-    bool hasSampled_ = false;
+    std::optional<std::array<std::uint32_t, 8>> sampledParameters_;
 };

@@ -34,10 +34,6 @@ public:
 
     const std::vector<Call> &calls() const { return calls_; }
     std::size_t callCount() const { return callCount_; }
-    void clear() {
-        calls_.clear();
-        callCount_ = 0;
-    }
 
 private:
     void record(Call &&call);
