@@ -169,7 +169,8 @@ TEST(CommandLine, FitTakesACurveFileAloneWithItsOwnOptions) {
     } accepted[] = {
         {{"--fit=canonical.csv"}, "canonical.csv", std::nullopt, ""},
         {{"--fit", "hrf.1D", "--fit-dt", "0.5"}, "hrf.1D", 0.5, ""},
-        {{"--fit-dt=1e-3", "--fit=hrf.1D", "--tr=0.8"}, "hrf.1D", 1e-3f, ""},
+        {{"--fit-dt=0.1", "--fit=hrf.1D", "--tr=0.8"}, "hrf.1D", 0.1, ""},
+        {{"--fit=hrf.1D", "--fit-dt=2.5e-3"}, "hrf.1D", 2.5e-3, ""},
         {{"saved.hrf.json", "--fit=two.tsv", "--fit-column=b"}, "two.tsv", std::nullopt, "b"},
     };
     for (const auto &c : accepted) {
@@ -192,7 +193,10 @@ TEST(CommandLine, FitTakesACurveFileAloneWithItsOwnOptions) {
         {{"--fit=c.1D", "--fit-dt=-0.5"}, "--fit-dt: '-0.5' is not a number of seconds above 0"},
         {{"--fit=c.1D", "--fit-dt=nan"}, "--fit-dt: 'nan' is not a number of seconds above 0"},
         {{"--fit=c.1D", "--fit-dt=inf"}, "--fit-dt: 'inf' is not a number of seconds above 0"},
-        {{"--fit=c.1D", "--fit-dt=1e39"}, "--fit-dt: '1e39' is not a number of seconds above 0"},
+        {{"--fit=c.1D", "--fit-dt=1e400"}, "--fit-dt: '1e400' is not a number of seconds above 0"},
+        {{"--fit=c.1D", "--fit-dt=0.5s"}, "--fit-dt: '0.5s' is not a number of seconds above 0"},
+        {{"--fit=c.1D", "--fit-dt= 0.5"}, "--fit-dt: ' 0.5' is not a number of seconds above 0"},
+        {{"--fit=c.1D", "--fit-dt=0x10"}, "--fit-dt: '0x10' is not a number of seconds above 0"},
         {{"--fit-dt=1"}, "--fit-dt is for --fit; give --fit=PATH"},
         {{"--fit-column=hrf", "--metrics"}, "--fit-column is for --fit; give --fit=PATH"},
         {{"--fit=c.csv", "--metrics"}, "--fit works alone: run --export, --export-plot or --metrics separately"},

@@ -3,7 +3,10 @@
 
 #include "NumberText.h"
 
+#include <charconv>
 #include <cmath>
+#include <string>
+#include <system_error>
 #include <variant>
 
 namespace {
@@ -187,12 +190,16 @@ CommandLineRequest CommandLine::parse(const QStringList &arguments) {
 
     if (!request.fitIntervalText.isEmpty()) {
         if (request.fitPath.isEmpty()) return refusal(QStringLiteral("--fit-dt is for --fit; give --fit=PATH"));
-        const std::variant<float, QString> value = parameterValue("fit-dt", request.fitIntervalText);
-        const float *interval = std::get_if<float>(&value);
-        if (interval == nullptr || !std::isfinite(*interval) || !(*interval > 0.0f))
+        // Read as a double, unlike the parameters: "0.1" is then a tenth of a
+        // second, and the 321st value of a file comes at 32 s, not 32.0000005.
+        const std::string text = request.fitIntervalText.toStdString();
+        double interval = 0.0;
+        const auto [end, error] =
+            std::from_chars(text.data(), text.data() + text.size(), interval, std::chars_format::general);
+        if (end != text.data() + text.size() || error != std::errc() || !std::isfinite(interval) || !(interval > 0.0))
             return refusal(QStringLiteral("--fit-dt: '%1' is not a number of seconds above 0")
                                .arg(request.fitIntervalText));
-        request.fitInterval = *interval;
+        request.fitInterval = interval;
     }
     if (!request.fitColumn.isEmpty() && request.fitPath.isEmpty())
         return refusal(QStringLiteral("--fit-column is for --fit; give --fit=PATH"));
