@@ -10,6 +10,7 @@
 #include "Readout.h"
 #include "ReadoutField.h"
 #include "Stepper.h"
+#include "StraightRun.h"
 #include "TickSeries.h"
 
 #include <QFont>
@@ -69,6 +70,7 @@ std::string format(const char *pattern, double value) {
 void setIfConnected(FloatControl *control, float value) {
     if (control) control->setFloatValue(value);
 }
+
 
 } // namespace
 
@@ -464,32 +466,21 @@ void HRFView::drawPolyline(Surface &surface, const PlotGeometry &geometry, std::
     // points that all lie within it of one straight segment is drawn as that
     // segment (a curve at every pixel column is mostly such runs); no drawn
     // point moves, and none left out lies farther than the tolerance.
-    constexpr std::size_t kMaxRun = 64;
-    std::optional<ViewPoint> kept;     // the last point drawn to
-    std::vector<ViewPoint> run;        // points after it, not drawn yet
-    auto within = [&](ViewPoint end) {
-        const double dx = end.x - kept->x, dy = end.y - kept->y;
-        const double length = std::hypot(dx, dy);
-        for (const ViewPoint &skipped : run) {
-            const double px = skipped.x - kept->x, py = skipped.y - kept->y;
-            const double distance = length > 0 ? std::abs(px * dy - py * dx) / length : std::hypot(px, py);
-            if (!(distance <= tolerance)) return false;
-        }
-        return true;
-    };
-    auto flush = [&] {
-        if (kept && !run.empty()) {
-            surface.strokeLine(run.back(), *kept);
-            kept = run.back();
-        }
-        run.clear();
+    std::optional<ViewPoint> kept; // the last point drawn to
+    std::optional<ViewPoint> last; // the last point of the run after it, not drawn yet
+    StraightRun run;
+    auto drawRun = [&] {
+        surface.strokeLine(*last, *kept);
+        kept = last;
+        last.reset();
     };
     for (std::size_t i = 0; i < times.size() && i < values.size(); ++i) {
         const ViewPoint point{geometry.xForTime(times[i]), geometry.yForValue(values[i])};
         const bool drawable = times[i] >= 0.0f && std::isfinite(point.x) && std::isfinite(point.y);
         if (!drawable) {
-            flush();
+            if (kept && last) drawRun();
             kept.reset();
+            last.reset();
             continue;
         }
         if (!kept) {
@@ -503,16 +494,14 @@ void HRFView::drawPolyline(Surface &surface, const PlotGeometry &geometry, std::
         }
         // The run so far ends at its last point; the new point may extend it
         // when every point of the run stays near the longer segment.
-        if (!run.empty() && (run.size() >= kMaxRun || !within(point))) {
-            const ViewPoint last = run.back();
-            run.pop_back();
-            surface.strokeLine(last, *kept);
-            kept = last;
-            run.clear();
+        if (last && !run.admits(*kept, point)) {
+            drawRun();
+            run = StraightRun();
         }
-        run.push_back(point);
+        run.add(*kept, point, tolerance);
+        last = point;
     }
-    flush();
+    if (kept && last) drawRun();
 }
 
 void HRFView::drawContinuous(Surface &surface, const PlotGeometry &geometry,
