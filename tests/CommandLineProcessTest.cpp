@@ -18,9 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -154,6 +156,7 @@ TEST_F(CommandLineProcess, HelpAndVersionNeedNoDisplay) {
     for (const ParameterInfo &row : kParameters)
         EXPECT_TRUE(help.out.contains(QStringLiteral("--%1 <").arg(row.key.data()))) << row.key;
     EXPECT_TRUE(help.out.contains("--export <PATH>"));
+    EXPECT_TRUE(help.out.contains("--fit <PATH>"));
     const ProcessResult version = runHrfplot({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, QStringLiteral("hrfplot " HRFPLOT_VERSION "\n"));
@@ -268,6 +271,125 @@ TEST_F(CommandLineProcess, AWriteWithoutPermissionKeepsTheOldFile) {
         EXPECT_EQ(run.err, "hrfplot: cannot write " + path + ": Permission denied\n");
         EXPECT_EQ(snapshot(locked), (QMap<QString, QByteArray>{{"hrf.csv", "old\n"}}));
     }
+}
+
+namespace {
+
+// The model's default HRF sampled every tr seconds and scaled to a sum of 1,
+// as other packages normalise theirs: a "time,hrf" table, or one value a line.
+// Returns the scale, 1 / the sum.
+double writeModelCurve(const QString &path, float tr, bool table) {
+    const std::vector<ResponseSample> samples = modelWith({{Parameter::Tr, tr}}).calculateHRF();
+    double sum = 0.0;
+    for (const ResponseSample &sample : samples) sum += sample.hrf;
+    std::string text = table ? "time,hrf\n" : "# the model's HRF\n";
+    for (const ResponseSample &sample : samples) {
+        if (table) text += formatNumber(sample.time) + ",";
+        text += formatNumber(static_cast<float>(sample.hrf / sum)) + "\n";
+    }
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.data(), static_cast<qint64>(text.size()));
+    return 1.0 / sum;
+}
+
+} // namespace
+
+// The fit finds the default parameters again from a curve the model drew,
+// whether the times are in the file or given by --fit-dt or --tr.
+TEST_F(CommandLineProcess, FitFindsTheParametersOfAModelCurve) {
+    const double csvScale = writeModelCurve(folder.filePath("model.csv"), 0.1f, true);
+    const double afniScale = writeModelCurve(folder.filePath("model.1D"), 0.5f, false);
+    const struct {
+        QStringList arguments;
+        double scale;
+    } cases[] = {
+        {{"--fit=%D/model.csv"}, csvScale},
+        {{"--fit=%D/model.1D", "--fit-dt=0.5"}, afniScale},
+        {{"--tr=0.5", "--fit", "%D/model.1D"}, afniScale},
+    };
+    for (const auto &c : cases) {
+        const std::string what = c.arguments.join(' ').toStdString();
+        const ProcessResult run = runHrfplot(withFolder(c.arguments, folder.path()));
+        ASSERT_EQ(run.exitCode, 0) << what << ": " << run.err.toStdString();
+        EXPECT_EQ(run.err, QString()) << what;
+        EXPECT_TRUE(run.out.endsWith("}\n") && run.out.count('\n') == 1) << what << ": one line";
+        const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
+        int compared = 0;
+        for (const ParameterInfo &row : kParameters) {
+            const QString key = QString::fromLatin1(row.key.data(), static_cast<qsizetype>(row.key.size()));
+            if (!json.contains(key)) continue;
+            ++compared;
+            EXPECT_NEAR(json[key].toDouble(), row.defaultValue, 1e-3 * std::max(1.0f, std::abs(row.defaultValue)))
+                << what << ": " << row.key;
+        }
+        EXPECT_EQ(compared, 6) << what << ": the six shape parameters";
+        EXPECT_NEAR(json["scale"].toDouble(), c.scale, 1e-3 * c.scale) << what;
+        ASSERT_TRUE(json["rmse"].isDouble()) << what;
+        EXPECT_LT(json["rmse"].toDouble(), 1e-4) << what;
+    }
+}
+
+// A file that cannot be read, or read without a choice the command line must
+// make, is refused before any fit: a message, nothing on standard output.
+TEST_F(CommandLineProcess, FitRefusesAFileItCannotRead) {
+    writeModelCurve(folder.filePath("model.1D"), 0.5f, false);
+    QFile two(folder.filePath("two.csv"));
+    ASSERT_TRUE(two.open(QIODevice::WriteOnly));
+    two.write("time,a,b\n0,0,1\n1,1,2\n2,0,3\n3,0,4\n");
+    two.close();
+    QFile word(folder.filePath("word.csv"));
+    ASSERT_TRUE(word.open(QIODevice::WriteOnly));
+    word.write("time,hrf\n0,0\n1,x\n");
+    word.close();
+    const struct {
+        QStringList arguments;
+        const char *err;
+    } cases[] = {
+        {{"--fit=%D/word.csv"}, "hrfplot: %D/word.csv: line 3: \"x\" is not a number"},
+        {{"--fit=%D/missing.csv"}, "hrfplot: %D/missing.csv: No such file or directory"},
+        {{"--fit=%D/two.csv"},
+         "hrfplot: %D/two.csv: several columns of values (\"a\", \"b\"); choose one with --fit-column=NAME"},
+        {{"--fit=%D/two.csv", "--fit-column=c"},
+         "hrfplot: %D/two.csv: no column of values named \"c\"; the columns of values are \"a\", \"b\""},
+        {{"--fit=%D/model.1D", "--tr=0"},
+         "hrfplot: %D/model.1D: one value a line, and the repetition time (0) is no interval between values; give "
+         "--fit-dt=SECONDS"},
+        {{"--fit=%D/model.1D", "--fit-dt=-1"}, "hrfplot: --fit-dt: '-1' is not a number of seconds above 0"},
+        {{"%D/bad.hrf.json", "--fit=%D/model.1D"}, "hrfplot: %D/bad.hrf.json: key \"tr\" appears more than once"},
+        {{"--fit=%D/model.1D", "--metrics"},
+         "hrfplot: --fit works alone: run --export, --export-plot or --metrics separately"},
+    };
+    const QMap<QString, QByteArray> before = snapshot(folder.path());
+    for (const auto &c : cases) {
+        const std::string what = c.arguments.join(' ').toStdString();
+        const ProcessResult run = runHrfplot(withFolder(c.arguments, folder.path()));
+        EXPECT_EQ(run.exitCode, 2) << what;
+        EXPECT_EQ(run.err, QString(c.err).replace("%D", folder.path()) + "\n") << what;
+        EXPECT_EQ(run.out, QString()) << what;
+        EXPECT_EQ(snapshot(folder.path()), before) << what;
+    }
+}
+
+// A curve read well that is no HRF, a straight line falling from its peak:
+// the closest fit's JSON on standard output, the reason on the error stream,
+// status 1.
+TEST_F(CommandLineProcess, FitOfACurveThatIsNoHrfFailsWithItsJson) {
+    QFile line(folder.filePath("line.csv"));
+    ASSERT_TRUE(line.open(QIODevice::WriteOnly));
+    line.write("time,hrf\n");
+    for (int i = 0; i <= 32; ++i) line.write(QByteArray::number(i) + "," + QByteArray::number(3.2 - 0.1 * i) + "\n");
+    line.close();
+    const ProcessResult run = runHrfplot({"--fit=" + folder.filePath("line.csv")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.startsWith("hrfplot: ") && run.err.endsWith("\n") && run.err.count('\n') == 1)
+        << run.err.toStdString();
+    EXPECT_GT(run.err.size(), QString("hrfplot: \n").size());
+    QJsonParseError error;
+    const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8(), &error).object();
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << run.out.toStdString();
+    EXPECT_TRUE(json.contains("response-delay")) << run.out.toStdString();
+    EXPECT_GT(json["rmse"].toDouble(), 0.1) << "the residual that made it fail";
 }
 
 int main(int argc, char **argv) {

@@ -159,3 +159,54 @@ TEST(CommandLine, OptionsOverrideTheFileAndABadFileChangesNothing) {
     ASSERT_FALSE(failed.ok());
     EXPECT_EQ(failed.error(), missing + ": No such file or directory");
 }
+
+TEST(CommandLine, FitTakesACurveFileAloneWithItsOwnOptions) {
+    const struct {
+        QStringList arguments;
+        const char *path;
+        std::optional<double> interval;
+        const char *column;
+    } accepted[] = {
+        {{"--fit=canonical.csv"}, "canonical.csv", std::nullopt, ""},
+        {{"--fit", "hrf.1D", "--fit-dt", "0.5"}, "hrf.1D", 0.5, ""},
+        {{"--fit-dt=0.1", "--fit=hrf.1D", "--tr=0.8"}, "hrf.1D", 0.1, ""},
+        {{"--fit=hrf.1D", "--fit-dt=2.5e-3"}, "hrf.1D", 2.5e-3, ""},
+        {{"saved.hrf.json", "--fit=two.tsv", "--fit-column=b"}, "two.tsv", std::nullopt, "b"},
+    };
+    for (const auto &c : accepted) {
+        const std::string what = c.arguments.join(' ').toStdString();
+        const CommandLineRequest request = parse(c.arguments);
+        ASSERT_EQ(request.action, Action::Fit) << what << ": " << request.error.toStdString();
+        EXPECT_EQ(request.fitPath, c.path) << what;
+        EXPECT_EQ(request.fitInterval, c.interval) << what;
+        EXPECT_EQ(request.fitColumn, c.column) << what;
+    }
+
+    const struct {
+        QStringList arguments;
+        const char *error;
+    } refused[] = {
+        {{"--fit="}, "--fit: the value is empty"},
+        {{"--fit=c.1D", "--fit-dt="}, "--fit-dt: the value is empty"},
+        {{"--fit=c.1D", "--fit-dt=abc"}, "--fit-dt: 'abc' is not a number of seconds above 0"},
+        {{"--fit=c.1D", "--fit-dt=0"}, "--fit-dt: '0' is not a number of seconds above 0"},
+        {{"--fit=c.1D", "--fit-dt=-0.5"}, "--fit-dt: '-0.5' is not a number of seconds above 0"},
+        {{"--fit=c.1D", "--fit-dt=nan"}, "--fit-dt: 'nan' is not a number of seconds above 0"},
+        {{"--fit=c.1D", "--fit-dt=inf"}, "--fit-dt: 'inf' is not a number of seconds above 0"},
+        {{"--fit=c.1D", "--fit-dt=1e400"}, "--fit-dt: '1e400' is not a number of seconds above 0"},
+        {{"--fit=c.1D", "--fit-dt=0.5s"}, "--fit-dt: '0.5s' is not a number of seconds above 0"},
+        {{"--fit=c.1D", "--fit-dt= 0.5"}, "--fit-dt: ' 0.5' is not a number of seconds above 0"},
+        {{"--fit=c.1D", "--fit-dt=0x10"}, "--fit-dt: '0x10' is not a number of seconds above 0"},
+        {{"--fit-dt=1"}, "--fit-dt is for --fit; give --fit=PATH"},
+        {{"--fit-column=hrf", "--metrics"}, "--fit-column is for --fit; give --fit=PATH"},
+        {{"--fit=c.csv", "--metrics"}, "--fit works alone: run --export, --export-plot or --metrics separately"},
+        {{"--export=s.csv", "--fit=c.csv"}, "--fit works alone: run --export, --export-plot or --metrics separately"},
+        {{"--fit=c.csv", "--export-plot=p.png"},
+         "--fit works alone: run --export, --export-plot or --metrics separately"},
+    };
+    for (const auto &c : refused) {
+        const CommandLineRequest request = parse(c.arguments);
+        EXPECT_EQ(request.action, Action::Refuse) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(request.error.toStdString(), c.error) << c.arguments.join(' ').toStdString();
+    }
+}

@@ -3,6 +3,10 @@
 
 #include "NumberText.h"
 
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <system_error>
 #include <variant>
 
 namespace {
@@ -33,6 +37,18 @@ const OptionRow kOptionRows[] = {
      "Print the shape of the HRF (peak, width, undershoot, zero crossing, area, the largest sample, SPM's p) as one "
      "JSON object and exit without opening a window.",
      &CommandLineRequest::metrics},
+    {"fit", "PATH",
+     "Fit the model to the curve in PATH, print the fitted parameters as one JSON object and exit without opening "
+     "a window. PATH is a CSV or TSV with a header line (a \"time\" column in seconds, and the values: the \"hrf\" "
+     "column, the only other one or --fit-column's) or a file of one value a line (.1D, .txt, .dat...). Not with "
+     "--export, --export-plot or --metrics: run those separately.",
+     &CommandLineRequest::fitPath},
+    {"fit-dt", "SECONDS",
+     "For --fit on a file of one value a line: the seconds between its values; the repetition time (--tr, or the "
+     "parameter file's) if not given.",
+     &CommandLineRequest::fitIntervalText},
+    {"fit-column", "NAME", "For --fit on a CSV or TSV with several columns of values: the one to fit.",
+     &CommandLineRequest::fitColumn},
 };
 
 
@@ -171,6 +187,29 @@ CommandLineRequest CommandLine::parse(const QStringList &arguments) {
         request.action = CommandLineRequest::Action::Export;
     }
     if (request.metrics) request.action = CommandLineRequest::Action::Export;
+
+    if (!request.fitIntervalText.isEmpty()) {
+        if (request.fitPath.isEmpty()) return refusal(QStringLiteral("--fit-dt is for --fit; give --fit=PATH"));
+        // Read as a double, unlike the parameters: "0.1" is then a tenth of a
+        // second, and the 321st value of a file comes at 32 s, not 32.0000005.
+        const std::string text = request.fitIntervalText.toStdString();
+        double interval = 0.0;
+        const auto [end, error] =
+            std::from_chars(text.data(), text.data() + text.size(), interval, std::chars_format::general);
+        if (end != text.data() + text.size() || error != std::errc() || !std::isfinite(interval) || !(interval > 0.0))
+            return refusal(QStringLiteral("--fit-dt: '%1' is not a number of seconds above 0")
+                               .arg(request.fitIntervalText));
+        request.fitInterval = interval;
+    }
+    if (!request.fitColumn.isEmpty() && request.fitPath.isEmpty())
+        return refusal(QStringLiteral("--fit-column is for --fit; give --fit=PATH"));
+    if (!request.fitPath.isEmpty()) {
+        // One answer on standard output, one exit status: a fit does not share
+        // a run with the other work.
+        if (request.action == CommandLineRequest::Action::Export)
+            return refusal(QStringLiteral("--fit works alone: run --export, --export-plot or --metrics separately"));
+        request.action = CommandLineRequest::Action::Fit;
+    }
     return request;
 }
 
@@ -184,8 +223,11 @@ QString CommandLine::helpText() const {
                           "  hrfplot --tr=0.8 --export=hrf.csv     time,response,undershoot,hrf per TR\n"
                           "  hrfplot --export-plot=hrf.svg --size=1200x800\n"
                           "  hrfplot --response-delay=5 --metrics  peak, width, undershoot ... as JSON\n"
-                          "\nExit status: 0 done, 1 a file could not be written, 2 a wrong command line\n"
-                          "or a parameter file that cannot be used.\n");
+                          "  hrfplot --fit=canonical.csv           the parameters that draw a curve, as JSON\n"
+                          "  hrfplot --fit=hrf.1D --fit-dt=0.5     the same for one value every 0.5 s\n"
+                          "\nExit status: 0 done, 1 a file could not be written or the curve does not fit\n"
+                          "the model (the fit's JSON is printed all the same), 2 a wrong command line or\n"
+                          "a parameter file or curve file that cannot be used.\n");
 }
 
 QString CommandLine::versionText() { return QStringLiteral("hrfplot " HRFPLOT_VERSION); }

@@ -17,6 +17,9 @@ struct CommandLineRequest {
         OpenWindow,
         // Work without a window: --export, --export-plot, --metrics, in that order.
         Export,
+        // Fit the model to a curve read from a file (--fit), without a window;
+        // alone, never with Export's work.
+        Fit,
         ShowHelp,
         ShowVersion,
         // The command line is wrong: error says how.
@@ -47,6 +50,15 @@ struct CommandLineRequest {
 
     // --metrics: the shape metrics as one JSON object on standard output.
     bool metrics = false;
+
+    // --fit=PATH: the curve to fit. --fit-dt=SECONDS as given and its value
+    // (a decimal read in double precision, finite, above 0): the interval between the values of a file of one value
+    // a line; without it, the repetition time. --fit-column=NAME: the column of
+    // values of a table that has several.
+    QString fitPath;
+    QString fitIntervalText;
+    std::optional<double> fitInterval;
+    QString fitColumn;
 
     // Whether anything on the command line sets a parameter.
     bool setsParameters() const;

@@ -1,6 +1,10 @@
 #include "CommandLineDriver.h"
 
+#include "CurveFile.h"
+#include "CurveFit.h"
+#include "FitJson.h"
 #include "MetricsJson.h"
+#include "NumberText.h"
 #include "ParameterFile.h"
 #include "ShapeMetrics.h"
 #include "SpmVector.h"
@@ -8,6 +12,8 @@
 
 #include <QLocale>
 #include <QTextStream>
+
+#include <cmath>
 
 namespace {
 
@@ -52,6 +58,53 @@ int runExports(const CommandLineRequest &request, QTextStream &out, QTextStream 
     return kExitSuccess;
 }
 
+// The curve --fit names, read with the command line's choices; the
+// repetition time is the interval of a file of one value a line unless
+// --fit-dt gives one.
+Outcome<Curve> curveToFit(const CommandLineRequest &request, const HRF &parameters) {
+    using Result = Outcome<Curve>;
+    const Outcome<CurveFileShape> shape = inspectCurveFile(request.fitPath);
+    if (!shape.ok()) return Result::failure(shape.error());
+    CurveReadOptions options;
+    if (!request.fitColumn.isEmpty()) options.column = request.fitColumn.toStdString();
+    options.interval = request.fitInterval;
+    if (shape.value().needsInterval && !options.interval) {
+        const float tr = parameters.tr();
+        if (!std::isfinite(tr) || !(tr > 0.0f))
+            return Result::failure(QStringLiteral("%1: one value a line, and the repetition time (%2) is no interval "
+                                                  "between values; give --fit-dt=SECONDS")
+                                       .arg(request.fitPath, QString::fromStdString(formatNumber(tr))));
+        options.interval = tr;
+    }
+    Result curve = readCurve(request.fitPath, options);
+    if (!curve.ok() && shape.value().hasHeader && !shape.value().chosenColumn && !options.column)
+        return Result::failure(curve.error() + QStringLiteral(" with --fit-column=NAME"));
+    return curve;
+}
+
+// Prints the fit's JSON whether or not it succeeded: a script reads the
+// numbers of the closest fit found, and the exit status says which it was.
+int runFit(const CommandLineRequest &request, QTextStream &out, QTextStream &err) {
+    const Outcome<HRF> parameters = requestedParameters(request);
+    if (!parameters.ok()) {
+        reportError(err, parameters.error());
+        return kExitUsage;
+    }
+    const Outcome<Curve> curve = curveToFit(request, parameters.value());
+    if (!curve.ok()) {
+        reportError(err, curve.error());
+        return kExitUsage;
+    }
+    const FitResult result = fitCurve(curve.value().times, curve.value().values);
+    out << QString::fromStdString(fitJson(result)) << '\n';
+    out.flush();
+    if (!result.succeeded()) {
+        reportError(err, QString::fromStdString(result.error));
+        return kExitFitFailed;
+    }
+    return kExitSuccess;
+}
+
 } // namespace
 
 void reportError(QTextStream &err, const QString &message) {
@@ -84,6 +137,8 @@ int runWithoutWindow(const CommandLineRequest &request, const CommandLine &comma
         return kExitSuccess;
     case CommandLineRequest::Action::Export:
         return runExports(request, out, err, exportPlot);
+    case CommandLineRequest::Action::Fit:
+        return runFit(request, out, err);
     case CommandLineRequest::Action::Refuse:
     case CommandLineRequest::Action::OpenWindow:
         break;

@@ -14,6 +14,8 @@ class QTextStream;
 inline constexpr int kExitSuccess = 0;
 // A file could not be written; nothing was left half written.
 inline constexpr int kExitWriteFailed = 1;
+// --fit found no parameters that draw the curve; its JSON was printed anyway.
+inline constexpr int kExitFitFailed = 1;
 // A wrong command line or a parameter file that cannot be used.
 inline constexpr int kExitUsage = 2;
 
@@ -26,7 +28,7 @@ inline constexpr char kMessagePrefix[] = "hrfplot: ";
 Outcome<HRF> requestedParameters(const CommandLineRequest &request);
 
 // Carries out a request that needs no window (help, version, a refusal, an
-// export) and returns the exit status. Help and version go to out, messages to
+// export, a fit) and returns the exit status. Help and version go to out, messages to
 // err, one line each with kMessagePrefix. An export that is cut at
 // HRF::kMaxSamples says so on err and still succeeds. Needs a QCoreApplication.
 // Draws the plot of the parameters for --export-plot; returns an exit status

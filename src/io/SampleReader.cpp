@@ -2,6 +2,7 @@
 
 #include "FileText.h"
 #include "NumberText.h"
+#include "TextLines.h"
 
 #include <algorithm>
 #include <set>
@@ -59,16 +60,11 @@ Outcome<SampleTable> parseSamples(std::string_view text, SampleFormat format) {
     SampleTable table;
     bool headerSeen = false;
     std::size_t firstRowLine = 0;
-    std::size_t lineNumber = 0;
-    std::size_t start = 0;
     std::vector<std::string_view> fields;
-    while (start < text.size()) {
-        const std::size_t newline = text.find('\n', start);
-        std::string_view line = text.substr(start, newline == std::string_view::npos ? std::string_view::npos
-                                                                                        : newline - start);
-        start = newline == std::string_view::npos ? text.size() : newline + 1;
-        ++lineNumber;
-        if (line.ends_with('\r')) line.remove_suffix(1);
+    TextLines lines(text);
+    std::string_view line;
+    while (lines.next(line)) {
+        const std::size_t lineNumber = lines.number();
         if (isBlank(line) || (!withHeader && line.starts_with('#'))) continue;
 
         if (withHeader)
