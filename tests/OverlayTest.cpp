@@ -77,6 +77,9 @@ protected:
             }
         });
         action();
+        // A box that never opened leaves the timer pending: spent here, it
+        // cannot answer a later one.
+        QCoreApplication::processEvents();
         return *text;
     }
     const HRF &model() const { return window->view()->model(); }
@@ -243,4 +246,71 @@ TEST_F(OverlayTest, AFailedFitOffersNoApply) {
     // A pin from the model has no curve to fit.
     window->pinCurrent();
     EXPECT_EQ(window->fitPin(1), nullptr);
+}
+
+// What the menu asks before reading: the column where several could be the
+// curve, the interval (the repetition time offered) where the file has no
+// times; cancelling either reads nothing.
+TEST_F(OverlayTest, TheMenuAsksForTheColumnAndTheIntervalOnlyWhenNeeded) {
+    const QString table = write("two.csv", "time,spm,fsl\n0,0,0\n1,1,2\n2,0.5,1\n3,0,0\n");
+    const QString named = write("named.csv", "time,spm,hrf\n0,0,0\n1,1,2\n2,0.5,1\n3,0,0\n");
+    const QString values = write("values.1D", "0\n1\n0.5\n0\n");
+    change(P::Tr, 0.72f);
+    // Answers the input dialog that the next ask opens and records what it
+    // offered.
+    struct Offer {
+        QStringList items;
+        double value = 0.0;
+        bool asked = false;
+    };
+    auto answerNext = [](std::function<void(QInputDialog &)> answer) {
+        auto offer = std::make_shared<Offer>();
+        QTimer::singleShot(0, [offer, answer] {
+            auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            offer->asked = true;
+            offer->items = dialog->comboBoxItems();
+            offer->value = dialog->doubleValue();
+            answer(*dialog);
+        });
+        return offer;
+    };
+    // As messageOf: a timer left pending by an ask without a dialog is spent.
+    auto ask = [&](const QString &path) {
+        std::optional<CurveReadOptions> result = window->askCurveReadOptions(path);
+        QCoreApplication::processEvents();
+        return result;
+    };
+    const auto accept = [](QInputDialog &dialog) { dialog.accept(); };
+    const auto reject = [](QInputDialog &dialog) { dialog.reject(); };
+
+    auto offer = answerNext([](QInputDialog &dialog) {
+        dialog.setTextValue(QStringLiteral("fsl"));
+        dialog.accept();
+    });
+    std::optional<CurveReadOptions> options = ask(table);
+    EXPECT_EQ(offer->items, (QStringList{QStringLiteral("spm"), QStringLiteral("fsl")}));
+    ASSERT_TRUE(options && options->column);
+    EXPECT_EQ(*options->column, "fsl");
+    EXPECT_FALSE(options->interval);
+
+    offer = answerNext(accept);
+    options = ask(named);
+    EXPECT_FALSE(offer->asked) << "a column named hrf is the curve";
+    ASSERT_TRUE(options);
+    EXPECT_FALSE(options->column);
+
+    offer = answerNext(accept);
+    options = ask(values);
+    EXPECT_TRUE(offer->asked);
+    EXPECT_DOUBLE_EQ(offer->value, 0.72);
+    ASSERT_TRUE(options && options->interval);
+    EXPECT_DOUBLE_EQ(*options->interval, 0.72);
+
+    for (const QString &path : {table, values}) {
+        offer = answerNext(reject);
+        EXPECT_FALSE(ask(path)) << path.toStdString();
+        EXPECT_TRUE(offer->asked);
+    }
+    EXPECT_TRUE(window->view()->pins().empty());
 }

@@ -72,6 +72,11 @@ public:
     // and opens the result dialog, window-modal; it deletes itself when
     // closed. Nothing for a pin without a file's curve.
     FitDialog *fitPin(std::size_t index);
+    // What File ▸ Overlay Curve… asks once the file is chosen: the column,
+    // when the file has several and none named "hrf", and the seconds between
+    // values, when the file holds none (the repetition time offered). Nothing
+    // when the file is refused (with a message) or the user cancels.
+    std::optional<CurveReadOptions> askCurveReadOptions(const QString &path);
 
     // Asked when the window closes with unsaved changes: Save, Discard or
     // Cancel. Tests set it; by default a message box asks.
@@ -92,9 +97,6 @@ private:
     void exportSamplesInteractively();
     void openInteractively();
     void overlayCurveInteractively();
-    // The read options for a curve file: the column and the interval asked
-    // of the user where the file needs them; nothing when refused or cancelled.
-    std::optional<CurveReadOptions> askCurveReadOptions(const QString &path);
     // Says so and returns true when no more pins fit.
     bool refusePinWhenFull();
     void applyFit(const HRF &fitted);
