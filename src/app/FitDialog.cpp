@@ -65,6 +65,7 @@ FitDialog::FitDialog(const FitResult &result, const QString &curveName, QWidget 
             value->setObjectName(name);
             value->setTextInteractionFlags(Qt::TextSelectableByMouse);
             form->addRow(label, value);
+            return value;
         };
         for (const FittedParameter &parameter : kFittedParameters) {
             const ParameterInfo &row = parameterInfo(parameter.id);
@@ -74,7 +75,10 @@ FitDialog::FitDialog(const FitResult &result, const QString &curveName, QWidget 
         }
         addRow(QStringLiteral("scale"), tr("Scale"), QString::number(result.scale, 'g', kSignificantDigits));
         addRow(QStringLiteral("rmse"), tr("RMS residual"), percentText(result.rmse));
-        addRow(QStringLiteral("spm"), tr("SPM p"), QString::fromStdString(formatSpmVector(toSpm(result.model))));
+        // Seven shortest-form doubles can be wider than the dialog: wrapped
+        // between them rather than cut.
+        addRow(QStringLiteral("spm"), tr("SPM p"), QString::fromStdString(formatSpmVector(toSpm(result.model))))
+            ->setWordWrap(true);
         // Greyed: numbers to look at, not to use.
         numbers->setEnabled(result.succeeded());
         layout->addWidget(numbers);

@@ -124,6 +124,8 @@ ShapePanel::ShapePanel(HRFView &view, QWidget *parent) : QWidget(parent), view_(
     spm_ = new QLabel(metricsBox);
     spm_->setObjectName(QStringLiteral("spm"));
     spm_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A fitted model's vector has seven long doubles: wrapped, not widening the panel.
+    spm_->setWordWrap(true);
     spm_->setToolTip(tr("SPM's spm_hrf parameter vector p for this HRF"));
     auto *copySpm = new QToolButton(metricsBox);
     copySpm->setObjectName(QStringLiteral("copySpm"));
@@ -133,10 +135,13 @@ ShapePanel::ShapePanel(HRFView &view, QWidget *parent) : QWidget(parent), view_(
         QGuiApplication::clipboard()->setText(spmText());
         emit spmCopied();
     });
-    auto *spmRow = new QHBoxLayout;
+    // In a widget of its own, so that the form gives the wrapped vector the height it needs.
+    auto *spmField = new QWidget(metricsBox);
+    auto *spmRow = new QHBoxLayout(spmField);
+    spmRow->setContentsMargins(0, 0, 0, 0);
     spmRow->addWidget(spm_, 1);
     spmRow->addWidget(copySpm);
-    metrics->addRow(tr("SPM p"), spmRow);
+    metrics->addRow(tr("SPM p"), spmField);
     layout->addWidget(metricsBox);
 
     auto *pinsBox = new QGroupBox(tr("Pinned curves"), this);
