@@ -2,6 +2,7 @@
 // closing with unsaved changes, sample exports, copies, SPM paste, pins and
 // the shape panel, driven through the window as a user would.
 
+#include "FloatBits.h"
 #include "HRFView.h"
 #include "MainWindow.h"
 #include "Parameter.h"
@@ -30,12 +31,6 @@
 #include <memory>
 
 namespace {
-
-bool sameParameters(const HRF &a, const HRF &b) {
-    for (const ParameterInfo &row : kParameters)
-        if (std::bit_cast<std::uint32_t>(a.get(row.id)) != std::bit_cast<std::uint32_t>(b.get(row.id))) return false;
-    return true;
-}
 
 class DocumentTest : public testing::Test {
 protected:

@@ -4,6 +4,7 @@
 #include "HRF.h"
 #include "Parameter.h"
 #include "PlotGeometry.h"
+#include "SampledCurveMetrics.h"
 #include "Surface.h"
 
 #include <QWidget>
@@ -102,13 +103,24 @@ public:
     void setShowDispersionDerivative(bool on);
     bool showsDispersionDerivative() const { return showDispersionDerivative_; }
 
+    // A curve read from a file, as read: its points in double precision, for
+    // a fit, and their shape, measured once when the curve is pinned (never
+    // on a redraw).
+    struct FileCurve {
+        std::vector<double> times;
+        std::vector<double> values;
+        SampledCurveMetrics metrics;
+    };
     // A reference curve kept to compare with: the HRF of a parameter set (with
     // its continuous curve when that is shown), or points read from a file.
+    // times and values are what the plot draws.
     struct Pin {
         std::string label;
         std::optional<HRF> model;
         std::vector<float> times;
         std::vector<float> values;
+        // Only for points read from a file.
+        std::optional<FileCurve> file;
     };
     static constexpr std::size_t kMaxPins = 4;
     // Pins the current HRF; false when kMaxPins are pinned already.

@@ -15,7 +15,12 @@
 #include "ParameterFile.h"
 #include "PlotExport.h"
 #include "SampleExport.h"
+#include "CurveFile.h"
+#include "CurveFit.h"
+#include "FitDialog.h"
+#include "SampledCurveMetrics.h"
 #include "ShapePanel.h"
+#include "ShapeProblem.h"
 #include "SpmVector.h"
 
 #include <QApplication>
@@ -29,6 +34,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -54,6 +60,19 @@ const QLocale &countLocale() {
 // How long a passing message stays in the status bar, in milliseconds.
 constexpr int kMessageTimeout = 5000;
 constexpr qsizetype kMaxRecentFiles = 8;
+
+QString tooManyPins() {
+    return QObject::tr("At most %1 curves can be pinned; remove one first").arg(HRFView::kMaxPins);
+}
+
+// The wait cursor for as long as it lives.
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
 
 
 } // namespace
@@ -82,7 +101,9 @@ MainWindow::MainWindow(QWidget *parent)
     // The shape panel reads the model, which exists from awakeFromNib on.
     shapeDock = new QDockWidget(tr("Shape"), this);
     shapeDock->setObjectName(QStringLiteral("shapeDock"));
-    shapeDock->setWidget(new ShapePanel(*ui->hrfView, shapeDock));
+    auto *shapePanel = new ShapePanel(*ui->hrfView, shapeDock);
+    connect(shapePanel, &ShapePanel::fitRequested, this, &MainWindow::fitPin);
+    shapeDock->setWidget(shapePanel);
     addDockWidget(Qt::RightDockWidgetArea, shapeDock);
     // Hidden at start, so the window opens as it always has.
     shapeDock->hide();
@@ -259,6 +280,8 @@ void MainWindow::createMenus() {
     fileMenu->insertSeparator(quit);
     fileAction(tr("&Save"), "saveAction", QKeySequence::Save, &MainWindow::save);
     fileAction(tr("Save &As…"), "saveAsAction", QKeySequence(tr("Ctrl+Shift+S")), &MainWindow::saveAs);
+    fileMenu->insertSeparator(quit);
+    fileAction(tr("Overlay &Curve…"), "overlayCurveAction", QKeySequence(), &MainWindow::overlayCurveInteractively);
     fileMenu->insertSeparator(quit);
     fileAction(tr("&Export Samples…"), "exportSamplesAction", QKeySequence(tr("Ctrl+E")),
                &MainWindow::exportSamplesInteractively);
@@ -608,10 +631,116 @@ void MainWindow::pasteSpmParameters() {
 
 void MainWindow::pinCurrent() {
     if (!ui->hrfView->pinCurrent()) {
-        statusBar()->showMessage(tr("At most %1 curves can be pinned; remove one first").arg(HRFView::kMaxPins),
-                                 kMessageTimeout);
+        statusBar()->showMessage(tooManyPins(), kMessageTimeout);
         return;
     }
     shapeDock->show();
+}
+
+// ---- Curves from files and fits ------------------------------------------------
+
+bool MainWindow::refusePinWhenFull() {
+    if (ui->hrfView->pins().size() < HRFView::kMaxPins) return false;
+    QMessageBox::information(this, tr("Overlay Curve"), tooManyPins());
+    return true;
+}
+
+void MainWindow::overlayCurveInteractively() {
+    // Nowhere to put it: say so before the user picks a file.
+    if (refusePinWhenFull()) return;
+    const QString path = QFileDialog::getOpenFileName(
+        this, tr("Overlay Curve"), lastFolder(),
+        tr("Curves (*.csv *.tsv *.txt *.1D *.dat);;All files (*)"));
+    if (path.isEmpty()) return;
+    rememberFolder(path);
+    if (const std::optional<CurveReadOptions> options = askCurveReadOptions(path)) overlayCurveFrom(path, *options);
+}
+
+std::optional<CurveReadOptions> MainWindow::askCurveReadOptions(const QString &path) {
+    const Outcome<CurveFileShape> inspected = inspectCurveFile(path);
+    if (!inspected.ok()) {
+        QMessageBox::warning(this, tr("Overlay Curve"), inspected.error());
+        return std::nullopt;
+    }
+    const CurveFileShape &shape = inspected.value();
+    const QString name = QFileInfo(path).fileName();
+    CurveReadOptions options;
+    if (!shape.chosenColumn && shape.valueColumns.size() > 1) {
+        QStringList columns;
+        for (const std::string &column : shape.valueColumns) columns << QString::fromStdString(column);
+        bool ok = false;
+        const QString column = QInputDialog::getItem(this, tr("Overlay Curve"),
+                                                     tr("%1 has several columns of values. Which one is the curve?")
+                                                         .arg(name),
+                                                     columns, 0, false, &ok);
+        if (!ok) return std::nullopt;
+        options.column = column.toStdString();
+    }
+    if (shape.needsInterval) {
+        // The repetition time is the likeliest spacing of a curve sampled
+        // once per volume; a parameter that is no sensible spacing is not
+        // offered.
+        constexpr double kDefaultInterval = 1.0;
+        constexpr double kSmallestInterval = 1e-4;
+        constexpr double kLargestInterval = 1e4;
+        constexpr int kIntervalDecimals = 4;
+        const double repetition = static_cast<double>(ui->hrfView->model().tr());
+        const double suggested =
+            repetition >= kSmallestInterval && repetition <= kLargestInterval ? repetition : kDefaultInterval;
+        bool ok = false;
+        const double interval = QInputDialog::getDouble(
+            this, tr("Overlay Curve"),
+            tr("%1 holds values without times. Seconds between two values:").arg(name), suggested,
+            kSmallestInterval, kLargestInterval, kIntervalDecimals, &ok);
+        if (!ok) return std::nullopt;
+        options.interval = interval;
+    }
+    return options;
+}
+
+bool MainWindow::overlayCurveFrom(const QString &path, const CurveReadOptions &options) {
+    if (refusePinWhenFull()) return false;
+    rememberFolder(path);
+    Outcome<Curve> read = readCurve(path, options);
+    if (!read.ok()) {
+        QMessageBox::warning(this, tr("Overlay Curve"), read.error());
+        return false;
+    }
+    Curve &curve = read.value();
+    HRFView::Pin pin;
+    pin.label = QFileInfo(path).fileName().toStdString();
+    // The plot draws floats; the fit and the metrics use the numbers as read.
+    pin.times.assign(curve.times.begin(), curve.times.end());
+    pin.values.assign(curve.values.begin(), curve.values.end());
+    SampledCurveMetrics metrics = measureSampledCurve(curve.times, curve.values);
+    pin.file = HRFView::FileCurve{std::move(curve.times), std::move(curve.values), std::move(metrics)};
+    if (!ui->hrfView->addPin(std::move(pin))) return false;  // full: checked above
+    shapeDock->show();
+    statusBar()->showMessage(tr("Overlaid %1").arg(QDir::toNativeSeparators(path)), kMessageTimeout);
+    return true;
+}
+
+FitDialog *MainWindow::fitPin(std::size_t index) {
+    const std::vector<HRFView::Pin> &pins = ui->hrfView->pins();
+    if (index >= pins.size() || !pins[index].file) return nullptr;
+    const HRFView::Pin &pin = pins[index];
+    FitResult result;
+    {
+        const WaitCursor busy;
+        result = fitCurve(pin.file->times, pin.file->values);
+    }
+    auto *dialog = new FitDialog(result, QString::fromStdString(pin.label), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &FitDialog::applyRequested, this, &MainWindow::applyFit);
+    dialog->open();
+    return dialog;
+}
+
+void MainWindow::applyFit(const HRF &fitted) {
+    // The fit shapes the curve; how often it is sampled and for how long stay
+    // as the user set them.
+    HRF values = ui->hrfView->model();
+    for (const FittedParameter &parameter : kFittedParameters) values.set(parameter.id, fitted.get(parameter.id));
+    applyParameters(values, tr("Apply Fit"));
 }
 

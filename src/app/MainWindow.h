@@ -11,7 +11,9 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
+class FitDialog;
 class FloatField;
 class HRFView;
 class Stepper;
@@ -20,6 +22,7 @@ class QDockWidget;
 class SampleExport;
 class QLabel;
 class QUndoStack;
+struct CurveReadOptions;
 
 namespace Ui {
 class MainWindow;
@@ -59,6 +62,22 @@ public:
     void pasteSpmParameters();
     void pinCurrent();
 
+    // Reads a curve from a file (CurveFile) and pins it beside the model,
+    // labelled with the file's name, with its shape measured; shows the shape
+    // panel. A file the reader refuses, or a fifth pin, gets a message and
+    // changes nothing. Behind File ▸ Overlay Curve…, which asks for the file,
+    // the column and the interval first.
+    bool overlayCurveFrom(const QString &path, const CurveReadOptions &options);
+    // Fits the model to the curve of the pin at index (one read from a file)
+    // and opens the result dialog, window-modal; it deletes itself when
+    // closed. Nothing for a pin without a file's curve.
+    FitDialog *fitPin(std::size_t index);
+    // What File ▸ Overlay Curve… asks once the file is chosen: the column,
+    // when the file has several and none named "hrf", and the seconds between
+    // values, when the file holds none (the repetition time offered). Nothing
+    // when the file is refused (with a message) or the user cancels.
+    std::optional<CurveReadOptions> askCurveReadOptions(const QString &path);
+
     // Asked when the window closes with unsaved changes: Save, Discard or
     // Cancel. Tests set it; by default a message box asks.
     std::function<QMessageBox::StandardButton()> unsavedChangesPrompt;
@@ -77,6 +96,10 @@ private:
     void exportPlotInteractively();
     void exportSamplesInteractively();
     void openInteractively();
+    void overlayCurveInteractively();
+    // Says so and returns true when no more pins fit.
+    bool refusePinWhenFull();
+    void applyFit(const HRF &fitted);
     bool saveAs();
     void refreshRecentMenu();
     static QString parameterFilter();

@@ -40,11 +40,51 @@ QString number(double value, int decimals) {
 
 QString seconds(double value) { return QObject::tr("%1 s").arg(number(value, 4)); }
 
+// The texts of the metrics, the same for the model's curve and a file's.
+QString pointText(const CurvePoint &point) {
+    return QObject::tr("%1 (%2)").arg(seconds(point.time), number(point.value, 6));
+}
+QString widthText(const HalfMaximum &half) {
+    return QObject::tr("%1 (%2 to %3)").arg(seconds(half.width()), number(half.start, 4), seconds(half.end));
+}
+QString areaText(double area) { return number(area, 5); }
+
+// A metric's text, or a dash with the reason it does not exist as the tooltip.
+void showMetric(QLabel *label, bool present, const QString &text, std::string_view missing,
+                const QString &tip = QString()) {
+    label->setText(present ? text : QString(kDash));
+    label->setToolTip(present ? tip : tableText(missing));
+}
+
+// Where an extreme lies on an end of the span measured, what that means.
+struct EdgeNotes {
+    QString start;
+    QString end;
+    QString operator()(KernelEdge edge) const {
+        return edge == KernelEdge::End ? end : edge == KernelEdge::Start ? start : QString();
+    }
+};
+
+// The five metrics both kinds of curve have; Metrics is ShapeMetrics or SampledCurveMetrics.
+template <typename Rows, typename Metrics>
+void showShape(const Rows &rows, const Metrics &m, const EdgeNotes &edgeNote, const QString &areaTip) {
+    showMetric(rows.peak, m.peak.value.has_value(), m.peak ? pointText(*m.peak) : QString(), m.peak.missing,
+               m.peak ? edgeNote(m.peak->edge) : QString());
+    showMetric(rows.fwhm, m.halfMaximum.value.has_value(), m.halfMaximum ? widthText(*m.halfMaximum) : QString(),
+               m.halfMaximum.missing);
+    showMetric(rows.undershoot, m.undershoot.value.has_value(), m.undershoot ? pointText(*m.undershoot) : QString(),
+               m.undershoot.missing, m.undershoot ? edgeNote(m.undershoot->edge) : QString());
+    showMetric(rows.zeroCrossing, m.zeroCrossing.value.has_value(),
+               m.zeroCrossing ? seconds(*m.zeroCrossing) : QString(), m.zeroCrossing.missing);
+    showMetric(rows.area, m.area.value.has_value(), m.area ? areaText(*m.area) : QString(), m.area.missing, areaTip);
+}
+
 
 // A short line in the pin's colour and dash pattern, drawn with the plot's own pen.
 class PinSwatch : public QWidget {
 public:
-    PinSwatch(LineStyle style, QWidget *parent) : QWidget(parent), style_(style) { setFixedSize(28, 12); }
+    static constexpr int kWidth = 28;
+    PinSwatch(LineStyle style, QWidget *parent) : QWidget(parent), style_(style) { setFixedSize(kWidth, 12); }
 
 protected:
     void paintEvent(QPaintEvent *) override {
@@ -77,17 +117,15 @@ ShapePanel::ShapePanel(HRFView &view, QWidget *parent) : QWidget(parent), view_(
     auto *layout = new QVBoxLayout(this);
 
     auto *metricsBox = new QGroupBox(tr("Shape of the HRF"), this);
-    metrics_ = new QFormLayout(metricsBox);
-    peak_ = addMetricRow(QStringLiteral("peak"), tr("Peak"));
-    fwhm_ = addMetricRow(QStringLiteral("fwhm"), tr("FWHM"));
-    undershoot_ = addMetricRow(QStringLiteral("undershoot"), tr("Undershoot minimum"));
-    zeroCrossing_ = addMetricRow(QStringLiteral("zeroCrossing"), tr("Zero crossing"));
-    area_ = addMetricRow(QStringLiteral("area"), tr("Area"));
-    sampledPeak_ = addMetricRow(QStringLiteral("sampledPeak"), tr("Largest sample"));
+    auto *metrics = new QFormLayout(metricsBox);
+    shape_ = addShapeRows(*metrics, QString());
+    sampledPeak_ = addMetricRow(*metrics, QStringLiteral("sampledPeak"), tr("Largest sample"));
 
     spm_ = new QLabel(metricsBox);
     spm_->setObjectName(QStringLiteral("spm"));
     spm_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A fitted model's vector has seven long doubles: wrapped, not widening the panel.
+    spm_->setWordWrap(true);
     spm_->setToolTip(tr("SPM's spm_hrf parameter vector p for this HRF"));
     auto *copySpm = new QToolButton(metricsBox);
     copySpm->setObjectName(QStringLiteral("copySpm"));
@@ -97,17 +135,22 @@ ShapePanel::ShapePanel(HRFView &view, QWidget *parent) : QWidget(parent), view_(
         QGuiApplication::clipboard()->setText(spmText());
         emit spmCopied();
     });
-    auto *spmRow = new QHBoxLayout;
+    // In a widget of its own, so that the form gives the wrapped vector the height it needs.
+    auto *spmField = new QWidget(metricsBox);
+    auto *spmRow = new QHBoxLayout(spmField);
+    spmRow->setContentsMargins(0, 0, 0, 0);
     spmRow->addWidget(spm_, 1);
     spmRow->addWidget(copySpm);
-    metrics_->addRow(tr("SPM p"), spmRow);
+    metrics->addRow(tr("SPM p"), spmField);
     layout->addWidget(metricsBox);
 
     auto *pinsBox = new QGroupBox(tr("Pinned curves"), this);
     auto *pinsLayout = new QVBoxLayout(pinsBox);
     pinRows_ = new QVBoxLayout;
     pinsLayout->addLayout(pinRows_);
-    noPins_ = new QLabel(tr("None. Pin (Ctrl+K) keeps the current HRF to compare with."), pinsBox);
+    noPins_ = new QLabel(tr("None. Pin (Ctrl+K) keeps the current HRF to compare with; "
+                            "File ▸ Overlay Curve… shows a curve from a file."),
+                         pinsBox);
     noPins_->setWordWrap(true);
     pinsLayout->addWidget(noPins_);
     auto *buttons = new QHBoxLayout;
@@ -131,12 +174,28 @@ ShapePanel::ShapePanel(HRFView &view, QWidget *parent) : QWidget(parent), view_(
     refreshPins();
 }
 
-QLabel *ShapePanel::addMetricRow(const QString &name, const QString &label) {
-    auto *value = new QLabel(this);
+QLabel *ShapePanel::addMetricRow(QFormLayout &form, const QString &name, const QString &label) {
+    auto *value = new QLabel;  // the form's widget takes it
     value->setObjectName(name);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    metrics_->addRow(label, value);
+    form.addRow(label, value);
     return value;
+}
+
+ShapePanel::ShapeRows ShapePanel::addShapeRows(QFormLayout &form, const QString &prefix) {
+    // "peak" alone, "pinPeak" after a prefix.
+    auto name = [&](const char *word) {
+        QString text = QLatin1String(word);
+        if (!prefix.isEmpty()) text = prefix + text.front().toUpper() + text.mid(1);
+        return text;
+    };
+    ShapeRows rows{};
+    rows.peak = addMetricRow(form, name("peak"), tr("Peak"));
+    rows.fwhm = addMetricRow(form, name("fwhm"), tr("FWHM"));
+    rows.undershoot = addMetricRow(form, name("undershoot"), tr("Undershoot minimum"));
+    rows.zeroCrossing = addMetricRow(form, name("zeroCrossing"), tr("Zero crossing"));
+    rows.area = addMetricRow(form, name("area"), tr("Area"));
+    return rows;
 }
 
 QString ShapePanel::metricText(const QString &row) const {
@@ -150,6 +209,12 @@ QString ShapePanel::metricToolTip(const QString &row) const {
 }
 
 QString ShapePanel::spmText() const { return spm_->text(); }
+
+QString ShapePanel::pinMetricText(std::size_t pin, const QString &row) const {
+    if (pin >= pinWidgets_.size()) return QString();
+    const auto *label = pinWidgets_[pin]->findChild<QLabel *>(row);
+    return label ? label->text() : QString();
+}
 
 QStringList ShapePanel::pinLabels() const {
     QStringList labels;
@@ -169,32 +234,10 @@ void ShapePanel::refreshMetrics() {
     if (!isVisible()) return;
     const HRF &model = view_.model();
     const ShapeMetrics m = computeShapeMetrics(model);
-    auto show = [](QLabel *label, bool present, const QString &text, std::string_view missing,
-                   const QString &tip = QString()) {
-        label->setText(present ? text : QString(kDash));
-        label->setToolTip(present ? tip : tableText(missing));
-    };
-    const auto edgeNote = [](KernelEdge edge) {
-        return edge == KernelEdge::End     ? tr("at the kernel's end: the curve goes on past it")
-               : edge == KernelEdge::Start ? tr("at time 0: the curve was higher before")
-                                           : QString();
-    };
-    show(peak_, m.peak.value.has_value(),
-         m.peak ? tr("%1 (%2)").arg(seconds(m.peak->time), number(m.peak->value, 6)) : QString(), m.peak.missing,
-         m.peak ? edgeNote(m.peak->edge) : QString());
-    show(fwhm_, m.halfMaximum.value.has_value(),
-         m.halfMaximum ? tr("%1 (%2 to %3)")
-                             .arg(seconds(m.halfMaximum->width()), number(m.halfMaximum->start, 4),
-                                  seconds(m.halfMaximum->end))
-                       : QString(),
-         m.halfMaximum.missing);
-    show(undershoot_, m.undershoot.value.has_value(),
-         m.undershoot ? tr("%1 (%2)").arg(seconds(m.undershoot->time), number(m.undershoot->value, 6)) : QString(),
-         m.undershoot.missing, m.undershoot ? edgeNote(m.undershoot->edge) : QString());
-    show(zeroCrossing_, m.zeroCrossing.value.has_value(), m.zeroCrossing ? seconds(*m.zeroCrossing) : QString(),
-         m.zeroCrossing.missing);
-    show(area_, m.area.value.has_value(), m.area ? number(*m.area, 5) : QString(), m.area.missing,
-         tr("The integral of the HRF from 0 to the kernel length"));
+    showShape(shape_, m,
+              EdgeNotes{tr("at time 0: the curve was higher before"),
+                        tr("at the kernel's end: the curve goes on past it")},
+              tr("The integral of the HRF from 0 to the kernel length"));
     QString sampled;
     if (m.sampledPeak) {
         sampled = tr("%1 s").arg(number(m.sampledPeak->time, 2));
@@ -205,7 +248,7 @@ void ShapePanel::refreshMetrics() {
                            .arg(number(std::abs(dt), 2), dt >= 0 ? tr("after") : tr("before"), number(below, 1));
         }
     }
-    show(sampledPeak_, m.sampledPeak.value.has_value(), sampled, m.sampledPeak.missing,
+    showMetric(sampledPeak_, m.sampledPeak.value.has_value(), sampled, m.sampledPeak.missing,
          tr("The largest sample of the plotted list, and how far it lies from the true peak"));
     spm_->setText(QString::fromStdString(formatSpmVector(toSpm(model))));
 }
@@ -217,20 +260,40 @@ void ShapePanel::refreshPins() {
     for (std::size_t i = 0; i < pins.size(); ++i) {
         const HRFView::Pin &pin = pins[i];
         auto *row = new QWidget(this);
-        auto *rowLayout = new QHBoxLayout(row);
+        auto *rowLayout = new QVBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
-        rowLayout->addWidget(new PinSwatch(HRFView::pinStyle(i), row));
+        auto *line = new QHBoxLayout;
+        rowLayout->addLayout(line);
+        line->addWidget(new PinSwatch(HRFView::pinStyle(i), row));
         auto *label = new QLabel(pin.model ? differences(*pin.model, view_.model()) : QString::fromStdString(pin.label),
                                  row);
         label->setObjectName(QStringLiteral("pinLabel"));
         label->setWordWrap(true);
-        rowLayout->addWidget(label, 1);
+        line->addWidget(label, 1);
+        if (pin.file) {
+            auto *fit = new QPushButton(tr("Fit…"), row);
+            fit->setObjectName(QStringLiteral("fitButton"));
+            fit->setToolTip(tr("Fit the model's parameters to this curve"));
+            connect(fit, &QPushButton::clicked, this, [this, i] { emit fitRequested(i); });
+            line->addWidget(fit);
+        }
         auto *remove = new QToolButton(row);
         remove->setText(QStringLiteral("×"));
         remove->setToolTip(tr("Remove this pin"));
         remove->setAccessibleName(tr("Remove pin %1").arg(i + 1));
         connect(remove, &QToolButton::clicked, &view_, [this, i] { view_.removePin(i); });
-        rowLayout->addWidget(remove);
+        line->addWidget(remove);
+        if (pin.file) {
+            // The curve's shape, measured when it was pinned, under its name
+            // and in the same terms as the model's above.
+            auto *metrics = new QFormLayout;
+            metrics->setContentsMargins(PinSwatch::kWidth, 0, 0, 0);
+            rowLayout->addLayout(metrics);
+            showShape(addShapeRows(*metrics, QStringLiteral("pin")), pin.file->metrics,
+                      EdgeNotes{tr("at the curve's first point: it may have been higher before"),
+                                tr("at the curve's last point: it may go on past it")},
+                      tr("The area under the curve's points, joined by straight lines"));
+        }
         pinRows_->addWidget(row);
         pinWidgets_.push_back(row);
     }

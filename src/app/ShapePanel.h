@@ -1,10 +1,11 @@
 #pragma once
 
+#include "HRFView.h"
+
 #include <QWidget>
 
 #include <vector>
 
-class HRFView;
 class QFormLayout;
 class QLabel;
 class QPushButton;
@@ -14,8 +15,10 @@ class QVBoxLayout;
 // of the continuous curve (peak, width, undershoot, zero crossing, area, the
 // largest sample), SPM's parameter vector with a Copy button, and the list of
 // pins, each with the parameters in which it differs from the current ones
-// and a button that removes it. Metrics are measured when the parameters
-// change, never on a redraw or a pointer movement.
+// and a button that removes it. A curve read from a file is listed by its
+// file's name, with the metrics measured from its points (when it was pinned)
+// and a Fit button. Metrics are measured when the parameters change, never on
+// a redraw or a pointer movement.
 class ShapePanel : public QWidget {
     Q_OBJECT
 public:
@@ -28,10 +31,16 @@ public:
     QString spmText() const;
     // The labels of the pin list, in order.
     QStringList pinLabels() const;
+    // The text of a metric row of a pinned file's curve ("pinPeak", "pinFwhm",
+    // "pinUndershoot", "pinZeroCrossing", "pinArea"); empty for a pin that
+    // has none.
+    QString pinMetricText(std::size_t pin, const QString &row) const;
 
 signals:
     // The user asked for SPM's vector on the clipboard.
     void spmCopied();
+    // The user asked to fit the model to the curve of the pin at index.
+    void fitRequested(std::size_t index);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -39,11 +48,19 @@ protected:
 private:
     void refreshMetrics();
     void refreshPins();
-    QLabel *addMetricRow(const QString &name, const QString &label);
+    // The value labels of the five metrics a continuous and a sampled curve share.
+    struct ShapeRows {
+        QLabel *peak, *fwhm, *undershoot, *zeroCrossing, *area;
+    };
+    // Adds the five rows to form, their labels named prefix + "Peak" … (or
+    // "peak" … without a prefix).
+    static ShapeRows addShapeRows(QFormLayout &form, const QString &prefix);
+    static QLabel *addMetricRow(QFormLayout &form, const QString &name, const QString &label);
+    QWidget *filePinRow(std::size_t index, const HRFView::Pin &pin);
 
     HRFView &view_;
-    QFormLayout *metrics_;
-    QLabel *peak_, *fwhm_, *undershoot_, *zeroCrossing_, *area_, *sampledPeak_, *spm_;
+    ShapeRows shape_;
+    QLabel *sampledPeak_, *spm_;
     QVBoxLayout *pinRows_;
     QLabel *noPins_;
     QPushButton *clearPins_;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "HRF.h"
+#include "Parameter.h"
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -13,3 +16,10 @@ inline bool sameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) 
 // NaN's sign and payload through arithmetic (operands of a commutative
 // operation may be swapped), so only "is NaN" is a result.
 inline bool sameOrBothNaN(float a, float b) { return sameBits(a, b) || (std::isnan(a) && std::isnan(b)); }
+
+// Every parameter of two models bit for bit: what "changes nothing" means.
+inline bool sameParameters(const HRF &a, const HRF &b) {
+    for (const ParameterInfo &row : kParameters)
+        if (!sameBits(a.get(row.id), b.get(row.id))) return false;
+    return true;
+}

@@ -1,0 +1,107 @@
+#include "FitDialog.h"
+#include "TableText.h"
+
+#include "FloatField.h"
+#include "ShapeProblem.h"
+#include "SpmVector.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+// Residuals below this percentage are shown as "< 0.001 %": a curve the model
+// draws leaves rounding noise of 1e-11 %, which says nothing more.
+constexpr double kSmallestShownPercent = 1e-3;
+constexpr int kSignificantDigits = 6;
+constexpr int kPercentDigits = 3;
+// Wide enough for SPM's vector of seven shortest-form doubles on one line.
+constexpr int kMinimumWidth = 460;
+
+QString percentText(double rmse) {
+    const double percent = 100.0 * rmse;
+    if (percent < kSmallestShownPercent) return QObject::tr("< %1 % of the peak").arg(kSmallestShownPercent);
+    return QObject::tr("%1 % of the peak").arg(QString::number(percent, 'g', kPercentDigits));
+}
+
+} // namespace
+
+FitDialog::FitDialog(const FitResult &result, const QString &curveName, QWidget *parent)
+    : QDialog(parent), result_(result) {
+    setObjectName(QStringLiteral("fitDialog"));
+    setWindowTitle(tr("Fit to %1").arg(curveName));
+    setMinimumWidth(kMinimumWidth);
+    auto *layout = new QVBoxLayout(this);
+
+    summary_ = new QLabel(this);
+    summary_->setObjectName(QStringLiteral("fitSummary"));
+    summary_->setWordWrap(true);
+    if (result.succeeded())
+        summary_->setText(tr("The model matches %1 with these parameters.").arg(curveName));
+    else
+        summary_->setText(tr("The model does not match %1.\n\n%2")
+                              .arg(curveName, QString::fromStdString(result.error)));
+    layout->addWidget(summary_);
+
+    // A refused curve was not fitted: there are no numbers to show.
+    const bool fitted = !std::isnan(result.scale);
+    if (fitted) {
+        if (!result.succeeded()) {
+            auto *heading = new QLabel(tr("The closest fit found, which does not describe the curve:"), this);
+            heading->setObjectName(QStringLiteral("notAMatch"));
+            heading->setWordWrap(true);
+            layout->addWidget(heading);
+        }
+        auto *numbers = new QWidget(this);
+        auto *form = new QFormLayout(numbers);
+        form->setContentsMargins(0, 0, 0, 0);
+        auto addRow = [&](const QString &name, const QString &label, const QString &text) {
+            auto *value = new QLabel(text, numbers);
+            value->setObjectName(name);
+            value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            form->addRow(label, value);
+            return value;
+        };
+        for (const FittedParameter &parameter : kFittedParameters) {
+            const ParameterInfo &row = parameterInfo(parameter.id);
+            QString text = FloatField::formatFloat(result.model.get(row.id));
+            if (!row.unit.empty()) text += QLatin1Char(' ') + tableText(row.unit);
+            addRow(tableText(row.key), tableText(row.name), text);
+        }
+        addRow(QStringLiteral("scale"), tr("Scale"), QString::number(result.scale, 'g', kSignificantDigits));
+        addRow(QStringLiteral("rmse"), tr("RMS residual"), percentText(result.rmse));
+        // Seven shortest-form doubles can be wider than the dialog: wrapped
+        // between them rather than cut.
+        addRow(QStringLiteral("spm"), tr("SPM p"), QString::fromStdString(formatSpmVector(toSpm(result.model))))
+            ->setWordWrap(true);
+        // Greyed: numbers to look at, not to use.
+        numbers->setEnabled(result.succeeded());
+        layout->addWidget(numbers);
+    }
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    if (result.succeeded()) {
+        apply_ = buttons->addButton(QDialogButtonBox::Apply);
+        apply_->setObjectName(QStringLiteral("applyFitButton"));
+        apply_->setToolTip(tr("Set the onset, the delays, the dispersions and the ratio; the repetition time "
+                              "and the kernel length stay"));
+        connect(apply_, &QPushButton::clicked, this, [this] {
+            emit applyRequested(result_.model);
+            accept();
+        });
+    }
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+QString FitDialog::valueText(const QString &row) const {
+    const auto *label = findChild<QLabel *>(row);
+    return label ? label->text() : QString();
+}
+
+QString FitDialog::summaryText() const { return summary_->text(); }

@@ -1,0 +1,316 @@
+// Curves from files beside the model: File ▸ Overlay Curve… pins a file's
+// curve with its shape measured, refuses what cannot be read, and a pinned
+// curve's Fit button opens the fit's result, whose Apply is one undo step.
+
+#include "ContinuousHrf.h"
+#include "CurveFile.h"
+#include "FitDialog.h"
+#include "FloatField.h"
+#include "FloatBits.h"
+#include "HRFView.h"
+#include "MainWindow.h"
+#include "ModelFixtures.h"
+#include "Parameter.h"
+#include "ShapeMetrics.h"
+#include "ShapePanel.h"
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QFile>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <numbers>
+
+namespace {
+
+using P = Parameter;
+
+// A curve every 0.1 s over 0 to 32 s, as "time,value" lines under a header.
+QByteArray csvOf(const std::function<double(double)> &curve, double scale = 1.0) {
+    constexpr int kPoints = 321;
+    constexpr double kStep = 0.1;
+    QByteArray text = "time,value\n";
+    for (int i = 0; i < kPoints; ++i) {
+        const double time = i * kStep;
+        text += QByteArray::number(time, 'g', 17) + ',' + QByteArray::number(scale * curve(time), 'g', 17) + '\n';
+    }
+    return text;
+}
+
+class OverlayTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        window = std::make_unique<MainWindow>();
+        window->show();
+        panel = window->findChild<ShapePanel *>();
+        ASSERT_NE(panel, nullptr);
+    }
+    QString write(const char *name, const QByteArray &bytes) const {
+        const QString path = folder.filePath(QString::fromUtf8(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    // Runs action and returns the text of the message box it opened (closing
+    // it), or an empty text when it opened none.
+    static QString messageOf(const std::function<void()> &action) {
+        auto text = std::make_shared<QString>();
+        QTimer::singleShot(0, [text] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                *text = box->text();
+                box->close();
+            }
+        });
+        action();
+        // A box that never opened leaves the timer pending: spent here, it
+        // cannot answer a later one.
+        QCoreApplication::processEvents();
+        return *text;
+    }
+    const HRF &model() const { return window->view()->model(); }
+    void change(Parameter parameter, float value) {
+        HRF values = model();
+        values.set(parameter, value);
+        window->applyParameters(values, QStringLiteral("test"));
+    }
+    QDockWidget *dock() const { return window->findChild<QDockWidget *>(QStringLiteral("shapeDock")); }
+
+    QTemporaryDir folder;
+    std::unique_ptr<MainWindow> window;
+    ShapePanel *panel = nullptr;
+};
+
+} // namespace
+
+// The model's own curve read back from a file: one pin named after the file,
+// the panel shown with the curve's shape beside the model's, and the
+// parameters and their history untouched.
+TEST_F(OverlayTest, AModelCurveIsPinnedWithItsShape) {
+    change(P::Tr, 1.5f);
+    const HRF before = model();
+    const int steps = window->undoHistory()->count();
+    ASSERT_FALSE(dock()->isVisible());
+    const ContinuousHrf curve{HRF()};
+    const QString path = write("default hrf.csv", csvOf([&](double t) { return curve.hrf(t); }));
+
+    ASSERT_TRUE(window->overlayCurveFrom(path, {}));
+
+    ASSERT_EQ(window->view()->pins().size(), 1u);
+    EXPECT_FALSE(window->view()->pins()[0].model.has_value());
+    EXPECT_EQ(panel->pinLabels(), QStringList{QStringLiteral("default hrf.csv")});
+    EXPECT_TRUE(dock()->isVisible());
+    // Every 0.1 s the sampled peak lies within 0.1·h² = 0.001 s of the
+    // continuous one; the panel rounds to 0.0001 s.
+    const ShapeMetrics exact = computeShapeMetrics(HRF());
+    const QString peak = panel->pinMetricText(0, QStringLiteral("pinPeak"));
+    bool isNumber = false;
+    const double peakTime = peak.section(QLatin1Char(' '), 0, 0).toDouble(&isNumber);
+    ASSERT_TRUE(isNumber) << peak.toStdString();
+    EXPECT_NEAR(peakTime, exact.peak->time, 1e-3 + 5e-5);
+    for (const char *row : {"pinFwhm", "pinUndershoot", "pinZeroCrossing", "pinArea"})
+        EXPECT_TRUE(panel->pinMetricText(0, QLatin1String(row)).front().isDigit())
+            << row << ": " << panel->pinMetricText(0, QLatin1String(row)).toStdString();
+    // The model's own metrics are still there, unchanged.
+    EXPECT_EQ(panel->metricText(QStringLiteral("peak")), QStringLiteral("4.9985 s (0.175441)"));
+    EXPECT_TRUE(sameParameters(model(), before));
+    EXPECT_EQ(window->undoHistory()->count(), steps);
+}
+
+// A file the reader refuses, or a fifth pin, gets a message naming the
+// problem and changes nothing.
+TEST_F(OverlayTest, WhatCannotBePinnedIsRefusedWithAMessage) {
+    change(P::ResponseDelay, 5.5f);
+    const HRF before = model();
+    const int steps = window->undoHistory()->count();
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } bad[] = {
+        {"words.csv", "time,value\n0,0\n1,0.5\n2,lots\n3,0.2\n4,0\n"},
+        {"ragged.csv", "time,value\n0,0\n1,0.5,7\n2,1\n3,0.2\n4,0\n"},
+        {"backwards.csv", "time,value\n0,0\n2,0.5\n1,1\n3,0.2\n4,0\n"},
+        {"three.csv", "time,value\n0,0\n1,1\n2,0\n"},
+    };
+    for (const auto &file : bad) {
+        const QString path = write(file.name, file.bytes);
+        bool pinned = true;
+        const QString message = messageOf([&] { pinned = window->overlayCurveFrom(path, {}); });
+        EXPECT_FALSE(pinned) << file.name;
+        EXPECT_TRUE(message.contains(QLatin1String(file.name))) << file.name << ": " << message.toStdString();
+    }
+    const QString message = messageOf([&] { window->overlayCurveFrom(folder.filePath("none.csv"), {}); });
+    EXPECT_TRUE(message.contains(QLatin1String("none.csv"))) << message.toStdString();
+    EXPECT_TRUE(window->view()->pins().empty());
+    EXPECT_FALSE(dock()->isVisible());
+
+    // Room for four pins: the fifth is refused.
+    const ContinuousHrf curve{HRF()};
+    const QString good = write("good.csv", csvOf([&](double t) { return curve.hrf(t); }));
+    for (std::size_t i = 0; i < HRFView::kMaxPins; ++i) ASSERT_TRUE(window->overlayCurveFrom(good, {}));
+    const QString full = messageOf([&] { EXPECT_FALSE(window->overlayCurveFrom(good, {})); });
+    EXPECT_TRUE(full.contains(QString::number(HRFView::kMaxPins))) << full.toStdString();
+    EXPECT_EQ(window->view()->pins().size(), HRFView::kMaxPins);
+
+    EXPECT_TRUE(sameParameters(model(), before));
+    EXPECT_EQ(window->undoHistory()->count(), steps);
+}
+
+// A curve drawn by other parameters, scaled to a peak of 1: the fit finds
+// them, Apply sets the six that shape the curve as one undo step and keeps the
+// repetition time and the kernel length, and Undo restores every bit.
+TEST_F(OverlayTest, FitAndApplySetTheCurvesParametersInOneUndoStep) {
+    change(P::Tr, 0.8f);
+    change(P::KernelLength, 40.0f);
+    const HRF before = model();
+    const int steps = window->undoHistory()->count();
+    const HRF source = modelWith({{P::Onset, 0.5f},
+                                  {P::ResponseDelay, 5.0f},
+                                  {P::ResponseDispersion, 0.9f},
+                                  {P::UndershootDelay, 15.0f},
+                                  {P::UndershootDispersion, 1.1f},
+                                  {P::Ratio, 4.0f}});
+    const ContinuousHrf curve(source);
+    const double peak = computeShapeMetrics(source).peak->value;
+    ASSERT_TRUE(window->overlayCurveFrom(write("other.csv", csvOf([&](double t) { return curve.hrf(t); }, 1 / peak)),
+                                         {}));
+
+    auto *fit = panel->findChild<QPushButton *>(QStringLiteral("fitButton"));
+    ASSERT_NE(fit, nullptr);
+    QTest::mouseClick(fit, Qt::LeftButton);
+    auto *dialog = window->findChild<FitDialog *>(QStringLiteral("fitDialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->offersApply()) << dialog->summaryText().toStdString();
+    // Written as the field writes it, with the unit.
+    const QString delay = dialog->valueText(QStringLiteral("response-delay"));
+    ASSERT_TRUE(delay.endsWith(QLatin1String(" s"))) << delay.toStdString();
+    const std::optional<float> shown = FloatField::parseFloat(delay.chopped(2));
+    ASSERT_TRUE(shown.has_value()) << delay.toStdString();
+    EXPECT_NEAR(*shown, source.responseDelay(), 1e-3);
+    EXPECT_TRUE(dialog->valueText(QStringLiteral("rmse")).startsWith(QLatin1String("< 0.001 %")))
+        << dialog->valueText(QStringLiteral("rmse")).toStdString();
+    bool isNumber = false;
+    EXPECT_NEAR(dialog->valueText(QStringLiteral("scale")).toDouble(&isNumber), 1 / peak, 1e-3 / peak);
+    EXPECT_TRUE(isNumber);
+    EXPECT_TRUE(dialog->valueText(QStringLiteral("spm")).startsWith(QLatin1Char('[')));
+
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("applyFitButton")), Qt::LeftButton);
+    EXPECT_FALSE(dialog->isVisible());
+    for (const ParameterInfo &row : kParameters) {
+        const bool kept = row.id == P::Tr || row.id == P::KernelLength;
+        EXPECT_NEAR(model().get(row.id), (kept ? before : source).get(row.id), 1e-3) << row.key;
+    }
+    EXPECT_EQ(model().tr(), 0.8f);
+    EXPECT_EQ(model().kernelLength(), 40.0f);
+    EXPECT_EQ(window->undoHistory()->count(), steps + 1);
+    EXPECT_EQ(window->undoHistory()->undoText(), QStringLiteral("Apply Fit"));
+    window->undoHistory()->undo();
+    EXPECT_TRUE(sameParameters(model(), before));
+}
+
+// A curve no HRF matches: the dialog says so, shows the closest numbers as
+// not a match, and offers nothing to apply.
+TEST_F(OverlayTest, AFailedFitOffersNoApply) {
+    const HRF before = model();
+    constexpr double kPeriod = 8.0;
+    ASSERT_TRUE(window->overlayCurveFrom(
+        write("wave.csv", csvOf([](double t) { return std::sin(2 * std::numbers::pi * t / kPeriod); })), {}));
+
+    FitDialog *dialog = window->fitPin(0);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->offersApply());
+    EXPECT_EQ(dialog->findChild<QPushButton *>(QStringLiteral("applyFitButton")), nullptr);
+    EXPECT_TRUE(dialog->summaryText().contains(QLatin1String("does not match wave.csv")))
+        << dialog->summaryText().toStdString();
+    EXPECT_NE(dialog->findChild<QWidget *>(QStringLiteral("notAMatch")), nullptr);
+    QLabel *scale = dialog->findChild<QLabel *>(QStringLiteral("scale"));
+    ASSERT_NE(scale, nullptr);
+    EXPECT_FALSE(scale->isEnabled()) << "the closest numbers are greyed";
+    dialog->reject();
+    EXPECT_TRUE(sameParameters(model(), before));
+    // A pin from the model has no curve to fit.
+    window->pinCurrent();
+    EXPECT_EQ(window->fitPin(1), nullptr);
+}
+
+// What the menu asks before reading: the column where several could be the
+// curve, the interval (the repetition time offered) where the file has no
+// times; cancelling either reads nothing.
+TEST_F(OverlayTest, TheMenuAsksForTheColumnAndTheIntervalOnlyWhenNeeded) {
+    const QString table = write("two.csv", "time,spm,fsl\n0,0,0\n1,1,2\n2,0.5,1\n3,0,0\n");
+    const QString named = write("named.csv", "time,spm,hrf\n0,0,0\n1,1,2\n2,0.5,1\n3,0,0\n");
+    const QString values = write("values.1D", "0\n1\n0.5\n0\n");
+    change(P::Tr, 0.72f);
+    // Answers the input dialog that the next ask opens and records what it
+    // offered.
+    struct Offer {
+        QStringList items;
+        double value = 0.0;
+        bool asked = false;
+    };
+    auto answerNext = [](std::function<void(QInputDialog &)> answer) {
+        auto offer = std::make_shared<Offer>();
+        QTimer::singleShot(0, [offer, answer] {
+            auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            offer->asked = true;
+            offer->items = dialog->comboBoxItems();
+            offer->value = dialog->doubleValue();
+            answer(*dialog);
+        });
+        return offer;
+    };
+    // As messageOf: a timer left pending by an ask without a dialog is spent.
+    auto ask = [&](const QString &path) {
+        std::optional<CurveReadOptions> result = window->askCurveReadOptions(path);
+        QCoreApplication::processEvents();
+        return result;
+    };
+    const auto accept = [](QInputDialog &dialog) { dialog.accept(); };
+    const auto reject = [](QInputDialog &dialog) { dialog.reject(); };
+
+    auto offer = answerNext([](QInputDialog &dialog) {
+        dialog.setTextValue(QStringLiteral("fsl"));
+        dialog.accept();
+    });
+    std::optional<CurveReadOptions> options = ask(table);
+    EXPECT_EQ(offer->items, (QStringList{QStringLiteral("spm"), QStringLiteral("fsl")}));
+    ASSERT_TRUE(options && options->column);
+    EXPECT_EQ(*options->column, "fsl");
+    EXPECT_FALSE(options->interval);
+
+    offer = answerNext(accept);
+    options = ask(named);
+    EXPECT_FALSE(offer->asked) << "a column named hrf is the curve";
+    ASSERT_TRUE(options);
+    EXPECT_FALSE(options->column);
+
+    offer = answerNext(accept);
+    options = ask(values);
+    EXPECT_TRUE(offer->asked);
+    EXPECT_DOUBLE_EQ(offer->value, 0.72);
+    ASSERT_TRUE(options && options->interval);
+    EXPECT_DOUBLE_EQ(*options->interval, 0.72);
+
+    for (const QString &path : {table, values}) {
+        offer = answerNext(reject);
+        EXPECT_FALSE(ask(path)) << path.toStdString();
+        EXPECT_TRUE(offer->asked);
+    }
+    EXPECT_TRUE(window->view()->pins().empty());
+}
