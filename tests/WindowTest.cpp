@@ -6,6 +6,8 @@
 #include "ReadoutField.h"
 #include "Stepper.h"
 
+#include <QAction>
+#include <QDockWidget>
 #include <QApplication>
 #include <QGroupBox>
 #include <QKeySequence>
@@ -607,6 +609,41 @@ TEST_F(WindowTest, ThePlotTakesTheRoomWhenTheWindowGrows) {
     EXPECT_EQ(this->view()->width() - view.width(), 300);
     EXPECT_EQ(this->view()->height() - view.height(), 240);
     EXPECT_EQ(window->findChild<QGroupBox *>("parametersBox")->width(), panel.width());
+}
+
+// The shape panel brings its own room: shown docked at the window's start-up
+// size it leaves the plot and the parameter rows as they were, and closing
+// or floating it gives the room back.
+TEST_F(WindowTest, TheShapePanelWidensTheWindowInsteadOfSqueezingThePlot) {
+    flushPaints();
+    const int windowWidth = window->width();
+    const QSize plot = view()->size();
+    auto *parameters = window->findChild<QGroupBox *>("parametersBox");
+    const int parametersWidth = parameters->width();
+    auto *dock = window->findChild<QDockWidget *>("shapeDock");
+    QAction *panel = window->findChild<QAction *>("shapePanelAction");
+    ASSERT_TRUE(dock && panel);
+
+    panel->trigger();
+    flushPaints();
+    ASSERT_TRUE(dock->isVisible());
+    EXPECT_GT(window->width(), windowWidth);
+    EXPECT_EQ(view()->size(), plot);
+    EXPECT_EQ(parameters->width(), parametersWidth);
+    EXPECT_GE(parameters->width(), parameters->sizeHint().width()) << "no label is cut";
+
+    panel->trigger();
+    flushPaints();
+    EXPECT_EQ(window->width(), windowWidth);
+    EXPECT_EQ(view()->size(), plot);
+
+    panel->trigger();
+    dock->setFloating(true);
+    flushPaints();
+    EXPECT_EQ(window->width(), windowWidth) << "a floating panel takes no room in the window";
+    dock->setFloating(false);
+    flushPaints();
+    EXPECT_EQ(view()->size(), plot);
 }
 
 TEST_F(WindowTest, ControlQClosesTheWindow) {

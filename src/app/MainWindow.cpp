@@ -42,7 +42,7 @@
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QStatusBar>
-#include <QTimer>
+#include <QStyle>
 #include <QUndoStack>
 
 #include <optional>
@@ -107,18 +107,28 @@ MainWindow::MainWindow(QWidget *parent)
     addDockWidget(Qt::RightDockWidgetArea, shapeDock);
     // Hidden at start, so the window opens as it always has.
     shapeDock->hide();
-    // Shown beside the plot, the panel takes room: the window grows rather
-    // than squeeze the parameter rows until their labels are cut.
-    connect(shapeDock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
-        if (!visible || shapeDock->isFloating()) return;
-        QTimer::singleShot(0, this, [this] {
-            // The parameter rows' own width, and the plot's width at start.
-            constexpr int kPlotWidth = 450;
-            const int missing = std::max(0, ui->parametersBox->sizeHint().width() - ui->parametersBox->width()) +
-                                std::max(0, kPlotWidth - ui->hrfView->width());
-            if (missing > 0 && !isMaximized() && !isFullScreen()) resize(width() + missing, height());
-        });
-    });
+    // Shown beside the plot, the panel takes room: the window grows by the
+    // panel's width rather than squeeze the plot and the parameter rows, and
+    // gives that width back when the panel goes (closed or floated). The
+    // width is the panel's own size hint, known before any layout has run.
+    auto fitPanel = [this] {
+        const bool docked = shapeDock->isVisible() && !shapeDock->isFloating();
+        if (isMaximized() || isFullScreen()) return;
+        if (docked && widthForPanel == 0) {
+            // The panel has just filled in its texts: its layouts' cached
+            // hints are older than they are.
+            shapeDock->widget()->layout()->activate();
+            shapeDock->layout()->invalidate();
+            widthForPanel = shapeDock->sizeHint().width() +
+                            style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+            resize(width() + widthForPanel, height());
+        } else if (!docked && widthForPanel > 0) {
+            resize(std::max(minimumWidth(), width() - widthForPanel), height());
+            widthForPanel = 0;
+        }
+    };
+    connect(shapeDock, &QDockWidget::visibilityChanged, this, fitPanel);
+    connect(shapeDock, &QDockWidget::topLevelChanged, this, fitPanel);
     createMenus();
     setWindowTitle(QStringLiteral("hrfplot — haemodynamic response[*]"));
     connect(undoStack, &QUndoStack::cleanChanged, this, [this](bool clean) { setWindowModified(!clean); });

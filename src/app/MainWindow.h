@@ -120,6 +120,8 @@ private:
     QAction *restoreAtStartAction = nullptr;
     QMenu *recentMenu = nullptr;
     QDockWidget *shapeDock = nullptr;
+    // How much the window grew to make room for the docked shape panel.
+    int widthForPanel = 0;
     QString currentFile;
     // The parameter rows' controls, in the table's order; children of the
     // parameters box.
