@@ -1,43 +1,78 @@
-// Feeds its input to every reader of text the program has: a parameter file,
-// a sample file in each format, a number. Checks what must hold whatever the
-// input: no crash, and whatever is accepted is complete and survives being
-// written and read again.
+// Every text the program takes from outside: a parameter file, a sample file
+// in each format, a number, a command line and a pasted SPM vector. Checks
+// what must hold whatever the input: no crash, a refusal says why in one line,
+// and whatever is accepted is complete and survives being written and read
+// again.
+//
+// Input: the same bytes go to every reader. The parameter file and the sample
+// readers take them whole; the number reader takes inputs up to 64 bytes, the
+// SPM vector reader up to kMaxVectorText. The command line is the bytes split
+// at every '\0', after the program's name, so that an argument may hold a
+// line break as a real one can. The first 32 bytes, as eight little-endian
+// floats, are also a model whose SPM vector must convert back exactly.
+#include "CommandLine.h"
+#include "FloatBits.h"
+#include "FuzzInput.h"
+#include "HRF.h"
 #include "NumberText.h"
 #include "Parameter.h"
 #include "ParameterFile.h"
+#include "Require.h"
 #include "SampleReader.h"
+#include "SpmVector.h"
 
+#include <QStringList>
+
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <string_view>
 
 namespace {
 
-void require(bool condition, const char *what) {
-    if (condition) return;
-    std::fprintf(stderr, "broken: %s\n", what);
-    std::abort();
+constexpr std::size_t kMaxNumberText = 64;
+constexpr std::size_t kMaxVectorText = 512;
+// Arguments beyond these are not read: longer command lines only repeat options.
+constexpr qsizetype kMaxArguments = 32;
+constexpr std::string_view kProgramName = "hrfplot";
+
+// Non-empty, and nothing a terminal or a dialog would break a line at.
+bool oneLine(const QString &message) {
+    return !message.isEmpty() && std::none_of(message.cbegin(), message.cend(), [](QChar c) {
+        return c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == u'\u0085' || c == u'\u2028' ||
+               c == u'\u2029';
+    });
 }
 
-bool sameValue(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b) || (a != a && b != b); }
+bool sameModel(const HRF &a, const HRF &b) {
+    return std::all_of(std::begin(kParameters), std::end(kParameters),
+                       [&](const ParameterInfo &row) { return sameBits(a.get(row.id), b.get(row.id)); });
+}
+
+bool sameVector(const SpmVector &a, const SpmVector &b) {
+    return std::equal(a.begin(), a.end(), b.begin(),
+                      [](double x, double y) { return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y); });
+}
 
 void checkParameterFile(const QByteArray &text) {
     const Outcome<HRF> read = ParameterFile::fromJson(text);
-    require(read.ok() != !read.error().isEmpty(), "a parameter file gives a value or a message");
-    if (!read.ok()) return;
+    if (!read.ok()) {
+        require(oneLine(read.error()), "a refused parameter file has a one-line message");
+        return;
+    }
     const Outcome<HRF> again = ParameterFile::fromJson(ParameterFile::toJson(read.value()));
     require(again.ok(), "a parameter file written from one read is read");
     for (const ParameterInfo &row : kParameters)
-        require(sameValue(again.value().get(row.id), read.value().get(row.id)), "parameters survive a round trip");
+        require(sameOrBothNaN(again.value().get(row.id), read.value().get(row.id)), "parameters survive a round trip");
 }
 
 void checkSamples(std::string_view text, SampleFormat format) {
     const Outcome<SampleTable> read = parseSamples(text, format);
     if (!read.ok()) {
+        require(oneLine(read.error()), "a refused sample file has a one-line message");
         require(read.error().startsWith("line ") || read.error().startsWith("no header"), "messages name the line");
         return;
     }
@@ -55,7 +90,135 @@ void checkNumber(std::string_view text) {
     const NumberParse parsed = parseNumber(text);
     if (!parsed.ok()) return;
     const NumberParse again = parseNumber(formatNumber(parsed.value));
-    require(again.ok() && sameValue(again.value, parsed.value), "numbers survive a round trip");
+    require(again.ok() && sameOrBothNaN(again.value, parsed.value), "numbers survive a round trip");
+}
+
+// ---- Command line ---------------------------------------------------------
+
+bool isPlotSuffix(const QString &path) {
+    const QString suffix = path.section(QLatin1Char('.'), -1).toLower();
+    return path.contains(QLatin1Char('.')) &&
+           (suffix == QLatin1String("png") || suffix == QLatin1String("svg") || suffix == QLatin1String("pdf"));
+}
+
+// The same request written out again in one canonical form: every option as
+// --name=value, numbers as formatNumber writes them, the file after "--".
+QStringList canonicalArguments(const CommandLineRequest &request) {
+    QStringList arguments{QString::fromLatin1(kProgramName.data(), kProgramName.size())};
+    for (const ParameterInfo &row : kParameters)
+        if (const std::optional<float> &value = request.parameters[parameterIndex(row.id)])
+            arguments << QStringLiteral("--%1=%2")
+                             .arg(QString::fromLatin1(row.key.data(), static_cast<qsizetype>(row.key.size())),
+                                  QString::fromStdString(formatNumber(*value)));
+    const std::pair<const char *, const QString *> texts[] = {
+        {"export", &request.exportPath},
+        {"format", &request.formatName},
+        {"export-plot", &request.exportPlotPath},
+        {"size", &request.sizeText},
+    };
+    for (const auto &[name, text] : texts)
+        if (!text->isEmpty()) arguments << QStringLiteral("--%1=%2").arg(QLatin1String(name), *text);
+    if (request.metrics) arguments << QStringLiteral("--metrics");
+    if (!request.parameterFile.isEmpty()) arguments << QStringLiteral("--") << request.parameterFile;
+    return arguments;
+}
+
+bool sameRequest(const CommandLineRequest &a, const CommandLineRequest &b) {
+    for (std::size_t i = 0; i < kParameterCount; ++i) {
+        if (a.parameters[i].has_value() != b.parameters[i].has_value()) return false;
+        if (a.parameters[i] && !sameOrBothNaN(*a.parameters[i], *b.parameters[i])) return false;
+    }
+    return a.action == b.action && a.error == b.error && a.parameterFile == b.parameterFile &&
+           a.exportPath == b.exportPath && a.formatName == b.formatName && a.exportFormat == b.exportFormat &&
+           a.exportPlotPath == b.exportPlotPath && a.sizeText == b.sizeText && a.plotWidth == b.plotWidth &&
+           a.plotHeight == b.plotHeight && a.metrics == b.metrics;
+}
+
+void checkCommandLine(std::string_view text) {
+    // One parser for every input, as the program uses one per run: parsing
+    // again must not depend on what it parsed before.
+    static CommandLine commandLine;
+    QStringList arguments{QString::fromLatin1(kProgramName.data(), kProgramName.size())};
+    std::size_t start = 0;
+    while (start <= text.size() && arguments.size() <= kMaxArguments) {
+        const std::size_t end = std::min(text.find('\0', start), text.size());
+        arguments << QString::fromUtf8(text.data() + start, static_cast<qsizetype>(end - start));
+        start = end + 1;
+    }
+
+    using Action = CommandLineRequest::Action;
+    const CommandLineRequest request = commandLine.parse(arguments);
+    if (request.action == Action::Refuse) {
+        require(oneLine(request.error), "a refused command line has a one-line message");
+        require(!request.error.startsWith(QLatin1String(kProgramName.data())), "a refusal leaves out the program");
+        return;
+    }
+    require(request.error.isEmpty(), "an accepted command line has no message");
+    if (request.action == Action::ShowHelp || request.action == Action::ShowVersion) return;
+
+    const bool headless = !request.exportPath.isEmpty() || !request.exportPlotPath.isEmpty() || request.metrics;
+    require((request.action == Action::Export) == headless, "an export, a plot or the metrics work without a window");
+    require(request.exportPath.isEmpty() == !request.exportFormat.has_value(), "an export has a format");
+    if (!request.formatName.isEmpty())
+        require(!request.exportPath.isEmpty() && request.exportFormat == sampleFormatForName(request.formatName),
+                "--format names the export's format");
+    require(request.sizeText.isEmpty() || !request.exportPlotPath.isEmpty(), "--size goes with --export-plot");
+    require(request.exportPlotPath.isEmpty() || isPlotSuffix(request.exportPlotPath), "a plot is png, svg or pdf");
+    constexpr int most = CommandLineRequest::kMaxPlotSide;
+    require(request.plotWidth >= 1 && request.plotWidth <= most && request.plotHeight >= 1 &&
+                request.plotHeight <= most,
+            "the plot's size is within bounds");
+
+    const CommandLineRequest again = commandLine.parse(canonicalArguments(request));
+    require(sameRequest(request, again), "a request written out again parses to the same request");
+}
+
+// ---- SPM vectors ----------------------------------------------------------
+
+bool convertible(const SpmVector &p) {
+    return std::all_of(p.begin(), p.end(), [](double v) { return std::isfinite(v); }) && p[2] != 0.0 && p[3] != 0.0;
+}
+
+// A vector that toSpm() made from a model sets the very same parameters again.
+void checkModelVector(const HRF &model) {
+    const SpmVector p = toSpm(model);
+    if (!convertible(p)) return;
+    HRF other;
+    other.set(Parameter::Tr, model.tr());
+    require(!applySpm(p, other).has_value(), "a model's own vector is accepted");
+    require(sameModel(other, model), "a model's own vector gives back its parameters");
+
+    const SpmParseResult pasted = parseSpmVector(formatSpmVector(p));
+    require(pasted.vector && sameVector(*pasted.vector, p), "a model's vector survives being written and read");
+}
+
+void checkSpmVector(std::string_view text) {
+    const SpmParseResult parsed = parseSpmVector(text);
+    if (!parsed.vector) {
+        require(oneLine(QString::fromStdString(parsed.error)), "a refused vector has a one-line message");
+        return;
+    }
+    const SpmVector &p = *parsed.vector;
+    require(parsed.error.empty(), "an accepted vector has no message");
+    require(convertible(p), "an accepted vector is finite, with p3 and p4 not 0");
+    const SpmParseResult again = parseSpmVector(formatSpmVector(p));
+    require(again.vector && sameVector(*again.vector, p), "a vector survives being written and read");
+
+    HRF model;
+    const HRF before = model;
+    if (const std::optional<std::string> error = applySpm(p, model)) {
+        require(oneLine(QString::fromStdString(*error)), "a refused vector has a one-line message");
+        require(sameModel(model, before), "a refused vector leaves the model alone");
+        return;
+    }
+    require(sameBits(model.tr(), before.tr()), "a vector leaves the repetition time alone");
+    checkModelVector(model);
+}
+
+HRF modelFromBits(FuzzInput &input) {
+    HRF model;
+    for (const ParameterInfo &row : kParameters) model.set(row.id, input.take<float>());
+    return model;
 }
 
 } // namespace
@@ -65,6 +228,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     checkParameterFile(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
     for (const SampleFormat format : {SampleFormat::Csv, SampleFormat::Tsv, SampleFormat::Afni, SampleFormat::Fsl})
         checkSamples(text, format);
-    if (size <= 64) checkNumber(text);
+    if (size <= kMaxNumberText) checkNumber(text);
+    if (size <= kMaxVectorText) checkSpmVector(text);
+    checkCommandLine(text);
+    FuzzInput input(data, size);
+    checkModelVector(modelFromBits(input));
     return 0;
 }

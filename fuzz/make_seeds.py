@@ -3,8 +3,8 @@
 
     make_seeds.py TARGET FOLDER
 
-TARGET is fuzz_model, fuzz_view or fuzz_plot; each target's source describes its
-layout of an input at the top. Every parameter list is in the parameter table's
+TARGET is fuzz_model, fuzz_view, fuzz_plot or fuzz_files; each target's source
+describes its layout of an input at the top. Every parameter list is in the parameter table's
 order: tr, kernel length, onset, response delay, response dispersion, undershoot
 delay, undershoot dispersion, ratio. The folder's earlier seeds are replaced.
 """
@@ -64,8 +64,11 @@ def view_seeds():
     # Parameters, width and height, a check-box word of two bits per box, pointer events.
     all_on = 0b01010101
 
-    def encode(params, size, boxes=all_on, events=None):
-        data = floats(params) + struct.pack("<2HI", *size, boxes)
+    def encode(params, size, boxes=all_on, events=None, options=0, pins=()):
+        # Options from bit 8, the pin count from bit 12; each pin a parameter row and its value.
+        data = floats(params) + struct.pack("<2HI", *size, boxes | options << 8 | len(pins) << 12)
+        for row, value in pins:
+            data += struct.pack("<Bf", row, value)
         if events is None:
             events = [("move", p) for p in POINTERS] + [("leave", None), ("move", POINTERS[0]), ("leave", None)]
         for kind, point in events:
@@ -86,6 +89,17 @@ def view_seeds():
     yield encode(DEFAULTS[:7] + [1e-5], (450, 250))                  # values in the thousands
     yield encode(with_values(kernel=1e38, tr=1e35), (450, 250))      # an enormous time axis
     yield encode(DEFAULTS, (450, 250), events=[("leave", None)] * 3)
+    # The view options (mark, continuous, time and dispersion derivatives) one by one and all
+    # together, with pins of other parameters: none, up to the limit, and beyond it.
+    other_pins = [(7, 3.0), (3, 5.0), (1, 4096.0), (4, math.nan), (0, 0.5), (6, 1e-45), (2, -4.0)]
+    for options in [0b0001, 0b0010, 0b0100, 0b1000, 0b1111]:
+        yield encode(DEFAULTS, (450, 250), options=options)
+    for count in [1, 4, 5, 7]:
+        yield encode(DEFAULTS, (450, 250), options=0b1111, pins=other_pins[:count])
+    for params in [with_values(tr=0.0), with_values(kernel=math.inf), with_values(ratio=math.nan),
+                   with_values(kernel=4096.0, tr=1.0), with_values(kernel=-32.0, tr=-2.0)]:
+        yield encode(params, (1024, 1024), options=0b1111, pins=other_pins[:2])
+    yield encode(DEFAULTS, (0, 0), options=0b1111, pins=other_pins[:4])
 
 
 def plot_seeds():
@@ -110,7 +124,69 @@ def plot_seeds():
     yield encode(with_values(tr=1.0, kernel=16777216.0), (450, 250))  # as many time ticks as a float counts
 
 
-TARGETS = {"fuzz_model": model_seeds, "fuzz_view": view_seeds, "fuzz_plot": plot_seeds}
+def parameter_file(values, version=1, format_name="hrfplot-parameters", extra=""):
+    keys = ["tr", "kernel-length", "onset", "response-delay", "response-dispersion", "undershoot-delay",
+            "undershoot-dispersion", "ratio"]
+    members = [f'"format": "{format_name}"', f'"version": {version}']
+    members += [f'"{key}": {value}' for key, value in zip(keys, values)]
+    return ("{\n  " + ",\n  ".join(members) + extra + "\n}\n").encode()
+
+
+def files_seeds():
+    # Texts, each given to every reader: parameter files good and bad, sample
+    # files of each format, numbers, SPM vectors, and command lines, whose
+    # arguments are separated by NUL bytes.
+    text_defaults = ["2", "32", "0", "6", "1", "16", "1", "6"]
+    yield parameter_file(text_defaults)
+    yield parameter_file(["0.1", "-0.0", '"nan"', '"inf"', '"-inf"', "1e-45", "3.4028235e+38", "1.17549435e-38"])
+    yield parameter_file(text_defaults, version=2)                      # a newer file
+    yield parameter_file(text_defaults, format_name="something-else")
+    yield parameter_file(text_defaults[:7])                             # a key missing
+    yield parameter_file(text_defaults, extra=',\n  "tr": 3')           # a key repeated
+    yield parameter_file(text_defaults, extra=',\n  "colour\\n": 1')   # an unknown key with a line break
+    yield parameter_file(["1e39"] + text_defaults[1:])                  # beyond single precision
+    yield parameter_file(['"fast"'] + text_defaults[1:])
+    yield b"\xef\xbb\xbf" + parameter_file(text_defaults)               # with a byte-order mark
+    yield b"[1, 2, 3]"
+    yield b'{"format": "hrfplot-parameters", "version": 1, "tr": '     # cut short
+
+    yield b"time,response,undershoot,hrf\n0,0,0,0\n2,0.5,-0.01,0.49\r\n4,nan,inf,-inf\n"
+    yield b"time\tresponse\tundershoot\thrf\n0\t0\t0\t0\n\n2\t0.5\t0.01\t0.49\n"
+    yield b"time,hrf,time\n1,2,3\n"                                   # a name twice
+    yield b"time,hrf\n1,2,3\n"                                         # a row too long
+    yield b"# AFNI\n0\n0.0860\n0.1720\n"
+    yield b"0 0.1 0.2\n0.05 0.1 0.2\n0.1\t0.1\t0.2\n"
+    yield b"1 2\n3\n"                                                  # a row too short
+
+    for number in [b"2", b"-0.5", b".5", b"5.", b"1e-3", b"1E+3", b"+inf", b"-Infinity", b"nan", b"\xe2\x88\x922",
+                   b"1e-50", b"3.5e38", b"0x10", b" 1", b"1,5"]:
+        yield number
+
+    for vector in [b"[6 16 1 1 6 0 32]", b"6, 16, 1, 1, 6, 0, 32", b"  [6,16 , 1,1,6,0,32]\n", b"[+6 16 1 1 6 0 32]",
+                   b"[6 16 0 1 6 0 32]", b"[6 16 1 1e-300 6 0 32]", b"[6 16 1 1 6 0]", b"[6 16 1 1 6 0 32",
+                   b"[6 16 1 1 nan 0 32]", b"[6 16 1 1 6 0 1e400]", b"[6,,16 1 1 6 0 32]", b"[1e-300 16 1e-300 1 6 0 32]"]:
+        yield vector
+
+    for arguments in [
+        ["--tr=1.5", "--onset", "-2"], ["-tr", "2", "--ratio=inf", "--onset=nan"],
+        ["saved.hrf.json", "--ratio=8"], ["--tr=2", "--export=hrf.1D"], ["--export=basis.txt", "--format=tsv"],
+        ["--export-plot=hrf.svg", "--size=1200x800"], ["--export-plot=hrf.PNG", "--size=8192x1"],
+        ["--response-delay=5", "--metrics"], ["--help"], ["-v"], ["--", "-file"],
+        # Refused: a missing value, an unknown option, a value that is not a number or beyond
+        # range, a format without an export, a size without a plot, two files.
+        ["--tr"], ["--colour=red"], ["--tr=fast"], ["--tr=1e39"], ["--format=csv"], ["--size=0x10"],
+        ["--export-plot=a.svg", "--size=8193x10"], ["--export=out"], ["a.hrf.json", "b.hrf.json"],
+        ["--export-plot=plot"], ["--tr=line\nbreak"], ["--export="],
+    ]:
+        yield b"\0".join(argument.encode() for argument in arguments)
+
+    # Eight floats: models whose SPM vectors must convert back exactly.
+    yield floats(DEFAULTS)
+    yield floats([2.0, 32.0, -1.0, 1e-45, 1e-45, 3.4e38, 3.4e38, -0.0])
+    yield floats([2.0, 32.0, 0.1, 6.1, 0.9, 15.3, 1.1, 6.7])
+
+
+TARGETS = {"fuzz_model": model_seeds, "fuzz_view": view_seeds, "fuzz_plot": plot_seeds, "fuzz_files": files_seeds}
 
 
 def main():

@@ -124,6 +124,10 @@ TEST(CommandLine, RefusesNamingTheOptionOrFile) {
          "with csv, tsv, 1d or fsl"},
         {{"--export=hrf.csv", "--format=xml"}, "--format: unknown format 'xml'; use csv, tsv, 1d or fsl"},
         {{"--format=csv"}, "--format is for --export; give --export=PATH"},
+        // An argument quoted in the message, the parser's own included, keeps it on one line.
+        {{"--tr=1\n2"}, "--tr: '1\\n2' is not a number"},
+        {{"--bo\r\ngus"}, "Unknown option 'bo\\r\\ngus'."},
+        {{"a.hrf.json", "b\t.hrf.json"}, "more than one parameter file: 'a.hrf.json' and 'b\\t.hrf.json'"},
     };
     for (const auto &c : cases) {
         const CommandLineRequest request = parse(c.arguments);

@@ -141,6 +141,8 @@ TEST(ParameterFile, RefusesBadFilesNamingTheProblemAndKey) {
         {fileWith("kernel-length", "1e39"), "key \"kernel-length\": 1e39 is beyond single precision's range"},
         {fileWith("kernel-length", "-3.5e38"), "key \"kernel-length\": -3.5e38 is beyond single precision's range"},
         {fileWith("kernel-length", "1e-50"), "key \"kernel-length\": 1e-50 is beyond single precision's range"},
+        // A key quoted from the file stays on the message's one line, its controls shown as escapes.
+        {fileWith("tr", "2, \"a\\nb\\r\\u001b\\u2028\": 1"), "unknown key \"a\\nb\\r\\u001B\\u2028\""},
     };
     for (const auto &c : cases) {
         const Outcome<HRF> read = ParameterFile::fromJson(c.text);

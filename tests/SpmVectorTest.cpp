@@ -179,6 +179,9 @@ TEST(SpmVector, ParsesPastedVectors) {
         {"[6 16 1 -0 6 0 32]", "p4 is 0"},
         {"[6 16 1 1 6 0 32 plus a long tail of text]", "item 8 \"plus\" is not a number"},
         {"the vector is [6 16 1 1 6 0 32] here", "item 1 \"the\" is not a number"},
+        // Line breaks that are not white space here (NEL, U+2028) and controls, shown as escapes.
+        {"[6 16 1 1 6 0 3\u00852]", "item 7 \"3\\u00852\" is not a number"},
+        {"[6 16 1 1 6 0 3\u2028\x1b]", "item 7 \"3\\u2028\\u001B\" is not a number"},
     };
     for (const Bad &b : bad) {
         const SpmParseResult result = parseSpmVector(b.text);

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 #include "TableText.h"
 
+#include "MessageText.h"
 #include "NumberText.h"
 
 #include <charconv>
@@ -61,7 +62,8 @@ QString describe(const ParameterInfo &row) {
 CommandLineRequest refusal(const QString &error) {
     CommandLineRequest request;
     request.action = CommandLineRequest::Action::Refuse;
-    request.error = error;
+    // The parser's own messages quote arguments too, which may hold line breaks.
+    request.error = oneLineMessage(error);
     return request;
 }
 

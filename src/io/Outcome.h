@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MessageText.h"
+
 #include <QString>
 
 #include <optional>
@@ -11,7 +13,8 @@ template <typename T>
 class Outcome {
 public:
     static Outcome success(T value) { return Outcome(std::move(value), QString()); }
-    static Outcome failure(QString message) { return Outcome(std::nullopt, std::move(message)); }
+    // The message is kept on one line (MessageText.h): it may quote the input.
+    static Outcome failure(const QString &message) { return Outcome(std::nullopt, oneLineMessage(message)); }
 
     bool ok() const { return value_.has_value(); }
     // Only when ok().

@@ -2,6 +2,7 @@
 
 #include "HRF.h"
 #include "NumberText.h"
+#include "OneLineText.h"
 #include "Parameter.h"
 
 #include <charconv>
@@ -45,8 +46,8 @@ std::optional<std::string> valueError(const SpmVector &p) {
 }
 
 std::string quoted(std::string_view item) {
-    if (item.size() > kQuotedItemLimit) return "\"" + std::string(item.substr(0, kQuotedItemLimit)) + "…\"";
-    return "\"" + std::string(item) + "\"";
+    if (item.size() > kQuotedItemLimit) return "\"" + oneLineText(item.substr(0, kQuotedItemLimit)) + "…\"";
+    return "\"" + oneLineText(item) + "\"";
 }
 
 std::string_view trimmed(std::string_view text) {
