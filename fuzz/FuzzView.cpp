@@ -3,10 +3,15 @@
 // by construction, so that hundreds of inputs run each second.
 //
 // Input: eight little-endian floats in the parameter table's order; the
-// view's width and height (uint16, taken modulo 1025); a uint32 holding two
-// bits per check box in ViewCase::kCheckBoxes order (0 off, 1 on, 2 mixed, 3
-// on); then up to 16 pointer events, each a byte (odd: the pointer leaves;
-// even: it moves to the two floats that follow).
+// view's width and height (uint16, taken modulo 1025); a uint32 holding, from
+// the lowest bit, two bits per check box in ViewCase::kCheckBoxes order (0
+// off, 1 on, 2 mixed, 3 on), from bit 8 one bit per view option in
+// PlotRig::kViewOptions order, and from bit 12 three bits of a pin count,
+// taken modulo HRFView::kMaxPins + 2 (0 to the limit, and one more, which must be
+// refused; each pin drawn costs a redraw's share); then for each pin a byte
+// naming a parameter row (modulo 8) and a float: the case's parameters with
+// that one changed; then up to 16 pointer events, each a byte (odd: the
+// pointer leaves; even: it moves to the two floats that follow).
 #include "CheckBox.h"
 #include "FuzzInput.h"
 #include "ReferenceModel.h"
@@ -27,7 +32,13 @@ constexpr std::size_t kMaxPointerEvents = 16;
 // meaning: the new box stays off, as it starts.
 constexpr int kBoxBits = 2;
 constexpr int kStates[] = {CheckBox::kOff, CheckBox::kOn, CheckBox::kMixed, CheckBox::kOn};
-static_assert(ViewCase::kCheckBoxes.size() * kBoxBits <= 32, "the check boxes no longer fit one uint32");
+static_assert(ViewCase::kCheckBoxes.size() * kBoxBits <= 8, "the check boxes no longer fit the word's low byte");
+// Likewise a 0 reads as off for an option, and as no pins.
+constexpr int kFirstOptionBit = 8;
+constexpr int kFirstPinCountBit = 12;
+constexpr std::uint32_t kPinCountMask = 0b111;
+constexpr std::uint32_t kPinCounts = HRFView::kMaxPins + 2;
+static_assert(kFirstOptionBit + PlotRig::kViewOptions.size() <= kFirstPinCountBit, "the view options overlap the pin count");
 
 // A kernel that would need more than kMaxSamples samples becomes tr times a
 // whole number from 1 to kMaxSamples, picked by the kernel's own bits. The
@@ -50,6 +61,15 @@ ViewCase decode(FuzzInput &input) {
     const auto boxes = input.take<std::uint32_t>();
     for (std::size_t i = 0; i < c.boxStates.size(); ++i)
         c.boxStates[i] = kStates[(boxes >> (kBoxBits * i)) & ((1u << kBoxBits) - 1)];
+    for (std::size_t i = 0; i < c.options.size(); ++i) c.options[i] = (boxes >> (kFirstOptionBit + i)) & 1u;
+    const std::uint32_t pinCount = ((boxes >> kFirstPinCountBit) & kPinCountMask) % kPinCounts;
+    for (std::uint32_t p = 0; p < pinCount; ++p) {
+        std::array<float, kParameterCount> pin = c.parameters;
+        const std::size_t row = input.take<std::uint8_t>() % kParameterCount;
+        pin[row] = input.take<float>();
+        capSampleCount(pin[parameterIndex(Parameter::KernelLength)], pin[parameterIndex(Parameter::Tr)]);
+        c.pins.push_back(pin);
+    }
     while (input.remaining() > 0 && c.pointer.size() < kMaxPointerEvents) {
         if (input.take<std::uint8_t>() % 2 == 1) {
             c.pointer.push_back({true, {}});

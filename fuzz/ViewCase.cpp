@@ -14,6 +14,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -30,9 +34,91 @@ public:
     double resolution() const override { return 0.25; }
 };
 
+// Passes every call on to each of its surfaces, measuring and thinning as
+// the first does, and counts the rings: one redraw reaches the recorder and
+// the painter at once, and the sample marks need no redraw of their own.
+class FanOut : public Surface {
+public:
+    explicit FanOut(std::initializer_list<Surface *> surfaces) : surfaces_(surfaces) {}
+    std::size_t rings() const { return rings_; }
+
+    void setColor(const Color &color) override { each(&Surface::setColor, color); }
+    void fillRect(const ViewRect &rect) override { each(&Surface::fillRect, rect); }
+    void strokeRect(const ViewRect &rect) override { each(&Surface::strokeRect, rect); }
+    void strokeLine(ViewPoint from, ViewPoint to) override { each(&Surface::strokeLine, from, to); }
+    void strokeEllipse(const ViewRect &rect) override {
+        ++rings_;
+        each(&Surface::strokeEllipse, rect);
+    }
+    void setLineStyle(LineStyle style) override { each(&Surface::setLineStyle, style); }
+    TextSize measureText(const std::string &text) override {
+        for (std::size_t i = 1; i < surfaces_.size(); ++i) surfaces_[i]->measureText(text);
+        return surfaces_.front()->measureText(text);
+    }
+    void drawText(const std::string &text, ViewPoint lowerLeft) override { each(&Surface::drawText, text, lowerLeft); }
+    void startLabelSeries() override { each(&Surface::startLabelSeries); }
+    double resolution() const override { return surfaces_.front()->resolution(); }
+
+private:
+    template <typename... Parameters, typename... Arguments>
+    void each(void (Surface::*call)(Parameters...), const Arguments &...arguments) {
+        for (Surface *surface : surfaces_) (surface->*call)(arguments...);
+    }
+
+    std::vector<Surface *> surfaces_;
+    std::size_t rings_ = 0;
+};
+
 std::size_t expectedSampleCount(const HRF &model) {
     const std::int64_t count = ReferenceModel::sampleCount(model.kernelLength(), model.tr());
     return static_cast<std::size_t>(std::min<std::int64_t>(count, HRF::kMaxSamples));
+}
+
+// Each parameter through its text field's action, as typing it would.
+void applyParameters(PlotRig &w, const std::array<float, kParameterCount> &parameters) {
+    for (const ParameterInfo &row : kParameters) {
+        const std::size_t i = parameterIndex(row.id);
+        w.fields[i].setFloatValue(parameters[i]);
+        w.view.parameterChanged(row.id, &w.fields[i]);
+    }
+}
+
+// Pins the HRF of the parameters: taken, with the parameters and the very
+// samples of the list, while there is room; refused, changing nothing, once
+// kMaxPins are pinned.
+void pinAndCheck(PlotRig &w, const std::array<float, kParameterCount> &parameters) {
+    // All eight at once, as opening a file does: one refresh, not eight.
+    HRF values;
+    for (const ParameterInfo &row : kParameters) values.set(row.id, parameters[parameterIndex(row.id)]);
+    w.view.setParameters(values);
+    const std::size_t before = w.view.pins().size();
+    const bool taken = w.view.pinCurrent();
+    require(taken == (before < HRFView::kMaxPins), "a pin is taken exactly while there is room");
+    require(w.view.pins().size() == before + (taken ? 1 : 0), "a pin adds one pin or none");
+    if (!taken) return;
+    const HRFView::Pin &pin = w.view.pins().back();
+    require(pin.model.has_value(), "a pinned HRF keeps its parameters");
+    for (const ParameterInfo &row : kParameters)
+        require(sameBits(pin.model->get(row.id), parameters[parameterIndex(row.id)]), "a pin has its parameters");
+    const std::vector<ResponseSample> &samples = w.view.sampleList();
+    require(samples.size() == expectedSampleCount(*pin.model), "a pin is sampled like the plot");
+    require(pin.times.size() == samples.size() && pin.values.size() == samples.size(), "a pin has every sample");
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        require(sameBits(pin.times[i], samples[i].time) && sameBits(pin.values[i], samples[i].hrf),
+                "a pin holds the HRF's samples");
+}
+
+// A redraw with Mark sample on rings the read-out's sample on each curve
+// that is on, and nothing while no read-out is shown; with it off, nothing.
+std::size_t expectedRings(const PlotRig &w) {
+    const std::optional<std::size_t> index = w.view.readoutSample();
+    if (!index) return 0;
+    require(*index < w.view.sampleList().size(), "the read-out's sample is in the list");
+    if (!w.view.marksSample()) return 0;
+    std::size_t rings = 0;
+    for (const CheckBox *box : {&w.responseEnable, &w.undershootEnable, &w.hrfEnable})
+        if (box->state() == CheckBox::kOn) ++rings;
+    return rings;
 }
 
 void checkParameters(const PlotRig &w, const std::array<float, kParameterCount> &parameters) {
@@ -114,33 +200,38 @@ void ViewCase::runOn(PlotRig &rig) const {
 
 void ViewCase::drive(PlotRig &w) const {
     for (std::size_t i = 0; i < kCheckBoxes.size(); ++i) (w.*kCheckBoxes[i]).setState(boxStates[i]);
+    for (std::size_t i = 0; i < options.size(); ++i) (w.view.*PlotRig::kViewOptions[i].set)(options[i]);
+    for (const std::array<float, kParameterCount> &pin : pins) pinAndCheck(w, pin);
+    require(w.view.pins().size() == std::min(pins.size(), HRFView::kMaxPins), "pins up to the limit are kept");
 
-    // Each parameter through its text field's action, as typing it would.
-    for (const ParameterInfo &row : kParameters) {
-        const std::size_t i = parameterIndex(row.id);
-        w.fields[i].setFloatValue(parameters[i]);
-        w.view.parameterChanged(row.id, &w.fields[i]);
-    }
+    applyParameters(w, parameters);
     checkParameters(w, parameters);
 
     ScreenResolutionRecorder recorder;
-    w.view.drawRect(recorder);
+    QImage image(kImageSide, kImageSide, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    PainterSurface surface(painter, static_cast<float>(width), static_cast<float>(height));
+    {
+        FanOut both{&recorder, &surface};
+        w.view.drawRect(both);
+        require(both.rings() == expectedRings(w), "one ring for each curve shown at the marked sample");
+    }
     require(w.view.sampleList().size() == expectedSampleCount(w.view.model()), "sample count");
     const ViewRect bounds{0, 0, static_cast<float>(width), static_cast<float>(height)};
     require(recorder.calls().size() >= 2 && recorder.calls()[1].rect == bounds, "background fills the bounds");
     require(w.view.trackingAreas().size() == 1 && w.view.trackingAreas()[0].rect == bounds, "one tracking area");
-
-    QImage image(kImageSide, kImageSide, QImage::Format_ARGB32_Premultiplied);
-    {
-        QPainter painter(&image);
-        PainterSurface surface(painter, static_cast<float>(width), static_cast<float>(height));
-        w.view.drawRect(surface);
-    }
 
     for (const PointerEvent &event : pointer) {
         if (event.leaves)
             leaveAndCheck(w);
         else
             moveAndCheck(w, event.location);
+    }
+
+    // A sample the pointer left marked is drawn again, rings and all.
+    if (w.view.marksSample() && w.view.readoutSample()) {
+        FanOut painted{&surface};
+        w.view.drawRect(painted);
+        require(painted.rings() == expectedRings(w), "one ring for each curve shown at the marked sample");
     }
 }

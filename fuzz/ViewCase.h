@@ -37,11 +37,18 @@ struct ViewCase {
     int height = 0;
     // CheckBox::kOn, kOff or kMixed, one for each of kCheckBoxes.
     std::array<int, kCheckBoxes.size()> boxStates{};
+    // On or off, one for each of PlotRig::kViewOptions; all off at start.
+    std::array<bool, PlotRig::kViewOptions.size()> options{};
+    // Parameter sets pinned one after the other before the case's own are
+    // applied; those beyond HRFView::kMaxPins must be refused.
+    std::vector<std::array<float, kParameterCount>> pins;
     std::vector<PointerEvent> pointer;
 
-    // Builds a new rig at the case's size, sets the case's check boxes,
-    // applies every parameter, redraws through a recording surface and a
-    // painter on an image, and plays the pointer events, checking each step.
+    // Builds a new rig at the case's size, sets the case's check boxes and
+    // options, pins each pin's parameters, applies every parameter, redraws
+    // through a recording surface and a painter on an image at once, and
+    // plays the pointer events (redrawing once more if they leave a sample
+    // marked), checking each step.
     void run() const;
     // The same on a rig that earlier cases used, restarted first (see
     // PlotRig::restart): under the sanitizers, milliseconds cheaper than

@@ -90,11 +90,11 @@ def view_seeds():
     yield encode(with_values(kernel=1e38, tr=1e35), (450, 250))      # an enormous time axis
     yield encode(DEFAULTS, (450, 250), events=[("leave", None)] * 3)
     # The view options (mark, continuous, time and dispersion derivatives) one by one and all
-    # together, with pins of other parameters: none, up to the limit, and beyond it.
+    # together, with pins of other parameters: none, up to the limit, and one beyond it.
     other_pins = [(7, 3.0), (3, 5.0), (1, 4096.0), (4, math.nan), (0, 0.5), (6, 1e-45), (2, -4.0)]
     for options in [0b0001, 0b0010, 0b0100, 0b1000, 0b1111]:
         yield encode(DEFAULTS, (450, 250), options=options)
-    for count in [1, 4, 5, 7]:
+    for count in [1, 4, 5]:
         yield encode(DEFAULTS, (450, 250), options=0b1111, pins=other_pins[:count])
     for params in [with_values(tr=0.0), with_values(kernel=math.inf), with_values(ratio=math.nan),
                    with_values(kernel=4096.0, tr=1.0), with_values(kernel=-32.0, tr=-2.0)]:

@@ -28,6 +28,10 @@ void expectSameRig(PlotRig &a, PlotRig &b) {
         EXPECT_EQ((a.*field).stringValue(), (b.*field).stringValue());
         EXPECT_EQ((a.*field).textColor(), (b.*field).textColor());
     }
+    EXPECT_EQ(a.view.readoutSample(), b.view.readoutSample());
+    for (const PlotRig::ViewOption &option : PlotRig::kViewOptions)
+        EXPECT_EQ((a.view.*option.isOn)(), (b.view.*option.isOn)());
+    EXPECT_EQ(a.view.pins().size(), b.view.pins().size());
 
     RecordingSurface drawnA, drawnB;
     a.view.drawRect(drawnA);
@@ -44,25 +48,50 @@ void expectSameRig(PlotRig &a, PlotRig &b) {
 
 // The view fuzz target runs every input on one restarted rig; what it finds
 // must replay on a new one. So a used rig, restarted, is a new rig: before and
-// after the same pointer movement.
+// after the same pointer movement, whatever the use left behind.
 TEST(PlotRigTest, ARestartedRigIsANewRig) {
-    PlotRig used(450, 250);
-    used.set(Parameter::Tr, 0.5f);
-    used.set(Parameter::Onset, kNaN);
-    used.hrfEnable.setState(CheckBox::kMixed);
-    used.linesEnable.setState(CheckBox::kOff);
-    RecordingSurface ignored;
-    used.view.drawRect(ignored);
-    used.view.mouseMoved({100.0f, 100.0f});
-    ASSERT_FALSE(used.timeCoord.stringValue().isEmpty());
+    struct Use {
+        const char *name;
+        void (*apply)(PlotRig &rig);
+    };
+    const Use uses[] = {
+        {"parameters, boxes and the read-out",
+         [](PlotRig &rig) {
+             rig.set(Parameter::Tr, 0.5f);
+             rig.set(Parameter::Onset, kNaN);
+             rig.hrfEnable.setState(CheckBox::kMixed);
+             rig.linesEnable.setState(CheckBox::kOff);
+         }},
+        {"every optional layer, a sample marked",
+         [](PlotRig &rig) {
+             for (const PlotRig::ViewOption &option : PlotRig::kViewOptions) (rig.view.*option.set)(true);
+         }},
+        {"pins up to the limit, from other parameters",
+         [](PlotRig &rig) {
+             for (std::size_t i = 0; i < HRFView::kMaxPins; ++i) {
+                 rig.set(Parameter::Ratio, static_cast<float>(i + 2));
+                 ASSERT_TRUE(rig.view.pinCurrent());
+             }
+         }},
+    };
+    for (const Use &use : uses) {
+        SCOPED_TRACE(use.name);
+        PlotRig used(450, 250);
+        use.apply(used);
+        RecordingSurface ignored;
+        used.view.drawRect(ignored);
+        used.view.mouseMoved({100.0f, 100.0f});
+        ASSERT_FALSE(used.timeCoord.stringValue().isEmpty());
+        ASSERT_TRUE(used.view.readoutSample());
 
-    used.restart(300, 200);
-    PlotRig fresh(300, 200);
-    expectSameRig(used, fresh);
+        used.restart(300, 200);
+        PlotRig fresh(300, 200);
+        expectSameRig(used, fresh);
 
-    used.view.mouseMoved({120.0f, 80.0f});
-    fresh.view.mouseMoved({120.0f, 80.0f});
-    expectSameRig(used, fresh);
+        used.view.mouseMoved({120.0f, 80.0f});
+        fresh.view.mouseMoved({120.0f, 80.0f});
+        expectSameRig(used, fresh);
+    }
 }
 
 } // namespace

@@ -23,11 +23,26 @@ public:
     // Sends a value through the parameter's one action path.
     void set(Parameter parameter, float value);
 
+    // The view's optional layers, each off at start. An option added to the
+    // view is one more row here: restart() turns it off again, and the view
+    // fuzz target decodes its state.
+    struct ViewOption {
+        void (HRFView::*set)(bool on);
+        bool (HRFView::*isOn)() const;
+    };
+    static constexpr std::array kViewOptions = {
+        ViewOption{&HRFView::setMarkSample, &HRFView::marksSample},
+        ViewOption{&HRFView::setShowContinuous, &HRFView::showsContinuous},
+        ViewOption{&HRFView::setShowTimeDerivative, &HRFView::showsTimeDerivative},
+        ViewOption{&HRFView::setShowDispersionDerivative, &HRFView::showsDispersionDerivative},
+    };
+
     // Brings the rig back to what a new rig of this size is: check boxes on,
-    // read-outs empty in their first colour, the view resized and started
-    // again (defaults, no sample list kept, every control rewritten). Building
-    // the widgets costs milliseconds; a fuzz target runs thousands of cases on
-    // one rig this way.
+    // read-outs empty in their first colour and no sample marked, every
+    // optional layer off, no pins, the view resized and started again
+    // (defaults, no sample list kept, every control rewritten). Building the
+    // widgets costs milliseconds; a fuzz target runs thousands of cases on one
+    // rig this way.
     void restart(int width, int height);
 
     CheckBox linesEnable, responseEnable, undershootEnable, hrfEnable;
