@@ -242,13 +242,23 @@ PlotGeometry HRFView::drawPlot(Surface &surface, const ViewRect &bounds, double 
         curve.resize(columns);
         ContinuousHrf(*response).evaluate(0.0, columnTime(1, columns, kernel), curve);
     }
-    const PlotGeometry geometry =
-        PlotGeometry::fit(responseArray, kernel, bounds.width, bounds.height, extrasExtent(kernel, columns, curve));
+    // The pinned models' continuous curves, at the same columns: evaluated
+    // once, for the range and for the drawing; empty for pins of points.
+    std::vector<std::vector<ContinuousSample>> pinCurves(pins_.size());
+    if (showContinuous_ && columns >= 2) {
+        for (std::size_t p = 0; p < pins_.size(); ++p) {
+            if (!pins_[p].model) continue;
+            pinCurves[p].resize(columns);
+            ContinuousHrf(*pins_[p].model).evaluate(0.0, columnTime(1, columns, kernel), pinCurves[p]);
+        }
+    }
+    const PlotGeometry geometry = PlotGeometry::fit(responseArray, kernel, bounds.width, bounds.height,
+                                                    extrasExtent(curve, pinCurves));
     drawFrameAndAxes(surface, geometry, bounds);
     drawTimeTicks(surface, geometry);
     drawValueTicks(surface, geometry);
     drawContinuous(surface, geometry, curve);
-    drawPins(surface, geometry, columns);
+    drawPins(surface, geometry, pinCurves);
     drawCurves(surface, geometry);
     drawDerivatives(surface, geometry);
     drawSampleMark(surface, geometry);
@@ -432,16 +442,13 @@ std::size_t HRFView::continuousColumns(const PlotGeometry &geometry, double pixe
     return static_cast<std::size_t>(std::min(std::ceil(width), kMaxContinuousColumns)) + 1;
 }
 
-PlotGeometry::Extent HRFView::extrasExtent(float kernelLength, std::size_t columns,
-                                           std::span<const ContinuousSample> curve) const {
+PlotGeometry::Extent HRFView::extrasExtent(std::span<const ContinuousSample> curve,
+                                           std::span<const std::vector<ContinuousSample>> pinCurves) const {
     PlotGeometry::Extent extent;
-    const bool continuous = showContinuous_ && columns >= 2;
-    if (continuous) {
-        for (const ContinuousSample &point : curve) {
-            if (stateOf(outlets.responseEnable) == CheckBox::kOn) extent.include(static_cast<float>(point.response));
-            if (stateOf(outlets.undershootEnable) == CheckBox::kOn) extent.include(static_cast<float>(-point.undershoot));
-            if (stateOf(outlets.hrfEnable) == CheckBox::kOn) extent.include(static_cast<float>(point.hrf));
-        }
+    for (const ContinuousSample &point : curve) {
+        if (stateOf(outlets.responseEnable) == CheckBox::kOn) extent.include(static_cast<float>(point.response));
+        if (stateOf(outlets.undershootEnable) == CheckBox::kOn) extent.include(static_cast<float>(-point.undershoot));
+        if (stateOf(outlets.hrfEnable) == CheckBox::kOn) extent.include(static_cast<float>(point.hrf));
     }
     if (showTimeDerivative_)
         for (float v : timeDerivative_) extent.include(v);
@@ -450,12 +457,9 @@ PlotGeometry::Extent HRFView::extrasExtent(float kernelLength, std::size_t colum
     for (const Pin &pin : pins_) {
         for (std::size_t i = 0; i < pin.values.size(); ++i)
             if (pin.times[i] >= 0.0f) extent.include(pin.values[i]);
-        if (continuous && pin.model) {
-            const ContinuousHrf curve(*pin.model);
-            for (std::size_t i = 0; i < columns; ++i)
-                extent.include(static_cast<float>(curve.hrf(columnTime(i, columns, kernelLength))));
-        }
     }
+    for (const std::vector<ContinuousSample> &pinCurve : pinCurves)
+        for (const ContinuousSample &point : pinCurve) extent.include(static_cast<float>(point.hrf));
     return extent;
 }
 
@@ -528,15 +532,15 @@ void HRFView::drawContinuous(Surface &surface, const PlotGeometry &geometry,
     }
 }
 
-void HRFView::drawPins(Surface &surface, const PlotGeometry &geometry, std::size_t columns) const {
+void HRFView::drawPins(Surface &surface, const PlotGeometry &geometry,
+                       std::span<const std::vector<ContinuousSample>> pinCurves) const {
     for (std::size_t p = 0; p < pins_.size(); ++p) {
         const Pin &pin = pins_[p];
         surface.setLineStyle(pinStyle(p));
-        if (showContinuous_ && pin.model && columns >= 2) {
-            std::vector<ContinuousSample> curve(columns);
-            ContinuousHrf(*pin.model).evaluate(0.0, columnTime(1, columns, geometry.rangeX), curve);
-            std::vector<float> times(columns), values(columns);
-            for (std::size_t i = 0; i < columns; ++i) {
+        if (p < pinCurves.size() && pinCurves[p].size() >= 2) {
+            const std::vector<ContinuousSample> &curve = pinCurves[p];
+            std::vector<float> times(curve.size()), values(curve.size());
+            for (std::size_t i = 0; i < curve.size(); ++i) {
                 times[i] = static_cast<float>(curve[i].time);
                 values[i] = static_cast<float>(curve[i].hrf);
             }

@@ -189,10 +189,11 @@ private:
     PlotGeometry drawPlot(Surface &surface, const ViewRect &bounds, double pixelsPerPoint) const;
     // How many points the continuous curves take across the time axis.
     static std::size_t continuousColumns(const PlotGeometry &geometry, double pixelsPerPoint);
-    PlotGeometry::Extent extrasExtent(float kernelLength, std::size_t columns,
-                                      std::span<const ContinuousSample> curve) const;
+    PlotGeometry::Extent extrasExtent(std::span<const ContinuousSample> curve,
+                                      std::span<const std::vector<ContinuousSample>> pinCurves) const;
     void drawContinuous(Surface &surface, const PlotGeometry &geometry, std::span<const ContinuousSample> curve) const;
-    void drawPins(Surface &surface, const PlotGeometry &geometry, std::size_t columns) const;
+    void drawPins(Surface &surface, const PlotGeometry &geometry,
+                  std::span<const std::vector<ContinuousSample>> pinCurves) const;
     void drawDerivatives(Surface &surface, const PlotGeometry &geometry) const;
     void drawPolyline(Surface &surface, const PlotGeometry &geometry, std::span<const float> times,
                       std::span<const float> values, float tolerance = 0.0f) const;
