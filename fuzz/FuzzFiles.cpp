@@ -1,5 +1,6 @@
 // Every text the program takes from outside: a parameter file, a sample file
-// in each format, a number, a command line and a pasted SPM vector. Checks
+// in each format, a curve to overlay, a number, a command line and a pasted
+// SPM vector. Checks
 // what must hold whatever the input: no crash, a refusal says why in one line,
 // and whatever is accepted is complete and survives being written and read
 // again.
@@ -9,8 +10,11 @@
 // SPM vector reader up to kMaxVectorText. The command line is the bytes split
 // at every '\0', after the program's name, so that an argument may hold a
 // line break as a real one can. The first 32 bytes, as eight little-endian
-// floats, are also a model whose SPM vector must convert back exactly.
+// floats, are also a model whose SPM vector must convert back exactly. The
+// curve reader reads files, so the bytes are also written to one, named by
+// the first byte as a .csv, .tsv, .1D or .txt file.
 #include "CommandLine.h"
+#include "CurveFile.h"
 #include "FloatBits.h"
 #include "FuzzInput.h"
 #include "HRF.h"
@@ -21,12 +25,16 @@
 #include "SampleReader.h"
 #include "SpmVector.h"
 
+#include <QDir>
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <set>
 #include <string>
 #include <string_view>
@@ -215,6 +223,43 @@ void checkSpmVector(std::string_view text) {
     checkModelVector(model);
 }
 
+// A curve from a file: a refusal says why in one line; an accepted curve has
+// what readCurve promises (as many times as values, 4 to 2^20 of them, finite,
+// times strictly increasing); a file inspectCurveFile refuses, readCurve
+// refuses too.
+void checkCurveFile(std::string_view text) {
+    static const QTemporaryDir folder;
+    static constexpr const char *kNames[] = {"curve.csv", "curve.tsv", "curve.1D", "curve.txt"};
+    const QString path = folder.filePath(QLatin1String(kNames[text.empty() ? 0 : static_cast<unsigned char>(text[0]) % 4]));
+    {
+        QFile file(path);
+        require(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "the curve file can be written");
+        require(file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()),
+                "the curve file is written whole");
+    }
+    const Outcome<CurveFileShape> shape = inspectCurveFile(path);
+    CurveReadOptions options;
+    options.interval = 0.5;
+    if (shape.ok() && !shape.value().chosenColumn && !shape.value().valueColumns.empty())
+        options.column = shape.value().valueColumns.back();
+    const Outcome<Curve> read = readCurve(path, options);
+    QFile::remove(path);
+    if (!shape.ok()) require(oneLine(shape.error()), "a refused curve file has a one-line message");
+    if (!read.ok()) {
+        require(oneLine(read.error()), "a refused curve has a one-line message");
+        return;
+    }
+    require(shape.ok(), "a curve file that inspecting refuses is not read");
+    const Curve &curve = read.value();
+    require(curve.times.size() == curve.values.size(), "as many times as values");
+    require(curve.values.size() >= kMinCurveValues && curve.values.size() <= kMaxCurveValues,
+            "a curve has from 4 to 2^20 values");
+    for (std::size_t i = 0; i < curve.times.size(); ++i) {
+        require(std::isfinite(curve.times[i]) && std::isfinite(curve.values[i]), "a curve is finite");
+        require(i == 0 || curve.times[i] > curve.times[i - 1], "times increase");
+    }
+}
+
 HRF modelFromBits(FuzzInput &input) {
     HRF model;
     for (const ParameterInfo &row : kParameters) model.set(row.id, input.take<float>());
@@ -228,6 +273,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     checkParameterFile(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
     for (const SampleFormat format : {SampleFormat::Csv, SampleFormat::Tsv, SampleFormat::Afni, SampleFormat::Fsl})
         checkSamples(text, format);
+    checkCurveFile(text);
     if (size <= kMaxNumberText) checkNumber(text);
     if (size <= kMaxVectorText) checkSpmVector(text);
     checkCommandLine(text);

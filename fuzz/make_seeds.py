@@ -158,6 +158,13 @@ def files_seeds():
     yield b"0 0.1 0.2\n0.05 0.1 0.2\n0.1\t0.1\t0.2\n"
     yield b"1 2\n3\n"                                                  # a row too short
 
+    # Curves to overlay; the first byte names the file: .csv, .tsv, .1D or .txt by its value modulo 4.
+    yield b"time,hrf\n0,0\n1,0.2\n2,0.5\n3,0.1\n4,-0.05\n"
+    yield b"time,spm,fsl\n0,0,0\n1,0.2,0.1\n2,0.5,0.4\n3,0.1,0.2\n"            # a column to choose
+    yield b"a\ttime\n0.1\t0\n0.2\t1\n0.3\t0.5\n0.4\t2\n"                   # times going back
+    yield b"2\n0.1\n0.5\n0.2\n-0.1\n"                                          # one value a line
+    yield b"# comment\n0\n0.1\n\n0.5\n0.2\n"
+    yield b"time,hrf\n0,0\n1,x\n"
     for number in [b"2", b"-0.5", b".5", b"5.", b"1e-3", b"1E+3", b"+inf", b"-Infinity", b"nan", b"\xe2\x88\x922",
                    b"1e-50", b"3.5e38", b"0x10", b" 1", b"1,5"]:
         yield number
