@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <numeric>
@@ -109,14 +110,21 @@ void expectRecovered(const HRF &truth, double step, double length, Normalised no
     const double peak = *std::max_element(curve.values.begin(), curve.values.end());
     EXPECT_LT(worst, 1e-5 * peak) << what;
 
-    if (!determined(truth, step, length)) return;
+    // The accuracy reached, for the record (ctest --verbose shows it).
+    if (!determined(truth, step, length)) {
+        std::printf("  %-40s rmse %.1e of the peak; parameters not determined\n", what.c_str(), fit.rmse);
+        return;
+    }
+    double worstParameter = 0.0;
     for (const FittedParameter &parameter : kFittedParameters) {
         const double expected = truth.get(parameter.id);
         // An onset of 0 s is recovered to 0.01 s.
-        const double tolerance = kRecovered * std::max(std::abs(expected), 1.0);
-        EXPECT_NEAR(fit.values[parameterIndex(parameter.id)], expected, tolerance)
-            << what << ": " << parameterInfo(parameter.id).name;
+        const double scale = std::max(std::abs(expected), 1.0);
+        const double found = fit.values[parameterIndex(parameter.id)];
+        worstParameter = std::max(worstParameter, std::abs(found - expected) / scale);
+        EXPECT_NEAR(found, expected, kRecovered * scale) << what << ": " << parameterInfo(parameter.id).name;
     }
+    std::printf("  %-40s rmse %.1e of the peak; parameters within %.1e\n", what.c_str(), fit.rmse, worstParameter);
     const ContinuousHrf truthCurve(truth);
     EXPECT_NEAR(fit.scale * truthCurve.hrf(curve.times[1]), curve.values[1], kRecovered * std::abs(curve.values[1]))
         << what << ": scale";
