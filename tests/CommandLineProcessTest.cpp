@@ -2,6 +2,7 @@
 // with no display at all: exit status, messages, and every file it writes
 // read back and compared with the model.
 
+#include "NumberText.h"
 #include "ParameterFile.h"
 #include "SampleChecks.h"
 

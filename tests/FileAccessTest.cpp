@@ -3,7 +3,11 @@
 // done behind.
 
 #include "AtomicWrite.h"
+#include "FileFixtures.h"
+#include "FileSizeLimit.h"
 #include "FileText.h"
+#include "SharedTemporaryDir.h"
+#include "UnprivilegedFileAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,92 +16,12 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <functional>
 #include <string>
 
-#include <grp.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-
-constexpr uid_t kNobody = 65534;
-
-// Runs work as an unprivileged user and returns what it returned. Root passes
-// every permission check, so as root the work runs in a child process that
-// has given up its privileges.
-std::string runUnprivileged(const std::function<std::string()> &work) {
-    if (geteuid() != 0) return work();
-    int fds[2];
-    if (pipe(fds) != 0) return "pipe failed";
-    const pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        std::string result = "could not drop privileges";
-        if (setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0) result = work();
-        const ssize_t written = write(fds[1], result.data(), result.size());
-        _exit(written == static_cast<ssize_t>(result.size()) ? 0 : 1);
-    }
-    close(fds[1]);
-    std::string result;
-    char buffer[256];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) result.append(buffer, static_cast<std::size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return result;
-}
-
-// Limits the size of any file this process writes, as a full disk would, and
-// makes exceeding it an error instead of a fatal signal.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
-};
-
-QByteArray contentOf(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void writeFile(const QString &path, const QByteArray &content) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(content), content.size());
-}
-
-// A temporary folder that other users may enter, so that a permission check
-// fails on the file or folder a test means and not on this one.
-class SharedTemporaryDir : public QTemporaryDir {
-public:
-    SharedTemporaryDir() {
-        QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                          QFileDevice::ReadOther | QFileDevice::ExeOther);
-    }
-};
-
-QStringList entriesOf(const QString &folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-}
 
 // A megabyte in pieces, as an export writes it.
 bool writeMegabyte(QIODevice &device) {
@@ -107,17 +31,12 @@ bool writeMegabyte(QIODevice &device) {
     return true;
 }
 
-bool isCharacterDevice(const char *path) {
-    struct stat status {};
-    return stat(path, &status) == 0 && S_ISCHR(status.st_mode);
-}
-
 } // namespace
 
 TEST(AtomicWrite, ReplacesAFileOnlyOnceEverythingIsWritten) {
     QTemporaryDir folder;
     const QString path = folder.filePath("out.csv");
-    writeFile(path, "old\n");
+    ASSERT_TRUE(writeFile(path, "old\n"));
     EXPECT_EQ(writeAtomically(path, writeMegabyte), QString());
     EXPECT_EQ(contentOf(path), QByteArray(1 << 20, 'x'));
     EXPECT_EQ(entriesOf(folder.path()), QStringList{"out.csv"});
@@ -129,7 +48,7 @@ TEST(AtomicWrite, ReplacesAFileOnlyOnceEverythingIsWritten) {
 TEST(AtomicWrite, AFailureNamesTheReasonAndLeavesTheOldFileAlone) {
     SharedTemporaryDir folder;
     const QString existing = folder.filePath("out.csv");
-    writeFile(existing, "old\n");
+    ASSERT_TRUE(writeFile(existing, "old\n"));
     const QString lockedFolder = folder.filePath("locked");
     ASSERT_TRUE(QDir(folder.path()).mkdir("locked"));
     // Writable by its owner only; as root the write runs as another user.
@@ -150,10 +69,19 @@ TEST(AtomicWrite, AFailureNamesTheReasonAndLeavesTheOldFileAlone) {
          "No space left on device"},
         {"no permission", lockedFolder + "/out.csv",
          [&] {
-             return QString::fromStdString(runUnprivileged(
-                 [&] { return writeAtomically(lockedFolder + "/out.csv", writeMegabyte).toStdString(); }));
+             const UnprivilegedFileAccess nobody;
+             return writeAtomically(lockedFolder + "/out.csv", writeMegabyte);
          },
          "Permission denied"},
+        // Small enough to sit in the device's buffer until the end.
+        {"a full disk under a small file", existing,
+         [&] {
+             const FileSizeLimit limit(64);
+             return writeAtomically(existing, [](QIODevice &device) {
+                 return device.write(QByteArray(1000, 'x')) == 1000;
+             });
+         },
+         "File too large"},
         {"a full disk half way", existing,
          [&] {
              const FileSizeLimit limit(64 * 1024);
@@ -176,7 +104,7 @@ TEST(FileText, ReadsWholeFilesUpToTheLimit) {
     QTemporaryDir folder;
     const QString path = folder.filePath("small");
     for (const QByteArray &content : {QByteArray(), QByteArray(100, 'a')}) {
-        writeFile(path, content);
+        ASSERT_TRUE(writeFile(path, content));
         const Outcome<QByteArray> read = readFileText(path, 100);
         ASSERT_TRUE(read.ok()) << read.error().toStdString();
         EXPECT_EQ(read.value(), content);
@@ -186,18 +114,18 @@ TEST(FileText, ReadsWholeFilesUpToTheLimit) {
 TEST(FileText, RefusesWhatCannotOrShouldNotBeRead) {
     SharedTemporaryDir folder;
     const QString large = folder.filePath("large");
-    writeFile(large, "x");
+    ASSERT_TRUE(writeFile(large, "x"));
     // Sparse: eight gigabytes that take no space, and would take minutes to read.
     ASSERT_TRUE(QFile::resize(large, std::int64_t{8} << 30));
     const QString gone = folder.filePath("gone");
-    writeFile(gone, "{}");
+    ASSERT_TRUE(writeFile(gone, "{}"));
     ASSERT_TRUE(QFile::remove(gone));
     const QString dangling = folder.filePath("dangling");
     ASSERT_TRUE(QFile::link(folder.filePath("gone"), dangling));
     const QString loop = folder.filePath("loop");
     ASSERT_EQ(symlink(loop.toLocal8Bit().constData(), loop.toLocal8Bit().constData()), 0);
     const QString secret = folder.filePath("secret");
-    writeFile(secret, "{}");
+    ASSERT_TRUE(writeFile(secret, "{}"));
     ASSERT_TRUE(QFile::setPermissions(secret, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
 
     constexpr std::int64_t kLimit = 1 << 20;
@@ -218,7 +146,6 @@ TEST(FileText, RefusesWhatCannotOrShouldNotBeRead) {
         EXPECT_TRUE(read.error().startsWith(c.path + ": ")) << read.error().toStdString();
         EXPECT_TRUE(read.error().contains(c.reason)) << read.error().toStdString();
     }
-    const std::string unreadable =
-        runUnprivileged([&] { return readFileText(secret, kLimit).error().toStdString(); });
-    EXPECT_EQ(unreadable, (secret + ": Permission denied").toStdString());
+    const UnprivilegedFileAccess nobody;
+    EXPECT_EQ(readFileText(secret, kLimit).error().toStdString(), (secret + ": Permission denied").toStdString());
 }

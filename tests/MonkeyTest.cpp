@@ -6,7 +6,7 @@
 //
 // The run is a pure function of the seed: the same seed replays the same
 // actions. HRFPLOT_MONKEY_SEED and HRFPLOT_MONKEY_EVENTS set the seed and the
-// number of actions for longer runs; a failure names the seed and the index of
+// number of actions for other runs; a failure names the seed and the index of
 // the action, and HRFPLOT_MONKEY_EVENTS=index+1 with that seed stops right
 // after it.
 
@@ -55,9 +55,7 @@
 namespace {
 
 constexpr std::uint32_t kDefaultSeed = 20261215;
-// 20,000 actions take about a minute on a 2-core machine; 5,000 keep the
-// default run near a quarter of that.
-constexpr long kDefaultEvents = 5000;
+constexpr long kDefaultEvents = 20000;
 // One action taking longer than this fails the run; one that has not returned
 // after kHangLimit aborts it, since a test that never ends reports nothing.
 constexpr std::chrono::seconds kSlowLimit{5};
@@ -451,9 +449,13 @@ private:
     }
 
     void resizeWindow() {
-        // Big windows are few: their paints are the dearest actions.
-        const int side = pick(0, 9) == 0 ? kMaxWindowSide : 800;
-        const QSize size(pick(0, side), pick(0, side));
+        // Big windows are few: their paints are the dearest actions. Now and
+        // then a corner of the range exactly: nothing at all, the largest
+        // window, or one side of each.
+        const int kind = pick(0, 19);
+        const int side = kind < 2 ? kMaxWindowSide : 800;
+        const QSize size = kind == 2 ? QSize(pick(0, 1) * kMaxWindowSide, pick(0, 1) * kMaxWindowSide)
+                                     : QSize(pick(0, side), pick(0, side));
         lastAction_ = "resize to " + std::to_string(size.width()) + " x " + std::to_string(size.height());
         window_.resize(size);
     }

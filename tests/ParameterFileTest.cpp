@@ -1,3 +1,4 @@
+#include "NumberText.h"
 #include "Parameter.h"
 #include "ParameterFile.h"
 #include "SampleChecks.h"

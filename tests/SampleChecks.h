@@ -4,7 +4,6 @@
 // read back compared with the export it came from.
 
 #include "HRF.h"
-#include "NumberText.h"
 #include "Parameter.h"
 #include "SampleExport.h"
 #include "SampleReader.h"
@@ -13,13 +12,24 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <ostream>
+#include <string>
 #include <utility>
 #include <vector>
+
+// A float as the shortest text that reads back to it, for failure messages.
+// (The file layer's own NumberText.h shares its name with the model's, and
+// the window's tests see the model's first.)
+inline std::string floatText(float value) {
+    std::array<char, 32> text{};
+    return std::string(text.data(), std::to_chars(text.data(), text.data() + text.size(), value).ptr);
+}
 
 // Messages in failures as text, not as arrays of UTF-16 units.
 inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
@@ -59,8 +69,8 @@ inline ::testing::AssertionResult tableMatches(const SampleTable &table, const S
         for (std::size_t i = 0; i < samples.size(); ++i)
             if (!sameValue((*column)[i], samples[i].*field))
                 return ::testing::AssertionFailure()
-                       << "row " << i << ": read " << formatNumber((*column)[i]) << ", sample "
-                       << formatNumber(samples[i].*field) << " (bits "
+                       << "row " << i << ": read " << floatText((*column)[i]) << ", sample "
+                       << floatText(samples[i].*field) << " (bits "
                        << std::bit_cast<std::uint32_t>(samples[i].*field) << ")";
     }
     return ::testing::AssertionSuccess();

@@ -1,3 +1,4 @@
+#include "NumberText.h"
 #include "SampleChecks.h"
 
 #include <QBuffer>

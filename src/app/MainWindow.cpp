@@ -404,14 +404,18 @@ void MainWindow::exportPlotInteractively() {
         path += isSvg ? QStringLiteral(".svg") : isPdf ? QStringLiteral(".pdf") : QStringLiteral(".png");
         format = isSvg ? PlotExport::Format::Svg : isPdf ? PlotExport::Format::Pdf : PlotExport::Format::Png;
     }
+    exportPlotTo(path, *format, filter == png2x && *format == PlotExport::Format::Png ? 2.0 : 1.0);
+}
+
+bool MainWindow::exportPlotTo(const QString &path, PlotExport::Format format, double scale) {
     rememberFolder(path);
-    const double scale = filter == png2x && *format == PlotExport::Format::Png ? 2.0 : 1.0;
     QString error;
-    if (!PlotExport::write(*ui->hrfView, path, *format, ui->hrfView->size(), scale, &error)) {
+    if (!PlotExport::write(*ui->hrfView, path, format, ui->hrfView->size(), scale, &error)) {
         QMessageBox::warning(this, tr("Export Plot"), error);
-        return;
+        return false;
     }
     statusBar()->showMessage(tr("Saved the plot as %1").arg(QDir::toNativeSeparators(path)), kMessageTimeout);
+    return true;
 }
 
 void MainWindow::showAbout() {

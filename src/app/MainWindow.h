@@ -4,6 +4,7 @@
 #include <QSettings>
 
 #include "Parameter.h"
+#include "PlotExport.h"
 #include "SampleFormat.h"
 
 #include <QMessageBox>
@@ -58,6 +59,9 @@ public:
     void setCurrentFile(const QString &path);
     void openLastSession();
     bool exportSamplesTo(const QString &path, SampleFormat format);
+    // Saves the plot at the view's size, scale device pixels per point; a
+    // write that fails is refused with a message, as the other writers are.
+    bool exportPlotTo(const QString &path, PlotExport::Format format, double scale = 1.0);
     void copyPlot();
     void pasteSpmParameters();
     void pinCurrent();

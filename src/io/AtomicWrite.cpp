@@ -4,17 +4,39 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+
+#include <unistd.h>
+
 namespace {
 
 QString failure(const QString &path, const QString &reason) {
     return QStringLiteral("cannot write %1: %2").arg(path, reason);
 }
 
+bool givesReason(const QFileDevice &file) {
+    const QString reason = file.errorString();
+    return !reason.isEmpty() && reason != QLatin1String("Unknown error");
+}
+
 // The reason a device gave, or a fallback when it gave none.
 QString reasonOf(const QFileDevice &file) {
-    const QString reason = file.errorString();
-    return reason.isEmpty() || reason == QLatin1String("Unknown error") ? QStringLiteral("the write failed")
-                                                                          : reason;
+    return givesReason(file) ? file.errorString() : QStringLiteral("the write failed");
+}
+
+// The reason a failed write of the file gave. A write the system cut short
+// (the disk filled during it) is no error to Qt and comes without one; the
+// next write of what is left fails at once, and says why.
+QString reasonOfFailedWrite(QFileDevice &file) {
+    if (!givesReason(file)) file.flush();
+    return reasonOf(file);
+}
+
+// Empty when what was written reached the disk, otherwise the system's
+// reason. A file system that cannot sync (EINVAL) has nothing to report.
+QString syncFailure(const QFileDevice &file) {
+    if (::fsync(file.handle()) == 0 || errno == EINVAL) return {};
+    return qt_error_string(errno);
 }
 
 } // namespace
@@ -38,8 +60,14 @@ QString writeAtomically(const QString &path, const std::function<bool(QIODevice 
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return failure(path, reasonOf(file));
-    if (!writeContent(file)) {
-        const QString reason = reasonOf(file);
+    // What is still buffered is written here, not by commit(): QSaveFile
+    // notices a failed write only while content is being written, so a whole
+    // file small enough to sit in the buffer, written out by commit() onto a
+    // full disk, would replace the old file cut short and report success.
+    // The sync is checked too (commit() ignores it): some file systems report
+    // a lack of space only then.
+    const QString reason = writeContent(file) && file.flush() ? syncFailure(file) : reasonOfFailedWrite(file);
+    if (!reason.isEmpty()) {
         file.cancelWriting();
         return failure(path, reason);
     }
