@@ -142,7 +142,11 @@ MainWindow::MainWindow(QWidget *parent)
     }
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // The window's teardown hides the dock; the panel's room is not to be
+    // given back to a window that is half gone.
+    disconnect(shapeDock, nullptr, this, nullptr);
+}
 
 HRFView *MainWindow::view() const { return ui->hrfView; }
 
