@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::int64_t kMegabyte = std::int64_t{1} << 20;
@@ -26,7 +28,18 @@ Outcome<QByteArray> readFileText(const QString &path, std::int64_t maxSize) {
     };
     // The size of what was opened, not of what the path names now.
     if (!file.isSequential() && file.size() > maxSize) return tooLarge();
-    QByteArray text = file.read(maxSize + 1);
+    // Read in pieces up to one byte past the limit, into room for what the
+    // file holds now: asking Qt for maxSize + 1 bytes at once would allocate
+    // them all, however small the file.
+    QByteArray text;
+    if (!file.isSequential()) text.reserve(file.size() + 1);
+    constexpr std::int64_t kPiece = std::int64_t{1} << 16;
+    char piece[kPiece];
+    while (text.size() <= maxSize) {
+        const qint64 read = file.read(piece, std::min<qint64>(kPiece, maxSize + 1 - text.size()));
+        if (read <= 0) break;
+        text.append(piece, read);
+    }
     if (file.error() != QFileDevice::NoError)
         return Result::failure(QStringLiteral("%1: %2").arg(path, file.errorString()));
     if (text.size() > maxSize) return tooLarge();
