@@ -166,6 +166,25 @@ TEST(SampleExport, CutAtTheSampleBoundAndSaysSo) {
     EXPECT_FALSE(SampleExport(model, SampleFormat::Csv).isTruncated());
 }
 
+// Long lists are sampled in parts on several threads: the same list as the
+// model gives in one go, bit for bit, whether the parts come out even or not.
+TEST(SampleExport, ListsSampledInPartsAreTheModelsBitForBit) {
+    for (const float kernel : {60000.0f, 15000.05f, 6553.6f}) {
+        const SampleExport exporter(modelWith({{Parameter::KernelLength, kernel}}), SampleFormat::Fsl);
+        const std::vector<ResponseSample> whole = exporter.samplingModel().calculateHRF();
+        ASSERT_EQ(exporter.samples().size(), whole.size()) << kernel;
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            const ResponseSample &a = exporter.samples()[i], &b = whole[i];
+            differing += !(std::bit_cast<std::uint32_t>(a.time) == std::bit_cast<std::uint32_t>(b.time) &&
+                           std::bit_cast<std::uint32_t>(a.response) == std::bit_cast<std::uint32_t>(b.response) &&
+                           std::bit_cast<std::uint32_t>(a.undershoot) == std::bit_cast<std::uint32_t>(b.undershoot) &&
+                           std::bit_cast<std::uint32_t>(a.hrf) == std::bit_cast<std::uint32_t>(b.hrf));
+        }
+        EXPECT_EQ(differing, 0u) << "kernel " << kernel << ", " << whole.size() << " samples";
+    }
+}
+
 TEST(SampleExport, ExtraColumnsFollowTheModelsOwnInEveryFormat) {
     for (const SampleFormat format : kAllFormats) {
         SampleExport exporter(HRF(), format);

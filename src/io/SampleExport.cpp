@@ -7,7 +7,10 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <array>
 #include <future>
+#include <memory>
+#include <span>
 #include <string_view>
 #include <thread>
 
@@ -47,8 +50,30 @@ void appendNumber(std::string &out, float value) {
     out.append(buffer, writeNumber(buffer, value));
 }
 
-bool writeAll(QIODevice &device, const std::string &text) {
+bool writeAll(QIODevice &device, std::string_view text) {
     return device.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
+}
+
+// The model's sample list, as calculateHRF() gives it bit for bit; a long
+// list is computed in parts on as many threads as formatting uses, since each
+// sample depends on its index alone.
+std::vector<ResponseSample> sampleList(const HRF &model) {
+    constexpr std::int32_t kMinPart = 1 << 16;
+    const std::int32_t count = std::min(model.sampleCount(), HRF::kMaxSamples);
+    const auto threads = static_cast<std::int32_t>(
+        std::clamp(std::min(std::thread::hardware_concurrency(), kMaxFormattingThreads), 1u, kMaxFormattingThreads));
+    const std::int32_t parts = std::clamp(count / kMinPart, 1, threads);
+    if (parts == 1) return model.calculateHRF();
+    std::vector<ResponseSample> samples(static_cast<std::size_t>(count));
+    const std::int32_t partSize = (count + parts - 1) / parts;
+    std::vector<std::future<void>> pending;
+    for (std::int32_t first = partSize; first < count; first += partSize) {
+        const std::span<ResponseSample> part(samples.data() + first, static_cast<std::size_t>(std::min(partSize, count - first)));
+        pending.push_back(std::async(std::launch::async, [&model, first, part] { model.calculateSamples(first, part); }));
+    }
+    model.calculateSamples(0, std::span<ResponseSample>(samples.data(), static_cast<std::size_t>(partSize)));
+    for (std::future<void> &done : pending) done.get();
+    return samples;
 }
 
 } // namespace
@@ -56,7 +81,7 @@ bool writeAll(QIODevice &device, const std::string &text) {
 SampleExport::SampleExport(const HRF &model, SampleFormat format)
     : format_(format), model_(model), samplingModel_(model) {
     if (format == SampleFormat::Fsl) samplingModel_.set(Parameter::Tr, kFslSamplingInterval);
-    samples_ = samplingModel_.calculateHRF();
+    samples_ = sampleList(samplingModel_);
 }
 
 bool SampleExport::addColumn(ExtraColumn column) {
@@ -98,26 +123,33 @@ void SampleExport::appendHeader(std::string &out) const {
     }
 }
 
-void SampleExport::appendRow(std::string &out, std::size_t row) const {
+std::size_t SampleExport::rowCapacity() const {
+    const std::size_t columns = (hasHeaderLine(format_) ? 4 : 1) + extraColumns_.size();
+    // Each number and the separator or line end after it.
+    return columns * (kNumberTextCapacity + 1);
+}
+
+char *SampleExport::writeRow(char *out, std::size_t row) const {
     const char separator = separatorOf(format_);
     const ResponseSample &sample = samples_[row];
     if (hasHeaderLine(format_)) {
         for (const float value : {sample.time, sample.response, sample.undershoot}) {
-            appendNumber(out, value);
-            out.push_back(separator);
+            out = writeNumber(out, value);
+            *out++ = separator;
         }
     }
-    appendNumber(out, sample.hrf);
+    out = writeNumber(out, sample.hrf);
     for (const ExtraColumn &column : extraColumns_) {
-        out.push_back(separator);
-        appendNumber(out, column.values[row]);
+        *out++ = separator;
+        out = writeNumber(out, column.values[row]);
     }
-    out.push_back('\n');
+    *out++ = '\n';
+    return out;
 }
 
-void SampleExport::formatRows(std::string &out, std::size_t first, std::size_t end) const {
-    out.clear();
-    for (std::size_t row = first; row < end; ++row) appendRow(out, row);
+char *SampleExport::formatRows(char *out, std::size_t first, std::size_t end) const {
+    for (std::size_t row = first; row < end; ++row) out = writeRow(out, row);
+    return out;
 }
 
 bool SampleExport::writeTo(QIODevice &device) const {
@@ -127,22 +159,51 @@ bool SampleExport::writeTo(QIODevice &device) const {
 
     const std::size_t rowCount = samples_.size();
     const std::size_t blockCount = (rowCount + kRowsPerBlock - 1) / kRowsPerBlock;
-    const std::size_t threadCount =
-        std::clamp<std::size_t>(std::min(std::thread::hardware_concurrency(), kMaxFormattingThreads), 1, blockCount);
-    std::vector<std::string> blocks(threadCount);
+    const std::size_t threadCount = std::clamp<std::size_t>(
+        std::min(std::thread::hardware_concurrency(), kMaxFormattingThreads), 1, std::max<std::size_t>(blockCount, 1));
+    // Each thread writes its numbers straight into room for a block of the
+    // longest rows, made once: no copy, check of room or zeroing per number.
+    // Two sets of blocks take turns, so that one batch is written to the
+    // device while the threads format the next.
+    const std::size_t blockCapacity = std::min(kRowsPerBlock, rowCount) * rowCapacity();
+    struct Block {
+        std::unique_ptr<char[]> text;
+        std::size_t length = 0;
+    };
+    std::array<std::vector<Block>, 2> sets;
+    for (std::vector<Block> &set : sets) {
+        set.resize(threadCount);
+        for (Block &block : set) block.text = std::make_unique_for_overwrite<char[]>(blockCapacity);
+    }
+    // Starts formatting the batch of blocks from firstBlock on into a set.
     std::vector<std::future<void>> pending;
-    for (std::size_t firstBlock = 0; firstBlock < blockCount; firstBlock += threadCount) {
-        const std::size_t batch = std::min(threadCount, blockCount - firstBlock);
-        const auto format = [&](std::size_t i) {
-            const std::size_t first = (firstBlock + i) * kRowsPerBlock;
-            formatRows(blocks[i], first, std::min(first + kRowsPerBlock, rowCount));
-        };
-        pending.clear();
-        for (std::size_t i = 1; i < batch; ++i) pending.push_back(std::async(std::launch::async, format, i));
-        format(0);
+    const auto startBatch = [&](std::size_t firstBlock, std::vector<Block> &set) {
+        for (std::size_t i = 0; i < threadCount && firstBlock + i < blockCount; ++i) {
+            pending.push_back(std::async(std::launch::async, [this, &set, i, first = (firstBlock + i) * kRowsPerBlock,
+                                                              rowCount] {
+                char *const begin = set[i].text.get();
+                set[i].length = static_cast<std::size_t>(
+                    formatRows(begin, first, std::min(first + kRowsPerBlock, rowCount)) - begin);
+            }));
+        }
+    };
+    const auto finishBatch = [&] {
+        const std::size_t batch = pending.size();
         for (std::future<void> &done : pending) done.get();
-        for (std::size_t i = 0; i < batch; ++i)
-            if (!writeAll(device, blocks[i])) return false;
+        pending.clear();
+        return batch;
+    };
+    if (blockCount > 0) startBatch(0, sets[0]);
+    for (std::size_t firstBlock = 0, turn = 0; firstBlock < blockCount; firstBlock += threadCount, turn ^= 1) {
+        const std::size_t batch = finishBatch();
+        if (firstBlock + threadCount < blockCount) startBatch(firstBlock + threadCount, sets[turn ^ 1]);
+        bool written = true;
+        for (std::size_t i = 0; i < batch && written; ++i)
+            written = writeAll(device, std::string_view(sets[turn][i].text.get(), sets[turn][i].length));
+        if (!written) {
+            finishBatch();
+            return false;
+        }
     }
     return true;
 }

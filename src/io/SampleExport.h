@@ -57,9 +57,12 @@ public:
 
 private:
     void appendHeader(std::string &out) const;
-    void appendRow(std::string &out, std::size_t row) const;
-    // Replaces out's text with rows [first, end).
-    void formatRows(std::string &out, std::size_t first, std::size_t end) const;
+    // Writes one row at out, at most rowCapacity() characters; returns its end.
+    char *writeRow(char *out, std::size_t row) const;
+    std::size_t rowCapacity() const;
+    // Writes rows [first, end) at out, at most rowCapacity() characters each;
+    // returns the end.
+    char *formatRows(char *out, std::size_t first, std::size_t end) const;
 
     SampleFormat format_;
     HRF model_;

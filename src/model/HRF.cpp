@@ -81,6 +81,14 @@ std::vector<ResponseSample> HRF::calculateHRF() const {
     return samples;
 }
 
+void HRF::calculateSamples(std::int32_t first, std::span<ResponseSample> out) const {
+    const GammaTerm responseTerm(responseDelay_ / responseDispersion_, responseDispersion_);
+    const GammaTerm undershootTerm(undershootDelay_ / undershootDispersion_, undershootDispersion_);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = sampleAt(first + static_cast<std::int32_t>(i), tr_, onset_, responseTerm, undershootTerm,
+                          responseUndershootRatio_);
+}
+
 ResponseSample HRF::sample(std::int32_t index) const {
     const GammaTerm responseTerm(responseDelay_ / responseDispersion_, responseDispersion_);
     const GammaTerm undershootTerm(undershootDelay_ / undershootDispersion_, undershootDispersion_);

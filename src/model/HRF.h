@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 enum class Parameter;
@@ -56,6 +57,10 @@ public:
     // A new sample list, one sample per repetition time from time 0, at most
     // kMaxSamples long.
     std::vector<ResponseSample> calculateHRF() const;
+    // The samples calculateHRF() gives from index first on, bit for bit, as
+    // many as out holds (any indices, also beyond the list), so that parts
+    // of a long list can be computed on several threads.
+    void calculateSamples(std::int32_t first, std::span<ResponseSample> out) const;
     // The sample calculateHRF() gives at this index, bit for bit, computed
     // alone; any index, also one beyond the list.
     ResponseSample sample(std::int32_t index) const;
