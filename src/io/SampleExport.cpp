@@ -54,14 +54,18 @@ bool writeAll(QIODevice &device, std::string_view text) {
     return device.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
 }
 
+// How many threads sample and format: one per core, within kMaxFormattingThreads.
+unsigned formattingThreads() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxFormattingThreads);
+}
+
 // The model's sample list, as calculateHRF() gives it bit for bit; a long
 // list is computed in parts on as many threads as formatting uses, since each
 // sample depends on its index alone.
 std::vector<ResponseSample> sampleList(const HRF &model) {
     constexpr std::int32_t kMinPart = 1 << 16;
     const std::int32_t count = std::min(model.sampleCount(), HRF::kMaxSamples);
-    const auto threads = static_cast<std::int32_t>(
-        std::clamp(std::min(std::thread::hardware_concurrency(), kMaxFormattingThreads), 1u, kMaxFormattingThreads));
+    const auto threads = static_cast<std::int32_t>(formattingThreads());
     const std::int32_t parts = std::clamp(count / kMinPart, 1, threads);
     if (parts == 1) return model.calculateHRF();
     std::vector<ResponseSample> samples(static_cast<std::size_t>(count));
@@ -159,8 +163,7 @@ bool SampleExport::writeTo(QIODevice &device) const {
 
     const std::size_t rowCount = samples_.size();
     const std::size_t blockCount = (rowCount + kRowsPerBlock - 1) / kRowsPerBlock;
-    const std::size_t threadCount = std::clamp<std::size_t>(
-        std::min(std::thread::hardware_concurrency(), kMaxFormattingThreads), 1, std::max<std::size_t>(blockCount, 1));
+    const std::size_t threadCount = std::min<std::size_t>(formattingThreads(), std::max<std::size_t>(blockCount, 1));
     // Each thread writes its numbers straight into room for a block of the
     // longest rows, made once: no copy, check of room or zeroing per number.
     // Two sets of blocks take turns, so that one batch is written to the
