@@ -7,7 +7,10 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -15,11 +18,14 @@ namespace {
 constexpr float kMaxSamplesTr = 32.0f / static_cast<float>(HRF::kMaxSamples);
 
 // A view wired as the window wires it, all check boxes on unless dots are
-// asked for, and an image to paint into.
+// asked for, and an image to paint into, with as many device pixels to a
+// point as the ratio says (2 for a 4K screen at 200 %).
 class Plot {
 public:
-    Plot(int width, int height, bool lines, float tr)
-        : rig_(width, height), image_(width, height, QImage::Format_ARGB32_Premultiplied) {
+    Plot(int width, int height, bool lines, float tr, int ratio = 1)
+        : rig_(width, height), image_(width * ratio, height * ratio, QImage::Format_ARGB32_Premultiplied),
+          ratio_(ratio) {
+        image_.setDevicePixelRatio(ratio);
         if (!lines) rig_.linesEnable.setState(CheckBox::kOff);
         rig_.set(&HRFView::trChanged, tr);
     }
@@ -31,15 +37,22 @@ public:
 
     // One redraw as a paint event does it: a painter begun on the device, a
     // surface over it, the whole drawRect.
+    // A widget off screen has one pixel to a point, so at other ratios the
+    // picture is drawn as exports draw it, which makes the same calls.
     void redraw() {
         QPainter painter(&image_);
-        PainterSurface surface(painter, static_cast<float>(image_.width()), static_cast<float>(image_.height()));
-        rig_.view.drawRect(surface);
+        const auto width = static_cast<float>(rig_.view.width()), height = static_cast<float>(rig_.view.height());
+        PainterSurface surface(painter, width, height);
+        if (ratio_ == 1)
+            rig_.view.drawRect(surface);
+        else
+            rig_.view.renderPlot(surface, width, height, ratio_);
     }
 
 private:
     PlotRig rig_;
     QImage image_;
+    int ratio_;
 };
 
 // Pixels where red clearly dominates: zero would mean the response curve was
@@ -148,15 +161,60 @@ void BM_RedrawDots_MaxSamples_Unchanged(benchmark::State &state) {
     runRedrawUnchanged(state, false, kMaxSamplesTr, kMaxSamples);
 }
 
+// A 4K screen, 3840 by 2160 device pixels, filled by the plot at one pixel
+// to a point or at two (200 %).
+Plot plot4K(int ratio) { return Plot(3840 / ratio, 2160 / ratio, true, 2.0f, ratio); }
+
 // The continuous curves' cost at a 4K-wide view: the same redraw after a
 // change with the curves off and on (at most 2 ms more is the aim).
 void BM_Redraw_4K_Continuous(benchmark::State &state) {
-    Plot plot(3840, 2160, true, 2.0f);
-    plot.view().setShowContinuous(state.range(0) != 0);
+    Plot plot = plot4K(static_cast<int>(state.range(0)));
+    plot.view().setShowContinuous(state.range(1) != 0);
     timeRedrawsAfterChange(state, plot);
     if (!checkDrawn(state, plot, kDefaultSamples)) return;
 }
-BENCHMARK(BM_Redraw_4K_Continuous)->ArgName("continuous")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Redraw_4K_Continuous)
+    ->ArgNames({"ratio", "continuous"})
+    ->ArgsProduct({{1, 2}, {0, 1}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// The same cost measured in pairs: each iteration redraws after a change with
+// the curves off, then on, in one plot, and the counters give the medians of
+// the two and of their differences. On a machine whose speed drifts from one
+// second to the next, the difference of two separate runs is mostly that
+// drift; a median of differences taken a few milliseconds apart is not.
+void BM_Redraw_4K_Continuous_Extra(benchmark::State &state) {
+    using Clock = std::chrono::steady_clock;
+    Plot plot = plot4K(static_cast<int>(state.range(0)));
+    std::vector<double> off, on, extra;
+    constexpr float kDelays[] = {6.0f, 6.5f};
+    std::size_t turn = 0;
+    auto redrawAfterChange = [&](bool continuous) {
+        plot.view().setShowContinuous(continuous);
+        plot.rig().set(&HRFView::responseDelayChanged, kDelays[turn]);
+        turn ^= 1;
+        const Clock::time_point start = Clock::now();
+        plot.redraw();
+        benchmark::DoNotOptimize(plot.image().constBits());
+        benchmark::ClobberMemory();
+        return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    };
+    for (auto _ : state) {
+        off.push_back(redrawAfterChange(false));
+        on.push_back(redrawAfterChange(true));
+        extra.push_back(on.back() - off.back());
+    }
+    if (!checkDrawn(state, plot, kDefaultSamples)) return;
+    auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["off_us"] = median(off);
+    state.counters["on_us"] = median(on);
+    state.counters["extra_us"] = median(extra);
+}
+BENCHMARK(BM_Redraw_4K_Continuous_Extra)->ArgName("ratio")->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // The default window's plot size and a large one.
 void sizes(benchmark::internal::Benchmark *b) {

@@ -22,6 +22,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <system_error>
 
 namespace {
 
@@ -43,6 +44,10 @@ constexpr float kMarkRadius = 4.5f;
 constexpr float kContinuousTolerance = 0.05f;
 // The continuous curves take at most this many columns (an 8K screen at 2x).
 constexpr double kMaxContinuousColumns = 16384.0;
+// From this many points of continuous curves on, a redraw works out its layout
+// on another thread while it fills the background; below it, starting a
+// thread would cost more than it saves.
+constexpr std::size_t kParallelLayoutPoints = 4096;
 
 constexpr float kFirstTimeTick = 1.0f;
 constexpr float kTimeTickStep = 1.0f;
@@ -203,17 +208,79 @@ double columnTime(std::size_t i, std::size_t columns, float kernelLength) {
     return static_cast<double>(kernelLength) * static_cast<double>(i) / static_cast<double>(columns - 1);
 }
 
+// A curve as the points drawn: runs of view points, each a joined line; a
+// point that cannot be drawn (a value that is not a number) falls between two
+// runs, so it leaves a gap, never a line to infinity.
+using Runs = std::vector<std::vector<ViewPoint>>;
+
+// The points of a curve sampled at every pixel column, thinned: a stretch of
+// points that all lie within the tolerance of one straight segment becomes
+// that segment (a smooth curve at every column is mostly such stretches). No
+// kept point moves, and none left out lies farther than the tolerance from
+// the line drawn.
+Runs thinnedRuns(const PlotGeometry &geometry, std::span<const float> times, std::span<const float> values,
+                 float tolerance) {
+    Runs runs;
+    std::vector<ViewPoint> kept;    // the points of the current run drawn to
+    std::optional<ViewPoint> last;  // the last point of the stretch after them, not kept yet
+    StraightRun stretch;
+    auto endRun = [&] {
+        if (last) kept.push_back(*last);
+        if (kept.size() >= 2) runs.push_back(std::move(kept));
+        kept.clear();
+        last.reset();
+    };
+    for (std::size_t i = 0; i < times.size() && i < values.size(); ++i) {
+        const ViewPoint point{geometry.xForTime(times[i]), geometry.yForValue(values[i])};
+        if (!(times[i] >= 0.0f && std::isfinite(point.x) && std::isfinite(point.y))) {
+            endRun();
+            continue;
+        }
+        if (kept.empty()) {
+            kept.push_back(point);
+            continue;
+        }
+        // The stretch so far ends at its last point; the new point may extend
+        // it when every point of the stretch stays near the longer segment.
+        if (last && !stretch.admits(kept.back(), point)) {
+            kept.push_back(*last);
+            stretch = StraightRun();
+        }
+        stretch.add(kept.back(), point, tolerance);
+        last = point;
+    }
+    endRun();
+    return runs;
+}
+
+void strokeRuns(Surface &surface, const Runs &runs) {
+    for (const std::vector<ViewPoint> &run : runs)
+        for (std::size_t i = 1; i < run.size(); ++i) surface.strokeLine(run[i], run[i - 1]);
+}
+
 } // namespace
+
+struct HRFView::Layout {
+    PlotGeometry geometry;
+    // The continuous response, undershoot and HRF; absent where one is not drawn.
+    std::array<std::optional<Runs>, 3> continuous;
+    // Each pin's continuous curve; absent for pins of points, and while the
+    // continuous curves are off.
+    std::vector<std::optional<Runs>> pins;
+};
 
 void HRFView::drawRect(Surface &surface) {
     const ViewRect bounds{0.0f, 0.0f, static_cast<float>(width()), static_cast<float>(height())};
+    refreshSamples();
+    // Filling a large view takes about as long as its continuous curves:
+    // they are worked out meanwhile.
+    std::future<Layout> layout = startLayout(bounds, devicePixelRatioF());
 
     surface.setColor(Colors::white);
     surface.fillRect(bounds);
     installTrackingArea(bounds);
-    refreshSamples();
 
-    const PlotGeometry geometry = drawPlot(surface, bounds, devicePixelRatioF());
+    const PlotGeometry geometry = drawPlot(surface, bounds, std::move(layout));
     rangeX = geometry.rangeX;
     rangeY = geometry.rangeY;
     scaleX = geometry.scaleX;
@@ -222,13 +289,19 @@ void HRFView::drawRect(Surface &surface) {
 
 void HRFView::renderPlot(Surface &surface, float width, float height, double pixelsPerPoint) {
     const ViewRect bounds{0.0f, 0.0f, width, height};
+    refreshSamples();
+    std::future<Layout> layout = startLayout(bounds, pixelsPerPoint);
     surface.setColor(Colors::white);
     surface.fillRect(bounds);
-    refreshSamples();
-    drawPlot(surface, bounds, pixelsPerPoint);
+    drawPlot(surface, bounds, std::move(layout));
 }
 
-PlotGeometry HRFView::drawPlot(Surface &surface, const ViewRect &bounds, double pixelsPerPoint) const {
+HRFView::ShownCurves HRFView::shownCurves() const {
+    return {stateOf(outlets.responseEnable) == CheckBox::kOn, stateOf(outlets.undershootEnable) == CheckBox::kOn,
+            stateOf(outlets.hrfEnable) == CheckBox::kOn};
+}
+
+HRFView::Layout HRFView::layOut(const ViewRect &bounds, double pixelsPerPoint, ShownCurves shown) const {
     const float kernel = response ? response->kernelLength() : 0.0f;
     // The continuous curves need the time scale to know how many columns to
     // take, and the value range needs their values: the plain geometry gives
@@ -252,13 +325,71 @@ PlotGeometry HRFView::drawPlot(Surface &surface, const ViewRect &bounds, double 
             ContinuousHrf(*pins_[p].model).evaluate(0.0, columnTime(1, columns, kernel), pinCurves[p]);
         }
     }
-    const PlotGeometry geometry = PlotGeometry::fit(responseArray, kernel, bounds.width, bounds.height,
-                                                    extrasExtent(curve, pinCurves));
+    Layout layout;
+    layout.geometry = PlotGeometry::fit(responseArray, kernel, bounds.width, bounds.height,
+                                        extrasExtent(curve, pinCurves, shown));
+    const PlotGeometry &geometry = layout.geometry;
+
+    if (curve.size() >= 2) {
+        std::vector<float> times(curve.size()), values(curve.size());
+        for (std::size_t i = 0; i < curve.size(); ++i) times[i] = static_cast<float>(curve[i].time);
+        struct Layer {
+            bool shown;
+            double (*value)(const ContinuousSample &);
+        };
+        const Layer layers[] = {
+            {shown.response, [](const ContinuousSample &s) { return s.response; }},
+            {shown.undershoot, [](const ContinuousSample &s) { return -s.undershoot; }},
+            {shown.hrf, [](const ContinuousSample &s) { return s.hrf; }},
+        };
+        for (std::size_t k = 0; k < std::size(layers); ++k) {
+            if (!layers[k].shown) continue;
+            for (std::size_t i = 0; i < curve.size(); ++i) values[i] = static_cast<float>(layers[k].value(curve[i]));
+            layout.continuous[k] = thinnedRuns(geometry, times, values, kContinuousTolerance);
+        }
+    }
+    layout.pins.resize(pins_.size());
+    for (std::size_t p = 0; p < pins_.size(); ++p) {
+        const std::vector<ContinuousSample> &pinCurve = pinCurves[p];
+        if (pinCurve.size() < 2) continue;
+        std::vector<float> times(pinCurve.size()), values(pinCurve.size());
+        for (std::size_t i = 0; i < pinCurve.size(); ++i) {
+            times[i] = static_cast<float>(pinCurve[i].time);
+            values[i] = static_cast<float>(pinCurve[i].hrf);
+        }
+        layout.pins[p] = thinnedRuns(geometry, times, values, kContinuousTolerance);
+    }
+    return layout;
+}
+
+std::future<HRFView::Layout> HRFView::startLayout(const ViewRect &bounds, double pixelsPerPoint) const {
+    const ShownCurves shown = shownCurves();
+    auto work = [this, bounds, pixelsPerPoint, shown] { return layOut(bounds, pixelsPerPoint, shown); };
+    if (showContinuous_ && response) {
+        const float kernel = response->kernelLength();
+        const std::size_t columns =
+            continuousColumns(PlotGeometry::fit({}, kernel, bounds.width, bounds.height), pixelsPerPoint);
+        std::size_t curves = std::size_t{shown.response} + shown.undershoot + shown.hrf;
+        for (const Pin &pin : pins_) curves += pin.model.has_value();
+        if (columns * curves >= kParallelLayoutPoints) {
+            try {
+                return std::async(std::launch::async, work);
+            } catch (const std::system_error &) {
+                // No thread to be had: worked out when it is taken, as below.
+            }
+        }
+    }
+    return std::async(std::launch::deferred, work);
+}
+
+PlotGeometry HRFView::drawPlot(Surface &surface, const ViewRect &bounds, std::future<Layout> pending) const {
+    const Layout layout = pending.get();
+    const PlotGeometry &geometry = layout.geometry;
     drawFrameAndAxes(surface, geometry, bounds);
     drawTimeTicks(surface, geometry);
     drawValueTicks(surface, geometry);
-    drawContinuous(surface, geometry, curve);
-    drawPins(surface, geometry, pinCurves);
+    drawContinuous(surface, layout);
+    drawPins(surface, layout);
     drawCurves(surface, geometry);
     drawDerivatives(surface, geometry);
     drawSampleMark(surface, geometry);
@@ -443,12 +574,13 @@ std::size_t HRFView::continuousColumns(const PlotGeometry &geometry, double pixe
 }
 
 PlotGeometry::Extent HRFView::extrasExtent(std::span<const ContinuousSample> curve,
-                                           std::span<const std::vector<ContinuousSample>> pinCurves) const {
+                                           std::span<const std::vector<ContinuousSample>> pinCurves,
+                                           ShownCurves shown) const {
     PlotGeometry::Extent extent;
     for (const ContinuousSample &point : curve) {
-        if (stateOf(outlets.responseEnable) == CheckBox::kOn) extent.include(static_cast<float>(point.response));
-        if (stateOf(outlets.undershootEnable) == CheckBox::kOn) extent.include(static_cast<float>(-point.undershoot));
-        if (stateOf(outlets.hrfEnable) == CheckBox::kOn) extent.include(static_cast<float>(point.hrf));
+        if (shown.response) extent.include(static_cast<float>(point.response));
+        if (shown.undershoot) extent.include(static_cast<float>(-point.undershoot));
+        if (shown.hrf) extent.include(static_cast<float>(point.hrf));
     }
     if (showTimeDerivative_)
         for (float v : timeDerivative_) extent.include(v);
@@ -464,91 +596,40 @@ PlotGeometry::Extent HRFView::extrasExtent(std::span<const ContinuousSample> cur
 }
 
 void HRFView::drawPolyline(Surface &surface, const PlotGeometry &geometry, std::span<const float> times,
-                           std::span<const float> values, float tolerance) const {
+                           std::span<const float> values) const {
     // Joined where both ends can be drawn: a value that is not a number
-    // leaves a gap, never a line to infinity. With a tolerance, a run of
-    // points that all lie within it of one straight segment is drawn as that
-    // segment (a curve at every pixel column is mostly such runs); no drawn
-    // point moves, and none left out lies farther than the tolerance.
-    std::optional<ViewPoint> kept; // the last point drawn to
-    std::optional<ViewPoint> last; // the last point of the run after it, not drawn yet
-    StraightRun run;
-    auto drawRun = [&] {
-        surface.strokeLine(*last, *kept);
-        kept = last;
-        last.reset();
-    };
+    // leaves a gap, never a line to infinity.
+    std::optional<ViewPoint> previous;
     for (std::size_t i = 0; i < times.size() && i < values.size(); ++i) {
         const ViewPoint point{geometry.xForTime(times[i]), geometry.yForValue(values[i])};
-        const bool drawable = times[i] >= 0.0f && std::isfinite(point.x) && std::isfinite(point.y);
-        if (!drawable) {
-            if (kept && last) drawRun();
-            kept.reset();
-            last.reset();
+        if (!(times[i] >= 0.0f && std::isfinite(point.x) && std::isfinite(point.y))) {
+            previous.reset();
             continue;
         }
-        if (!kept) {
-            kept = point;
-            continue;
-        }
-        if (tolerance <= 0.0f) {
-            surface.strokeLine(point, *kept);
-            kept = point;
-            continue;
-        }
-        // The run so far ends at its last point; the new point may extend it
-        // when every point of the run stays near the longer segment.
-        if (last && !run.admits(*kept, point)) {
-            drawRun();
-            run = StraightRun();
-        }
-        run.add(*kept, point, tolerance);
-        last = point;
-    }
-    if (kept && last) drawRun();
-}
-
-void HRFView::drawContinuous(Surface &surface, const PlotGeometry &geometry,
-                             std::span<const ContinuousSample> curve) const {
-    const std::size_t columns = curve.size();
-    if (columns < 2) return;
-    std::vector<float> times(columns), values(columns);
-    for (std::size_t i = 0; i < columns; ++i) times[i] = static_cast<float>(curve[i].time);
-    struct Layer {
-        const CheckBox *enable;
-        Color color;
-        double (*value)(const ContinuousSample &);
-    };
-    const Layer layers[] = {
-        {outlets.responseEnable, Colors::lightRed, [](const ContinuousSample &s) { return s.response; }},
-        {outlets.undershootEnable, Colors::lightBlue, [](const ContinuousSample &s) { return -s.undershoot; }},
-        {outlets.hrfEnable, Colors::lightGreen, [](const ContinuousSample &s) { return s.hrf; }},
-    };
-    for (const Layer &layer : layers) {
-        if (stateOf(layer.enable) != CheckBox::kOn) continue;
-        for (std::size_t i = 0; i < columns; ++i) values[i] = static_cast<float>(layer.value(curve[i]));
-        surface.setColor(layer.color);
-        drawPolyline(surface, geometry, times, values, kContinuousTolerance);
+        if (previous) surface.strokeLine(point, *previous);
+        previous = point;
     }
 }
 
-void HRFView::drawPins(Surface &surface, const PlotGeometry &geometry,
-                       std::span<const std::vector<ContinuousSample>> pinCurves) const {
+void HRFView::drawContinuous(Surface &surface, const Layout &layout) const {
+    constexpr Color colors[] = {Colors::lightRed, Colors::lightBlue, Colors::lightGreen};
+    for (std::size_t k = 0; k < layout.continuous.size(); ++k) {
+        if (!layout.continuous[k]) continue;
+        surface.setColor(colors[k]);
+        strokeRuns(surface, *layout.continuous[k]);
+    }
+}
+
+void HRFView::drawPins(Surface &surface, const Layout &layout) const {
     for (std::size_t p = 0; p < pins_.size(); ++p) {
         const Pin &pin = pins_[p];
         surface.setLineStyle(pinStyle(p));
-        if (p < pinCurves.size() && pinCurves[p].size() >= 2) {
-            const std::vector<ContinuousSample> &curve = pinCurves[p];
-            std::vector<float> times(curve.size()), values(curve.size());
-            for (std::size_t i = 0; i < curve.size(); ++i) {
-                times[i] = static_cast<float>(curve[i].time);
-                values[i] = static_cast<float>(curve[i].hrf);
-            }
+        if (p < layout.pins.size() && layout.pins[p]) {
             surface.setColor(Colors::lightPin);
-            drawPolyline(surface, geometry, times, values, kContinuousTolerance);
+            strokeRuns(surface, *layout.pins[p]);
         }
         surface.setColor(Colors::pin);
-        drawPolyline(surface, geometry, pin.times, pin.values);
+        drawPolyline(surface, layout.geometry, pin.times, pin.values);
         surface.setLineStyle(LineStyle::Solid);
     }
 }

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <span>
@@ -186,17 +187,36 @@ protected:
 private:
     void refreshSamples();
     void installTrackingArea(const ViewRect &bounds);
-    PlotGeometry drawPlot(Surface &surface, const ViewRect &bounds, double pixelsPerPoint) const;
+
+    // What a redraw works out before it paints (HRFView.cpp): the geometry and
+    // the continuous curves, thinned to the points drawn.
+    struct Layout;
+    // Which of the three curves the check boxes show, read on the GUI thread.
+    struct ShownCurves {
+        bool response = false;
+        bool undershoot = false;
+        bool hrf = false;
+    };
+    ShownCurves shownCurves() const;
+    // The layout of a redraw, from the samples, the model, the pins and the
+    // flags; it touches no widget, so it may run on another thread while
+    // nothing changes them (refreshSamples has run and nothing is set until
+    // the result is taken).
+    Layout layOut(const ViewRect &bounds, double pixelsPerPoint, ShownCurves shown) const;
+    // The layout, worked out on another thread while the caller paints the
+    // background when it is large enough to be worth one, else when it is taken.
+    std::future<Layout> startLayout(const ViewRect &bounds, double pixelsPerPoint) const;
+    PlotGeometry drawPlot(Surface &surface, const ViewRect &bounds, std::future<Layout> pending) const;
     // How many points the continuous curves take across the time axis.
     static std::size_t continuousColumns(const PlotGeometry &geometry, double pixelsPerPoint);
     PlotGeometry::Extent extrasExtent(std::span<const ContinuousSample> curve,
-                                      std::span<const std::vector<ContinuousSample>> pinCurves) const;
-    void drawContinuous(Surface &surface, const PlotGeometry &geometry, std::span<const ContinuousSample> curve) const;
-    void drawPins(Surface &surface, const PlotGeometry &geometry,
-                  std::span<const std::vector<ContinuousSample>> pinCurves) const;
+                                      std::span<const std::vector<ContinuousSample>> pinCurves,
+                                      ShownCurves shown) const;
+    void drawContinuous(Surface &surface, const Layout &layout) const;
+    void drawPins(Surface &surface, const Layout &layout) const;
     void drawDerivatives(Surface &surface, const PlotGeometry &geometry) const;
     void drawPolyline(Surface &surface, const PlotGeometry &geometry, std::span<const float> times,
-                      std::span<const float> values, float tolerance = 0.0f) const;
+                      std::span<const float> values) const;
     void drawFrameAndAxes(Surface &surface, const PlotGeometry &geometry, const ViewRect &bounds) const;
     void drawTimeTicks(Surface &surface, const PlotGeometry &geometry) const;
     void drawValueTicks(Surface &surface, const PlotGeometry &geometry) const;

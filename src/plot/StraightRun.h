@@ -3,33 +3,37 @@
 #include "Surface.h"
 
 // The straight segments from a fixed start that pass within a tolerance of
-// every point of a run, for drawing a densely sampled curve as few segments
-// (Zhao and Saalfeld's sleeve). The directions from the start that qualify
+// every point of a run, for drawing a curve sampled at every pixel column as
+// few segments. The run's points move ahead: each lies to the right of the
+// start and of the point before it. A segment qualifies when, at each point's
+// x, it lies within the tolerance above or below the point; its slope must then
 // lie between two bounds, narrowed by each point as it is added, so asking
-// whether a segment to a new end still passes near all of them takes constant
-// time, where measuring each point's distance again would take time in
-// proportion to the run's length.
+// whether a segment to a new end qualifies takes a few multiplications, where
+// measuring each point's distance again would take time in proportion to the
+// run's length. The bounds are kept as fractions, so that no division is needed.
 //
-// "Near" is measured to the segment's line. The bounds always describe less
-// than a half-turn: a point that lies behind the start, or one that leaves no
-// direction passing near every point, empties the run, and then no end is
-// admitted. That makes a run end earlier than it must in such cases, never
-// later: an admitted segment never passes farther than the tolerance from a
-// point of the run (up to rounding in double precision).
+// The distance is measured upright because that needs no square root or
+// angle, and an upright distance is never smaller than the distance to the
+// segment: an admitted segment never passes farther than the tolerance from a
+// point of the run (up to rounding in double precision). A point that does not
+// move ahead, or is not a number, empties the run, and then no end is admitted:
+// the run ends earlier than it must, never later.
 class StraightRun {
 public:
-    // Whether the segment from start to end passes within the tolerance of
-    // every point added since the run began. An end at the start is admitted
-    // when every point lies within the tolerance of the start.
+    // Whether the segment from start to end, with end to the right of every
+    // point added, passes within the tolerance of each of them. A run with no
+    // points admits every end.
     bool admits(ViewPoint start, ViewPoint end) const;
 
-    // Narrows the directions to those passing within tolerance (> 0) of point.
+    // Narrows the slopes to those passing within tolerance (> 0) of point.
     void add(ViewPoint start, ViewPoint point, float tolerance);
 
 private:
-    bool bounded_ = false;
+    bool started_ = false;
     bool empty_ = false;
-    bool allNearStart_ = true;
-    // The clockwise and counter-clockwise bounds, as unit vectors.
-    double lowerX_ = 0.0, lowerY_ = 0.0, upperX_ = 0.0, upperY_ = 0.0;
+    // How far right of the start the last point lies.
+    double lastX_ = 0.0;
+    // The least and greatest slopes that pass near every point, as rise over
+    // run (a run > 0).
+    double lowRise_ = 0.0, lowRun_ = 1.0, highRise_ = 0.0, highRun_ = 1.0;
 };
