@@ -383,6 +383,53 @@ TEST(NamedActions, EachReachesItsOwnParameter) {
 
 namespace {
 
+// Where a one-point pen covers two device pixels (a 200 % screen), curves are
+// stroked as separate segments, which Qt rasterises far faster than a
+// polyline: the picture must stay that of the polyline, dashes included.
+TEST(PainterSurface, CurvesAtTwiceTheResolutionLookAsPolylinesDo) {
+    constexpr int kWidth = 300, kHeight = 150;
+    std::vector<ViewPoint> curve;
+    for (int i = 0; i <= 60; ++i)
+        curve.push_back({10.0f + 4.5f * float(i), 75.0f + 60.0f * std::sin(0.12f * float(i)) * std::exp(-0.02f * float(i))});
+    auto image = [] {
+        QImage image(2 * kWidth, 2 * kHeight, QImage::Format_ARGB32);
+        image.setDevicePixelRatio(2.0);
+        image.fill(Qt::white);
+        return image;
+    };
+    for (const LineStyle style :
+         {LineStyle::Solid, LineStyle::Dashed, LineStyle::Dotted, LineStyle::DashDot, LineStyle::LongDash}) {
+        SCOPED_TRACE(static_cast<int>(style));
+        QImage drawn = image(), polyline = image();
+        {
+            QPainter painter(&drawn);
+            PainterSurface surface(painter, kWidth, kHeight);
+            surface.setColor(Colors::green);
+            surface.setLineStyle(style);
+            for (std::size_t i = 1; i < curve.size(); ++i) surface.strokeLine(curve[i], curve[i - 1]);
+        }
+        {
+            QPainter painter(&polyline);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setPen(PainterSurface::linePen(PainterSurface::toQColor(Colors::green), style));
+            QPolygonF points;
+            for (const ViewPoint &p : curve) points << QPointF(p.x, kHeight - p.y);
+            painter.drawPolyline(points);
+        }
+        int inked = 0, different = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QRgb a = drawn.pixel(x, y), b = polyline.pixel(x, y);
+                if (a != qRgb(255, 255, 255) || b != qRgb(255, 255, 255)) ++inked;
+                if (std::abs(qRed(a) - qRed(b)) > 64 || std::abs(qGreen(a) - qGreen(b)) > 64 ||
+                    std::abs(qBlue(a) - qBlue(b)) > 64)
+                    ++different;
+            }
+        EXPECT_GT(inked, 1000) << "the curve is drawn";
+        EXPECT_LT(different, inked / 50) << "of " << inked << " pixels inked";
+    }
+}
+
 // Labels of one series drawn over each other cannot be read: the screen leaves
 // out a label whose box overlaps that of a label it drew before in its series.
 // Each case's picture must equal that of the labels it keeps, drawn alone.

@@ -2,7 +2,9 @@
 
 #include <QGuiApplication>
 #include <QFontMetricsF>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QTransform>
 #include <QPen>
 
 #include <algorithm>
@@ -58,6 +60,39 @@ bool clipToRect(QPointF &a, QPointF &b, const QRectF &r) {
     return true;
 }
 
+// The dashes of a polyline: a pattern of lengths (in pen widths, the first
+// on, the next off, and so on), starting at its first point and running on
+// across its vertices; a dash that turns at a vertex is cut there.
+void appendDashes(const QPolygonF &polyline, const QList<qreal> &pattern, qreal penWidth, std::vector<QLineF> &out) {
+    qreal period = 0.0;
+    for (const qreal length : pattern) period += length;
+    // A pattern that cannot advance (none, or all zero) is drawn solid.
+    if (!(period * penWidth > 0.0) || !std::isfinite(period * penWidth)) {
+        for (qsizetype i = 1; i < polyline.size(); ++i) out.emplace_back(polyline[i - 1], polyline[i]);
+        return;
+    }
+    qsizetype part = 0;
+    qreal left = pattern[0] * penWidth;  // of the current part of the pattern
+    for (qsizetype i = 1; i < polyline.size(); ++i) {
+        const QPointF a = polyline[i - 1], b = polyline[i];
+        const qreal length = std::hypot(b.x() - a.x(), b.y() - a.y());
+        qreal at = 0.0;
+        while (at < length) {
+            const qreal step = std::min(left, length - at);
+            if (part % 2 == 0 && step > 0.0) {
+                const qreal from = at / length, to = (at + step) / length;
+                out.emplace_back(a + (b - a) * from, a + (b - a) * to);
+            }
+            at += step;
+            left -= step;
+            if (left <= 0.0) {
+                part = (part + 1) % pattern.size();
+                left = pattern[part] * penWidth;
+            }
+        }
+    }
+}
+
 } // namespace
 
 PainterSurface::PainterSurface(QPainter &painter, float viewWidth, float viewHeight)
@@ -67,6 +102,16 @@ PainterSurface::PainterSurface(QPainter &painter, float viewWidth, float viewHei
       font_(QGuiApplication::font()),
       metrics_(font_),
       spaceWidth_(metrics_.horizontalAdvance(QLatin1Char(' '))) {
+    // A one-point pen covers more than one device pixel where the painter
+    // scales up (200 % screens, 2x exports). Qt's raster engine strokes a
+    // polyline with such a pen by outlining it, joins and all, and filling
+    // the outline: milliseconds for one curve across a 4K screen. Separate
+    // segments, each with its square cap, it rasterises directly, at a tenth
+    // of the cost and with no visible difference along a curve. Vector
+    // devices keep the polyline.
+    const QTransform device = painter_.deviceTransform();
+    const double scale = std::max(std::hypot(device.m11(), device.m12()), std::hypot(device.m21(), device.m22()));
+    wideRasterPen_ = painter_.paintEngine() && painter_.paintEngine()->type() == QPaintEngine::Raster && scale > 1.0;
     painter_.setFont(font_);
     painter_.setBrush(Qt::NoBrush);
 }
@@ -207,7 +252,24 @@ void PainterSurface::flushPolyline() {
     hasLastSegment_ = false;
     painter_.setRenderHint(QPainter::Antialiasing, true);
     painter_.setPen(pen());
-    painter_.drawPolyline(polyline_);
+    if (!wideRasterPen_) {
+        painter_.drawPolyline(polyline_);
+        return;
+    }
+    // Qt's raster engine starts a dash pattern afresh on each separate
+    // segment, so a dashed line is cut into its dashes here, the pattern
+    // running on across the vertices as it does along a polyline, and each
+    // dash is stroked solid with the same square caps.
+    const QPen stroke = pen();
+    polylineSegments_.clear();
+    if (stroke.style() == Qt::SolidLine) {
+        polylineSegments_.reserve(static_cast<std::size_t>(polyline_.size()) - 1);
+        for (qsizetype i = 1; i < polyline_.size(); ++i) polylineSegments_.emplace_back(polyline_[i - 1], polyline_[i]);
+    } else {
+        appendDashes(polyline_, stroke.dashPattern(), stroke.widthF(), polylineSegments_);
+        painter_.setPen(linePen(color_, LineStyle::Solid));
+    }
+    painter_.drawLines(polylineSegments_.data(), static_cast<int>(polylineSegments_.size()));
 }
 
 // Lone segments of one colour are gathered and drawn together. Horizontal and

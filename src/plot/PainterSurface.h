@@ -70,6 +70,10 @@ private:
     std::string lastMeasuredText_;
     double lastMeasuredWidth_ = 0.0;
 
+    // Whether polylines are stroked as separate segments (see the constructor).
+    bool wideRasterPen_ = false;
+    std::vector<QLineF> polylineSegments_;
+
     // The polyline being gathered: points kept so far and the latest point.
     QPolygonF polyline_;
     QPointF polylineTail_;
