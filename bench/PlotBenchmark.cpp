@@ -216,6 +216,38 @@ void BM_Redraw_4K_Continuous_Extra(benchmark::State &state) {
 }
 BENCHMARK(BM_Redraw_4K_Continuous_Extra)->ArgName("ratio")->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
+// A surface that draws nothing: what a redraw costs before the painter's
+// share, the model's and the layout's work alone.
+class NullSurface : public Surface {
+public:
+    void setColor(const Color &) override {}
+    void fillRect(const ViewRect &) override {}
+    void strokeRect(const ViewRect &) override {}
+    void strokeLine(ViewPoint from, ViewPoint to) override { benchmark::DoNotOptimize(from.y + to.y); }
+    void strokeEllipse(const ViewRect &) override {}
+    void setLineStyle(LineStyle) override {}
+    TextSize measureText(const std::string &) override { return {10.0, 10.0}; }
+    void drawText(const std::string &, ViewPoint) override {}
+    double resolution() const override { return 0.25; }
+};
+
+// The continuous curves' own work at a 4K-wide view (evaluated at 3,841
+// columns, fitted into the range and thinned), without the painting, off and on.
+void BM_Layout_4K_Continuous(benchmark::State &state) {
+    PlotRig rig(3840, 2160);
+    rig.set(&HRFView::trChanged, 2.0f);
+    rig.view.setShowContinuous(state.range(0) != 0);
+    constexpr float kDelays[] = {6.0f, 6.5f};
+    std::size_t turn = 0;
+    NullSurface surface;
+    for (auto _ : state) {
+        rig.set(&HRFView::responseDelayChanged, kDelays[turn]);
+        turn ^= 1;
+        rig.view.drawRect(surface);
+    }
+}
+BENCHMARK(BM_Layout_4K_Continuous)->ArgName("continuous")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
 // The default window's plot size and a large one.
 void sizes(benchmark::internal::Benchmark *b) {
     b->ArgNames({"w", "h"})->Args({450, 250})->Args({1200, 800})->UseRealTime();

@@ -221,14 +221,15 @@ using Runs = std::vector<std::vector<ViewPoint>>;
 Runs thinnedRuns(const PlotGeometry &geometry, std::span<const float> times, std::span<const float> values,
                  float tolerance) {
     Runs runs;
-    std::vector<ViewPoint> kept;    // the points of the current run drawn to
-    std::optional<ViewPoint> last;  // the last point of the stretch after them, not kept yet
+    std::vector<ViewPoint> kept;  // the points of the current run drawn to
+    ViewPoint last{};             // the last point of the stretch after them,
+    bool hasLast = false;         // not kept yet
     StraightRun stretch;
     auto endRun = [&] {
-        if (last) kept.push_back(*last);
+        if (hasLast) kept.push_back(last);
         if (kept.size() >= 2) runs.push_back(std::move(kept));
         kept.clear();
-        last.reset();
+        hasLast = false;
     };
     for (std::size_t i = 0; i < times.size() && i < values.size(); ++i) {
         const ViewPoint point{geometry.xForTime(times[i]), geometry.yForValue(values[i])};
@@ -242,12 +243,13 @@ Runs thinnedRuns(const PlotGeometry &geometry, std::span<const float> times, std
         }
         // The stretch so far ends at its last point; the new point may extend
         // it when every point of the stretch stays near the longer segment.
-        if (last && !stretch.admits(kept.back(), point)) {
-            kept.push_back(*last);
+        if (hasLast && !stretch.admits(kept.back(), point)) {
+            kept.push_back(last);
             stretch = StraightRun();
         }
         stretch.add(kept.back(), point, tolerance);
         last = point;
+        hasLast = true;
     }
     endRun();
     return runs;

@@ -21,7 +21,8 @@ class QPainter;
 // space. Coordinates that are not finite draw nothing. Work that cannot change
 // a pixel is skipped: a fill or a line that repeats the previous one where it
 // lands, and segments that continue one polyline are joined and thinned to a
-// quarter point before they are stroked. Horizontal and vertical lines are
+// quarter point before they are stroked (on a raster device that scales up,
+// as separate segments, dashes cut here). Horizontal and vertical lines are
 // drawn crisp, on whole pixels. A label whose box would overlap that of a
 // label drawn before in its series, or come closer to it sideways than a
 // space, is left out.
