@@ -106,8 +106,8 @@ PainterSurface::PainterSurface(QPainter &painter, float viewWidth, float viewHei
     // scales up (200 % screens, 2x exports). Qt's raster engine strokes a
     // polyline with such a pen by outlining it, joins and all, and filling
     // the outline: milliseconds for one curve across a 4K screen. Separate
-    // segments, each with its square cap, it rasterises directly, at a tenth
-    // of the cost and with no visible difference along a curve. Vector
+    // segments, each with its square cap, it rasterises directly, at a seventh
+    // of the cost, and with no visible difference along a curve. Vector
     // devices keep the polyline.
     const QTransform device = painter_.deviceTransform();
     const double scale = std::max(std::hypot(device.m11(), device.m12()), std::hypot(device.m21(), device.m22()));
