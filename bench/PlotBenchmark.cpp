@@ -80,14 +80,24 @@ bool checkDrawn(benchmark::State &state, Plot &plot, std::size_t expectedSamples
     return true;
 }
 
-// The response delay alternates between two values, so that every redraw
-// finds new parameters and samples the model again, as after an edit.
+// Sets the response delay to the other of two values each time, so that every
+// redraw finds new parameters and samples the model again, as after an edit.
+class DelayChange {
+public:
+    void apply(PlotRig &rig) {
+        rig.set(&HRFView::responseDelayChanged, kDelays[turn_]);
+        turn_ ^= 1;
+    }
+
+private:
+    static constexpr float kDelays[] = {6.0f, 6.5f};
+    std::size_t turn_ = 0;
+};
+
 void timeRedrawsAfterChange(benchmark::State &state, Plot &plot) {
-    constexpr float kDelays[] = {6.0f, 6.5f};
-    std::size_t turn = 0;
+    DelayChange change;
     for (auto _ : state) {
-        plot.rig().set(&HRFView::responseDelayChanged, kDelays[turn]);
-        turn ^= 1;
+        change.apply(plot.rig());
         plot.redraw();
         benchmark::DoNotOptimize(plot.image().constBits());
         benchmark::ClobberMemory();
@@ -188,12 +198,10 @@ void BM_Redraw_4K_Continuous_Extra(benchmark::State &state) {
     using Clock = std::chrono::steady_clock;
     Plot plot = plot4K(static_cast<int>(state.range(0)));
     std::vector<double> off, on, extra;
-    constexpr float kDelays[] = {6.0f, 6.5f};
-    std::size_t turn = 0;
+    DelayChange change;
     auto redrawAfterChange = [&](bool continuous) {
         plot.view().setShowContinuous(continuous);
-        plot.rig().set(&HRFView::responseDelayChanged, kDelays[turn]);
-        turn ^= 1;
+        change.apply(plot.rig());
         const Clock::time_point start = Clock::now();
         plot.redraw();
         benchmark::DoNotOptimize(plot.image().constBits());
@@ -214,7 +222,12 @@ void BM_Redraw_4K_Continuous_Extra(benchmark::State &state) {
     state.counters["on_us"] = median(on);
     state.counters["extra_us"] = median(extra);
 }
-BENCHMARK(BM_Redraw_4K_Continuous_Extra)->ArgName("ratio")->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Redraw_4K_Continuous_Extra)
+    ->ArgName("ratio")
+    ->Arg(1)
+    ->Arg(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // A surface that draws nothing: what a redraw costs before the painter's
 // share, the model's and the layout's work alone.
@@ -237,16 +250,19 @@ void BM_Layout_4K_Continuous(benchmark::State &state) {
     PlotRig rig(3840, 2160);
     rig.set(&HRFView::trChanged, 2.0f);
     rig.view.setShowContinuous(state.range(0) != 0);
-    constexpr float kDelays[] = {6.0f, 6.5f};
-    std::size_t turn = 0;
+    DelayChange change;
     NullSurface surface;
     for (auto _ : state) {
-        rig.set(&HRFView::responseDelayChanged, kDelays[turn]);
-        turn ^= 1;
+        change.apply(rig);
         rig.view.drawRect(surface);
     }
 }
-BENCHMARK(BM_Layout_4K_Continuous)->ArgName("continuous")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Layout_4K_Continuous)
+    ->ArgName("continuous")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // The default window's plot size and a large one.
 void sizes(benchmark::internal::Benchmark *b) {

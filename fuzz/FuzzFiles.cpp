@@ -55,14 +55,8 @@ bool oneLine(const QString &message) {
     });
 }
 
-bool sameModel(const HRF &a, const HRF &b) {
-    return std::all_of(std::begin(kParameters), std::end(kParameters),
-                       [&](const ParameterInfo &row) { return sameBits(a.get(row.id), b.get(row.id)); });
-}
-
 bool sameVector(const SpmVector &a, const SpmVector &b) {
-    return std::equal(a.begin(), a.end(), b.begin(),
-                      [](double x, double y) { return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y); });
+    return std::equal(a.begin(), a.end(), b.begin(), [](double x, double y) { return sameBits(x, y); });
 }
 
 void checkParameterFile(const QByteArray &text) {
@@ -194,7 +188,7 @@ void checkModelVector(const HRF &model) {
     HRF other;
     other.set(Parameter::Tr, model.tr());
     require(!applySpm(p, other).has_value(), "a model's own vector is accepted");
-    require(sameModel(other, model), "a model's own vector gives back its parameters");
+    require(sameParameters(other, model), "a model's own vector gives back its parameters");
 
     const SpmParseResult pasted = parseSpmVector(formatSpmVector(p));
     require(pasted.vector && sameVector(*pasted.vector, p), "a model's vector survives being written and read");
@@ -216,7 +210,7 @@ void checkSpmVector(std::string_view text) {
     const HRF before = model;
     if (const std::optional<std::string> error = applySpm(p, model)) {
         require(oneLine(QString::fromStdString(*error)), "a refused vector has a one-line message");
-        require(sameModel(model, before), "a refused vector leaves the model alone");
+        require(sameParameters(model, before), "a refused vector leaves the model alone");
         return;
     }
     require(sameBits(model.tr(), before.tr()), "a vector leaves the repetition time alone");
@@ -230,7 +224,8 @@ void checkSpmVector(std::string_view text) {
 void checkCurveFile(std::string_view text) {
     static const QTemporaryDir folder;
     static constexpr const char *kNames[] = {"curve.csv", "curve.tsv", "curve.1D", "curve.txt"};
-    const QString path = folder.filePath(QLatin1String(kNames[text.empty() ? 0 : static_cast<unsigned char>(text[0]) % 4]));
+    const std::size_t name = text.empty() ? 0 : static_cast<unsigned char>(text[0]) % std::size(kNames);
+    const QString path = folder.filePath(QLatin1String(kNames[name]));
     {
         QFile file(path);
         require(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "the curve file can be written");

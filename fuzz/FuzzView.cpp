@@ -38,7 +38,8 @@ constexpr int kFirstOptionBit = 8;
 constexpr int kFirstPinCountBit = 12;
 constexpr std::uint32_t kPinCountMask = 0b111;
 constexpr std::uint32_t kPinCounts = HRFView::kMaxPins + 2;
-static_assert(kFirstOptionBit + PlotRig::kViewOptions.size() <= kFirstPinCountBit, "the view options overlap the pin count");
+static_assert(kFirstOptionBit + PlotRig::kViewOptions.size() <= kFirstPinCountBit,
+              "the view options overlap the pin count");
 
 // A kernel that would need more than kMaxSamples samples becomes tr times a
 // whole number from 1 to kMaxSamples, picked by the kernel's own bits. The

@@ -2,6 +2,7 @@
 // with no display at all: exit status, messages, and every file it writes
 // read back and compared with the model.
 
+#include "FileFixtures.h"
 #include "NumberText.h"
 #include "ParameterFile.h"
 #include "SampleChecks.h"
@@ -288,9 +289,7 @@ double writeModelCurve(const QString &path, float tr, bool table) {
         if (table) text += formatNumber(sample.time) + ",";
         text += formatNumber(static_cast<float>(sample.hrf / sum)) + "\n";
     }
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text.data(), static_cast<qint64>(text.size()));
+    EXPECT_TRUE(writeFile(path, QByteArray::fromStdString(text)));
     return 1.0 / sum;
 }
 
@@ -335,14 +334,8 @@ TEST_F(CommandLineProcess, FitFindsTheParametersOfAModelCurve) {
 // make, is refused before any fit: a message, nothing on standard output.
 TEST_F(CommandLineProcess, FitRefusesAFileItCannotRead) {
     writeModelCurve(folder.filePath("model.1D"), 0.5f, false);
-    QFile two(folder.filePath("two.csv"));
-    ASSERT_TRUE(two.open(QIODevice::WriteOnly));
-    two.write("time,a,b\n0,0,1\n1,1,2\n2,0,3\n3,0,4\n");
-    two.close();
-    QFile word(folder.filePath("word.csv"));
-    ASSERT_TRUE(word.open(QIODevice::WriteOnly));
-    word.write("time,hrf\n0,0\n1,x\n");
-    word.close();
+    ASSERT_TRUE(writeFile(folder.filePath("two.csv"), "time,a,b\n0,0,1\n1,1,2\n2,0,3\n3,0,4\n"));
+    ASSERT_TRUE(writeFile(folder.filePath("word.csv"), "time,hrf\n0,0\n1,x\n"));
     const struct {
         QStringList arguments;
         const char *err;
@@ -376,11 +369,9 @@ TEST_F(CommandLineProcess, FitRefusesAFileItCannotRead) {
 // the closest fit's JSON on standard output, the reason on the error stream,
 // status 1.
 TEST_F(CommandLineProcess, FitOfACurveThatIsNoHrfFailsWithItsJson) {
-    QFile line(folder.filePath("line.csv"));
-    ASSERT_TRUE(line.open(QIODevice::WriteOnly));
-    line.write("time,hrf\n");
-    for (int i = 0; i <= 32; ++i) line.write(QByteArray::number(i) + "," + QByteArray::number(3.2 - 0.1 * i) + "\n");
-    line.close();
+    QByteArray line = "time,hrf\n";
+    for (int i = 0; i <= 32; ++i) line += QByteArray::number(i) + "," + QByteArray::number(3.2 - 0.1 * i) + "\n";
+    ASSERT_TRUE(writeFile(folder.filePath("line.csv"), line));
     const ProcessResult run = runHrfplot({"--fit=" + folder.filePath("line.csv")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.startsWith("hrfplot: ") && run.err.endsWith("\n") && run.err.count('\n') == 1)

@@ -148,10 +148,15 @@ struct Writer {
 std::vector<Writer> writers() {
     std::vector<Writer> list;
     const std::pair<SampleFormat, const char *> samples[] = {
-        {SampleFormat::Csv, ".csv"}, {SampleFormat::Tsv, ".tsv"}, {SampleFormat::Afni, ".1D"}, {SampleFormat::Fsl, ".txt"}};
+        {SampleFormat::Csv, ".csv"},
+        {SampleFormat::Tsv, ".tsv"},
+        {SampleFormat::Afni, ".1D"},
+        {SampleFormat::Fsl, ".txt"}};
     for (const auto &[format, extension] : samples)
         list.push_back({"samples as " + std::string(sampleFormatName(format)), QString::fromLatin1(extension),
-                        [format](MainWindow &window, const QString &path) { return window.exportSamplesTo(path, format); },
+                        [format](MainWindow &window, const QString &path) {
+                            return window.exportSamplesTo(path, format);
+                        },
                         [format](const MainWindow &window, const QString &path) {
                             return samplesReadBack(window, path, format);
                         }});

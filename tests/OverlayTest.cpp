@@ -3,6 +3,7 @@
 // curve's Fit button opens the fit's result, whose Apply is one undo step.
 
 #include "ContinuousHrf.h"
+#include "FileFixtures.h"
 #include "CurveFile.h"
 #include "FitDialog.h"
 #include "FloatField.h"
@@ -16,7 +17,6 @@
 
 #include <QApplication>
 #include <QDockWidget>
-#include <QFile>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -61,9 +61,7 @@ protected:
     }
     QString write(const char *name, const QByteArray &bytes) const {
         const QString path = folder.filePath(QString::fromUtf8(name));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        EXPECT_TRUE(writeFile(path, bytes));
         return path;
     }
     // Runs action and returns the text of the message box it opened (closing

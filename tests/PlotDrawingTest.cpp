@@ -389,8 +389,10 @@ namespace {
 TEST(PainterSurface, CurvesAtTwiceTheResolutionLookAsPolylinesDo) {
     constexpr int kWidth = 300, kHeight = 150;
     std::vector<ViewPoint> curve;
-    for (int i = 0; i <= 60; ++i)
-        curve.push_back({10.0f + 4.5f * float(i), 75.0f + 60.0f * std::sin(0.12f * float(i)) * std::exp(-0.02f * float(i))});
+    for (int i = 0; i <= 60; ++i) {
+        const float x = float(i);
+        curve.push_back({10.0f + 4.5f * x, 75.0f + 60.0f * std::sin(0.12f * x) * std::exp(-0.02f * x)});
+    }
     auto image = [] {
         QImage image(2 * kWidth, 2 * kHeight, QImage::Format_ARGB32);
         image.setDevicePixelRatio(2.0);

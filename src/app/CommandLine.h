@@ -52,9 +52,10 @@ struct CommandLineRequest {
     bool metrics = false;
 
     // --fit=PATH: the curve to fit. --fit-dt=SECONDS as given and its value
-    // (a decimal read in double precision, finite, above 0): the interval between the values of a file of one value
-    // a line; without it, the repetition time. --fit-column=NAME: the column of
-    // values of a table that has several.
+    // (a decimal read in double precision, finite, above 0): the interval
+    // between the values of a file of one value a line; without it, the
+    // repetition time. --fit-column=NAME: the column of values of a table that
+    // has several.
     QString fitPath;
     QString fitIntervalText;
     std::optional<double> fitInterval;

@@ -28,8 +28,8 @@ inline constexpr char kMessagePrefix[] = "hrfplot: ";
 Outcome<HRF> requestedParameters(const CommandLineRequest &request);
 
 // Carries out a request that needs no window (help, version, a refusal, an
-// export, a fit) and returns the exit status. Help and version go to out, messages to
-// err, one line each with kMessagePrefix. An export that is cut at
+// export, a fit) and returns the exit status. Help and version go to out,
+// messages to err, one line each with kMessagePrefix. An export that is cut at
 // HRF::kMaxSamples says so on err and still succeeds. Needs a QCoreApplication.
 // Draws the plot of the parameters for --export-plot; returns an exit status
 // and reports its own errors. Given by the caller, which has the plot.

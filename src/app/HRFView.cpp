@@ -76,7 +76,6 @@ void setIfConnected(FloatControl *control, float value) {
     if (control) control->setFloatValue(value);
 }
 
-
 } // namespace
 
 HRFView::HRFView(QWidget *parent) : QWidget(parent) {
@@ -303,74 +302,63 @@ HRFView::ShownCurves HRFView::shownCurves() const {
             stateOf(outlets.hrfEnable) == CheckBox::kOn};
 }
 
-HRFView::Layout HRFView::layOut(const ViewRect &bounds, double pixelsPerPoint, ShownCurves shown) const {
+HRFView::Layout HRFView::layOut(const ViewRect &bounds, std::size_t columns, ShownCurves shown) const {
     const float kernel = response ? response->kernelLength() : 0.0f;
-    // The continuous curves need the time scale to know how many columns to
-    // take, and the value range needs their values: the plain geometry gives
-    // the first, and the extent the second. Without extras this is the plain
-    // geometry itself. The time scale needs no samples, so the first fit takes none.
-    const PlotGeometry plain = PlotGeometry::fit({}, kernel, bounds.width, bounds.height);
-    const std::size_t columns = continuousColumns(plain, pixelsPerPoint);
-    // Evaluated once, for the range and for the drawing.
+    // Evaluated once, for the range and for the drawing, at the same columns.
+    const bool continuous = showContinuous_ && columns >= 2;
+    const double step = continuous ? columnTime(1, columns, kernel) : 0.0;
     std::vector<ContinuousSample> curve;
-    if (showContinuous_ && response && columns >= 2) {
+    if (continuous && response) {
         curve.resize(columns);
-        ContinuousHrf(*response).evaluate(0.0, columnTime(1, columns, kernel), curve);
+        ContinuousHrf(*response).evaluate(0.0, step, curve);
     }
-    // The pinned models' continuous curves, at the same columns: evaluated
-    // once, for the range and for the drawing; empty for pins of points.
+    // The pinned models' continuous curves: empty for pins of points.
     std::vector<std::vector<ContinuousSample>> pinCurves(pins_.size());
-    if (showContinuous_ && columns >= 2) {
-        for (std::size_t p = 0; p < pins_.size(); ++p) {
-            if (!pins_[p].model) continue;
-            pinCurves[p].resize(columns);
-            ContinuousHrf(*pins_[p].model).evaluate(0.0, columnTime(1, columns, kernel), pinCurves[p]);
-        }
+    for (std::size_t p = 0; continuous && p < pins_.size(); ++p) {
+        if (!pins_[p].model) continue;
+        pinCurves[p].resize(columns);
+        ContinuousHrf(*pins_[p].model).evaluate(0.0, step, pinCurves[p]);
     }
     Layout layout;
     layout.geometry = PlotGeometry::fit(responseArray, kernel, bounds.width, bounds.height,
                                         extrasExtent(curve, pinCurves, shown));
-    const PlotGeometry &geometry = layout.geometry;
-
-    if (curve.size() >= 2) {
-        std::vector<float> times(curve.size()), values(curve.size());
-        for (std::size_t i = 0; i < curve.size(); ++i) times[i] = static_cast<float>(curve[i].time);
-        struct Layer {
-            bool shown;
-            double (*value)(const ContinuousSample &);
-        };
-        const Layer layers[] = {
-            {shown.response, [](const ContinuousSample &s) { return s.response; }},
-            {shown.undershoot, [](const ContinuousSample &s) { return -s.undershoot; }},
-            {shown.hrf, [](const ContinuousSample &s) { return s.hrf; }},
-        };
-        for (std::size_t k = 0; k < std::size(layers); ++k) {
-            if (!layers[k].shown) continue;
-            for (std::size_t i = 0; i < curve.size(); ++i) values[i] = static_cast<float>(layers[k].value(curve[i]));
-            layout.continuous[k] = thinnedRuns(geometry, times, values, kContinuousTolerance);
-        }
-    }
     layout.pins.resize(pins_.size());
-    for (std::size_t p = 0; p < pins_.size(); ++p) {
-        const std::vector<ContinuousSample> &pinCurve = pinCurves[p];
-        if (pinCurve.size() < 2) continue;
-        std::vector<float> times(pinCurve.size()), values(pinCurve.size());
-        for (std::size_t i = 0; i < pinCurve.size(); ++i) {
-            times[i] = static_cast<float>(pinCurve[i].time);
-            values[i] = static_cast<float>(pinCurve[i].hrf);
+    if (!continuous) return layout;
+
+    // One of the curves' values as the points drawn.
+    std::vector<float> times(columns), values(columns);
+    using Value = double (*)(const ContinuousSample &);
+    auto thinned = [&](const std::vector<ContinuousSample> &samples, Value value) -> std::optional<Runs> {
+        if (samples.size() < 2) return std::nullopt;
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            times[i] = static_cast<float>(samples[i].time);
+            values[i] = static_cast<float>(value(samples[i]));
         }
-        layout.pins[p] = thinnedRuns(geometry, times, values, kContinuousTolerance);
-    }
+        return thinnedRuns(layout.geometry, times, values, kContinuousTolerance);
+    };
+    const std::pair<bool, Value> layers[] = {
+        {shown.response, [](const ContinuousSample &s) { return s.response; }},
+        {shown.undershoot, [](const ContinuousSample &s) { return -s.undershoot; }},
+        {shown.hrf, [](const ContinuousSample &s) { return s.hrf; }},
+    };
+    for (std::size_t k = 0; k < std::size(layers); ++k)
+        if (layers[k].first) layout.continuous[k] = thinned(curve, layers[k].second);
+    for (std::size_t p = 0; p < pins_.size(); ++p)
+        layout.pins[p] = thinned(pinCurves[p], [](const ContinuousSample &s) { return s.hrf; });
     return layout;
 }
 
 std::future<HRFView::Layout> HRFView::startLayout(const ViewRect &bounds, double pixelsPerPoint) const {
     const ShownCurves shown = shownCurves();
-    auto work = [this, bounds, pixelsPerPoint, shown] { return layOut(bounds, pixelsPerPoint, shown); };
+    // The continuous curves need the time scale to know how many columns to
+    // take, and the value range needs their values: the plain geometry gives
+    // the first, and the layout the second. The time scale needs no samples,
+    // so this fit takes none.
+    const float kernel = response ? response->kernelLength() : 0.0f;
+    const std::size_t columns =
+        continuousColumns(PlotGeometry::fit({}, kernel, bounds.width, bounds.height), pixelsPerPoint);
+    auto work = [this, bounds, columns, shown] { return layOut(bounds, columns, shown); };
     if (showContinuous_ && response) {
-        const float kernel = response->kernelLength();
-        const std::size_t columns =
-            continuousColumns(PlotGeometry::fit({}, kernel, bounds.width, bounds.height), pixelsPerPoint);
         std::size_t curves = std::size_t{shown.response} + shown.undershoot + shown.hrf;
         for (const Pin &pin : pins_) curves += pin.model.has_value();
         if (columns * curves >= kParallelLayoutPoints) {

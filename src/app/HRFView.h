@@ -202,7 +202,8 @@ private:
     // flags; it touches no widget, so it may run on another thread while
     // nothing changes them (refreshSamples has run and nothing is set until
     // the result is taken).
-    Layout layOut(const ViewRect &bounds, double pixelsPerPoint, ShownCurves shown) const;
+    // columns: how many points the continuous curves take (continuousColumns).
+    Layout layOut(const ViewRect &bounds, std::size_t columns, ShownCurves shown) const;
     // The layout, worked out on another thread while the caller paints the
     // background when it is large enough to be worth one, else when it is taken.
     std::future<Layout> startLayout(const ViewRect &bounds, double pixelsPerPoint) const;

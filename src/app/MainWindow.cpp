@@ -74,7 +74,6 @@ public:
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
 
-
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
@@ -761,4 +760,3 @@ void MainWindow::applyFit(const HRF &fitted) {
     for (const FittedParameter &parameter : kFittedParameters) values.set(parameter.id, fitted.get(parameter.id));
     applyParameters(values, tr("Apply Fit"));
 }
-

@@ -79,7 +79,6 @@ void showShape(const Rows &rows, const Metrics &m, const EdgeNotes &edgeNote, co
     showMetric(rows.area, m.area.value.has_value(), m.area ? areaText(*m.area) : QString(), m.area.missing, areaTip);
 }
 
-
 // A short line in the pin's colour and dash pattern, drawn with the plot's own pen.
 class PinSwatch : public QWidget {
 public:
@@ -249,7 +248,7 @@ void ShapePanel::refreshMetrics() {
         }
     }
     showMetric(sampledPeak_, m.sampledPeak.value.has_value(), sampled, m.sampledPeak.missing,
-         tr("The largest sample of the plotted list, and how far it lies from the true peak"));
+               tr("The largest sample of the plotted list, and how far it lies from the true peak"));
     spm_->setText(QString::fromStdString(formatSpmVector(toSpm(model))));
 }
 

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "HRFView.h"
-
 #include <QWidget>
 
 #include <vector>
 
+class HRFView;
 class QFormLayout;
 class QLabel;
 class QPushButton;
@@ -56,7 +55,6 @@ private:
     // "peak" … without a prefix).
     static ShapeRows addShapeRows(QFormLayout &form, const QString &prefix);
     static QLabel *addMetricRow(QFormLayout &form, const QString &name, const QString &label);
-    QWidget *filePinRow(std::size_t index, const HRFView::Pin &pin);
 
     HRFView &view_;
     ShapeRows shape_;

@@ -72,8 +72,10 @@ std::vector<ResponseSample> sampleList(const HRF &model) {
     const std::int32_t partSize = (count + parts - 1) / parts;
     std::vector<std::future<void>> pending;
     for (std::int32_t first = partSize; first < count; first += partSize) {
-        const std::span<ResponseSample> part(samples.data() + first, static_cast<std::size_t>(std::min(partSize, count - first)));
-        pending.push_back(std::async(std::launch::async, [&model, first, part] { model.calculateSamples(first, part); }));
+        const auto size = static_cast<std::size_t>(std::min(partSize, count - first));
+        const std::span<ResponseSample> part(samples.data() + first, size);
+        pending.push_back(
+            std::async(std::launch::async, [&model, first, part] { model.calculateSamples(first, part); }));
     }
     model.calculateSamples(0, std::span<ResponseSample>(samples.data(), static_cast<std::size_t>(partSize)));
     for (std::future<void> &done : pending) done.get();

@@ -90,9 +90,9 @@ void HRF::calculateSamples(std::int32_t first, std::span<ResponseSample> out) co
 }
 
 ResponseSample HRF::sample(std::int32_t index) const {
-    const GammaTerm responseTerm(responseDelay_ / responseDispersion_, responseDispersion_);
-    const GammaTerm undershootTerm(undershootDelay_ / undershootDispersion_, undershootDispersion_);
-    return sampleAt(index, tr_, onset_, responseTerm, undershootTerm, responseUndershootRatio_);
+    ResponseSample one;
+    calculateSamples(index, std::span<ResponseSample>(&one, 1));
+    return one;
 }
 
 bool HRF::isAfterOnset(std::int32_t index) const { return timeSinceOnset(index, tr_, onset_) > 0.0f; }

@@ -11,6 +11,7 @@
 // see a sign of zero or the last bit of a rounding.
 
 inline bool sameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+inline bool sameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
 // The same, but any NaN matches any NaN: neither C++ nor the compiler keeps a
 // NaN's sign and payload through arithmetic (operands of a commutative
