@@ -1,6 +1,6 @@
-#include "Parameter.h"
-#include "HRF.h"
-#include "SampleExport.h"
+#include "model/Parameter.h"
+#include "model/HRF.h"
+#include "io/SampleExport.h"
 
 #include <QBuffer>
 #include <QFileInfo>

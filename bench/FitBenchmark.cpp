@@ -1,6 +1,6 @@
-#include "ContinuousHrf.h"
-#include "CurveFit.h"
-#include "HRF.h"
+#include "model/ContinuousHrf.h"
+#include "fit/CurveFit.h"
+#include "model/HRF.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
-#include "Parameter.h"
-#include "HRF.h"
+#include "model/Parameter.h"
+#include "model/HRF.h"
 
 #include <benchmark/benchmark.h>
 

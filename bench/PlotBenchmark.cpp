@@ -1,5 +1,5 @@
-#include "PainterSurface.h"
-#include "PlotRig.h"
+#include "plot/PainterSurface.h"
+#include "support/PlotRig.h"
 
 #include <benchmark/benchmark.h>
 

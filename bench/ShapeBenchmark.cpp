@@ -1,7 +1,7 @@
-#include "ContinuousHrf.h"
-#include "HRF.h"
-#include "HrfDerivatives.h"
-#include "ShapeMetrics.h"
+#include "model/ContinuousHrf.h"
+#include "model/HRF.h"
+#include "model/HrfDerivatives.h"
+#include "model/ShapeMetrics.h"
 
 #include <benchmark/benchmark.h>
 

@@ -13,17 +13,17 @@
 // floats, are also a model whose SPM vector must convert back exactly. The
 // curve reader reads files, so the bytes are also written to one, named by
 // the first byte as a .csv, .tsv, .1D or .txt file.
-#include "CommandLine.h"
-#include "CurveFile.h"
-#include "FloatBits.h"
+#include "app/CommandLine.h"
+#include "io/CurveFile.h"
+#include "support/FloatBits.h"
 #include "FuzzInput.h"
-#include "HRF.h"
-#include "NumberText.h"
-#include "Parameter.h"
-#include "ParameterFile.h"
+#include "model/HRF.h"
+#include "io/NumberText.h"
+#include "model/Parameter.h"
+#include "io/ParameterFile.h"
 #include "Require.h"
-#include "SampleReader.h"
-#include "SpmVector.h"
+#include "io/SampleReader.h"
+#include "model/SpmVector.h"
 
 #include <QDir>
 #include <QFile>

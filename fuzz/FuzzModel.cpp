@@ -4,11 +4,11 @@
 //
 // Input: eight little-endian floats in the parameter table's order, then x, k
 // and theta for one direct call of the gamma density. Missing bytes read as 0.
-#include "FloatBits.h"
+#include "support/FloatBits.h"
 #include "FuzzInput.h"
-#include "HRF.h"
-#include "Parameter.h"
-#include "ReferenceModel.h"
+#include "model/HRF.h"
+#include "model/Parameter.h"
+#include "support/ReferenceModel.h"
 #include "Require.h"
 
 #include <array>

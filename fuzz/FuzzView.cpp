@@ -12,9 +12,9 @@
 // naming a parameter row (modulo 8) and a float: the case's parameters with
 // that one changed; then up to 16 pointer events, each a byte (odd: the
 // pointer leaves; even: it moves to the two floats that follow).
-#include "CheckBox.h"
+#include "widgets/CheckBox.h"
 #include "FuzzInput.h"
-#include "ReferenceModel.h"
+#include "support/ReferenceModel.h"
 #include "Require.h"
 #include "ViewCase.h"
 

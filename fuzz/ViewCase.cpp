@@ -1,11 +1,11 @@
 #include "ViewCase.h"
 
-#include "FloatBits.h"
-#include "HRF.h"
-#include "PainterSurface.h"
-#include "Readout.h"
-#include "RecordingSurface.h"
-#include "ReferenceModel.h"
+#include "support/FloatBits.h"
+#include "model/HRF.h"
+#include "plot/PainterSurface.h"
+#include "plot/Readout.h"
+#include "support/RecordingSurface.h"
+#include "support/ReferenceModel.h"
 #include "Require.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CheckBox.h"
-#include "Parameter.h"
-#include "PlotRig.h"
-#include "Surface.h"
+#include "widgets/CheckBox.h"
+#include "model/Parameter.h"
+#include "support/PlotRig.h"
+#include "plot/Surface.h"
 
 #include <array>
 #include <cstddef>

@@ -2,9 +2,9 @@
 // with no display at all: exit status, messages, and every file it writes
 // read back and compared with the model.
 
-#include "FileFixtures.h"
-#include "NumberText.h"
-#include "ParameterFile.h"
+#include "support/FileFixtures.h"
+#include "io/NumberText.h"
+#include "io/ParameterFile.h"
 #include "SampleChecks.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
-#include "Parameter.h"
-#include "CommandLine.h"
-#include "CommandLineDriver.h"
-#include "ParameterFile.h"
+#include "model/Parameter.h"
+#include "app/CommandLine.h"
+#include "app/CommandLineDriver.h"
+#include "io/ParameterFile.h"
 
 #include <QTemporaryDir>
 

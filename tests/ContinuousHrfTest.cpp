@@ -1,7 +1,7 @@
-#include "ContinuousHrf.h"
-#include "HRF.h"
+#include "model/ContinuousHrf.h"
+#include "model/HRF.h"
 #include "ModelFixtures.h"
-#include "Parameter.h"
+#include "model/Parameter.h"
 
 #include <gtest/gtest.h>
 

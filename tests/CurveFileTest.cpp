@@ -1,4 +1,4 @@
-#include "CurveFile.h"
+#include "io/CurveFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
-#include "ContinuousHrf.h"
-#include "CurveFit.h"
-#include "FitJson.h"
-#include "HRF.h"
+#include "model/ContinuousHrf.h"
+#include "fit/CurveFit.h"
+#include "fit/FitJson.h"
+#include "model/HRF.h"
 #include "JsonField.h"
-#include "Parameter.h"
-#include "ShapeProblem.h"
-#include "SpmVector.h"
+#include "model/Parameter.h"
+#include "fit/ShapeProblem.h"
+#include "model/SpmVector.h"
 
 #include <gtest/gtest.h>
 

@@ -2,14 +2,14 @@
 // closing with unsaved changes, sample exports, copies, SPM paste, pins and
 // the shape panel, driven through the window as a user would.
 
-#include "FloatBits.h"
-#include "HRFView.h"
-#include "MainWindow.h"
-#include "Parameter.h"
-#include "ParameterFile.h"
-#include "SampleExport.h"
-#include "SampleReader.h"
-#include "ShapePanel.h"
+#include "support/FloatBits.h"
+#include "app/HRFView.h"
+#include "app/MainWindow.h"
+#include "model/Parameter.h"
+#include "io/ParameterFile.h"
+#include "io/SampleExport.h"
+#include "io/SampleReader.h"
+#include "app/ShapePanel.h"
 
 #include <QAction>
 #include <QApplication>

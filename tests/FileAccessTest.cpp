@@ -2,12 +2,12 @@
 // reads or writes: each must give the system's reason and leave nothing half
 // done behind.
 
-#include "AtomicWrite.h"
-#include "FileFixtures.h"
-#include "FileSizeLimit.h"
-#include "FileText.h"
-#include "SharedTemporaryDir.h"
-#include "UnprivilegedFileAccess.h"
+#include "io/AtomicWrite.h"
+#include "support/FileFixtures.h"
+#include "support/FileSizeLimit.h"
+#include "io/FileText.h"
+#include "support/SharedTemporaryDir.h"
+#include "support/UnprivilegedFileAccess.h"
 
 #include <QDir>
 #include <QFile>

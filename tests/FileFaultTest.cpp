@@ -4,18 +4,18 @@
 // byte and the window as they were, or succeeds with a file that reads back
 // exactly. A refused parameter file changes nothing the user can see or undo.
 
-#include "FileFixtures.h"
-#include "FileSizeLimit.h"
-#include "HRFView.h"
-#include "MainWindow.h"
-#include "MessageBoxCatcher.h"
-#include "NumberText.h"
-#include "Parameter.h"
-#include "ParameterFile.h"
-#include "PlotExport.h"
+#include "support/FileFixtures.h"
+#include "support/FileSizeLimit.h"
+#include "app/HRFView.h"
+#include "app/MainWindow.h"
+#include "support/MessageBoxCatcher.h"
+#include "model/NumberText.h"
+#include "model/Parameter.h"
+#include "io/ParameterFile.h"
+#include "app/PlotExport.h"
 #include "SampleChecks.h"
-#include "SharedTemporaryDir.h"
-#include "UnprivilegedFileAccess.h"
+#include "support/SharedTemporaryDir.h"
+#include "support/UnprivilegedFileAccess.h"
 
 #include <QDir>
 #include <QFile>

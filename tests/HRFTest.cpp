@@ -1,8 +1,8 @@
-#include "FloatBits.h"
-#include "HRF.h"
+#include "support/FloatBits.h"
+#include "model/HRF.h"
 #include "ModelFixtures.h"
-#include "Parameter.h"
-#include "ReferenceModel.h"
+#include "model/Parameter.h"
+#include "support/ReferenceModel.h"
 
 #include <gtest/gtest.h>
 

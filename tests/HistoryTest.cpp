@@ -1,8 +1,8 @@
-#include "FloatField.h"
-#include "HRFView.h"
-#include "MainWindow.h"
-#include "Parameter.h"
-#include "Stepper.h"
+#include "widgets/FloatField.h"
+#include "app/HRFView.h"
+#include "app/MainWindow.h"
+#include "model/Parameter.h"
+#include "widgets/Stepper.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,8 +1,8 @@
-#include "ContinuousHrf.h"
-#include "HRF.h"
+#include "model/ContinuousHrf.h"
+#include "model/HRF.h"
 #include "ModelFixtures.h"
-#include "HrfDerivatives.h"
-#include "Parameter.h"
+#include "model/HrfDerivatives.h"
+#include "model/Parameter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "Parameter.h"
-#include "HRF.h"
+#include "model/Parameter.h"
+#include "model/HRF.h"
 #include "JsonField.h"
-#include "MetricsJson.h"
-#include "ShapeMetrics.h"
-#include "SpmVector.h"
+#include "model/MetricsJson.h"
+#include "model/ShapeMetrics.h"
+#include "model/SpmVector.h"
 
 #include <gtest/gtest.h>
 

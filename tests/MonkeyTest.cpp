@@ -10,15 +10,15 @@
 // the action, and HRFPLOT_MONKEY_EVENTS=index+1 with that seed stops right
 // after it.
 
-#include "CheckBox.h"
-#include "Color.h"
-#include "FloatField.h"
-#include "HRFView.h"
-#include "MainWindow.h"
-#include "Parameter.h"
-#include "Readout.h"
-#include "ReadoutField.h"
-#include "Stepper.h"
+#include "widgets/CheckBox.h"
+#include "plot/Color.h"
+#include "widgets/FloatField.h"
+#include "app/HRFView.h"
+#include "app/MainWindow.h"
+#include "model/Parameter.h"
+#include "plot/Readout.h"
+#include "widgets/ReadoutField.h"
+#include "widgets/Stepper.h"
 
 #include <QAction>
 #include <QApplication>

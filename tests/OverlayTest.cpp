@@ -2,18 +2,18 @@
 // curve with its shape measured, refuses what cannot be read, and a pinned
 // curve's Fit button opens the fit's result, whose Apply is one undo step.
 
-#include "ContinuousHrf.h"
-#include "FileFixtures.h"
-#include "CurveFile.h"
-#include "FitDialog.h"
-#include "FloatField.h"
-#include "FloatBits.h"
-#include "HRFView.h"
-#include "MainWindow.h"
+#include "model/ContinuousHrf.h"
+#include "support/FileFixtures.h"
+#include "io/CurveFile.h"
+#include "app/FitDialog.h"
+#include "widgets/FloatField.h"
+#include "support/FloatBits.h"
+#include "app/HRFView.h"
+#include "app/MainWindow.h"
 #include "ModelFixtures.h"
-#include "Parameter.h"
-#include "ShapeMetrics.h"
-#include "ShapePanel.h"
+#include "model/Parameter.h"
+#include "model/ShapeMetrics.h"
+#include "app/ShapePanel.h"
 
 #include <QApplication>
 #include <QDockWidget>

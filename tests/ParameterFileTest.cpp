@@ -1,6 +1,6 @@
-#include "NumberText.h"
-#include "Parameter.h"
-#include "ParameterFile.h"
+#include "io/NumberText.h"
+#include "model/Parameter.h"
+#include "io/ParameterFile.h"
 #include "SampleChecks.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "HRF.h"
-#include "Parameter.h"
+#include "model/HRF.h"
+#include "model/Parameter.h"
 
 #include <gtest/gtest.h>
 

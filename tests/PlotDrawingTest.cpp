@@ -1,7 +1,7 @@
-#include "PainterSurface.h"
-#include "Picture.h"
-#include "PlotRig.h"
-#include "RecordingSurface.h"
+#include "plot/PainterSurface.h"
+#include "support/Picture.h"
+#include "support/PlotRig.h"
+#include "support/RecordingSurface.h"
 
 #include <gtest/gtest.h>
 

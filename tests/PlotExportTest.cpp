@@ -1,6 +1,6 @@
-#include "HRFView.h"
-#include "MainWindow.h"
-#include "PlotExport.h"
+#include "app/HRFView.h"
+#include "app/MainWindow.h"
+#include "app/PlotExport.h"
 
 #include <QDir>
 #include <QFile>

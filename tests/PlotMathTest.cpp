@@ -1,7 +1,7 @@
-#include "HRF.h"
-#include "PlotGeometry.h"
-#include "Readout.h"
-#include "TickSeries.h"
+#include "model/HRF.h"
+#include "plot/PlotGeometry.h"
+#include "plot/Readout.h"
+#include "plot/TickSeries.h"
 
 #include <gtest/gtest.h>
 

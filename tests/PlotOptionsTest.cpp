@@ -1,10 +1,10 @@
 // The plot's optional marks and the keyboard read-out. Every option is off at
 // start, and with all of them off the picture is the plain plot.
 
-#include "ContinuousHrf.h"
-#include "Picture.h"
-#include "PlotRig.h"
-#include "RecordingSurface.h"
+#include "model/ContinuousHrf.h"
+#include "support/Picture.h"
+#include "support/PlotRig.h"
+#include "support/RecordingSurface.h"
 
 #include <QTest>
 

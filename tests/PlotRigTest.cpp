@@ -1,7 +1,7 @@
-#include "FloatBits.h"
-#include "Parameter.h"
-#include "PlotRig.h"
-#include "RecordingSurface.h"
+#include "support/FloatBits.h"
+#include "model/Parameter.h"
+#include "support/PlotRig.h"
+#include "support/RecordingSurface.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // Checks shared by the tests of files: values compared bit for bit, a table
 // read back compared with the export it came from.
 
-#include "HRF.h"
-#include "Parameter.h"
-#include "SampleExport.h"
-#include "SampleReader.h"
+#include "model/HRF.h"
+#include "model/Parameter.h"
+#include "io/SampleExport.h"
+#include "io/SampleReader.h"
 
 #include <QString>
 

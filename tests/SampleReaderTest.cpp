@@ -1,4 +1,4 @@
-#include "SampleReader.h"
+#include "io/SampleReader.h"
 
 #include <QFile>
 #include <QTemporaryDir>

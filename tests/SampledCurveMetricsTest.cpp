@@ -1,9 +1,9 @@
-#include "ContinuousHrf.h"
-#include "HRF.h"
+#include "model/ContinuousHrf.h"
+#include "model/HRF.h"
 #include "ModelFixtures.h"
-#include "Parameter.h"
-#include "SampledCurveMetrics.h"
-#include "ShapeMetrics.h"
+#include "model/Parameter.h"
+#include "model/SampledCurveMetrics.h"
+#include "model/ShapeMetrics.h"
 
 #include <gtest/gtest.h>
 

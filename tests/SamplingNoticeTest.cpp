@@ -1,6 +1,6 @@
-#include "HRF.h"
-#include "Parameter.h"
-#include "SamplingNotice.h"
+#include "model/HRF.h"
+#include "model/Parameter.h"
+#include "model/SamplingNotice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "ContinuousHrf.h"
-#include "HRF.h"
+#include "model/ContinuousHrf.h"
+#include "model/HRF.h"
 #include "ModelFixtures.h"
-#include "Parameter.h"
-#include "SpmVector.h"
+#include "model/Parameter.h"
+#include "model/SpmVector.h"
 
 #include <gtest/gtest.h>
 

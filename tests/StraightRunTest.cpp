@@ -1,4 +1,4 @@
-#include "StraightRun.h"
+#include "plot/StraightRun.h"
 
 #include <gtest/gtest.h>
 

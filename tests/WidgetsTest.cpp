@@ -1,8 +1,8 @@
-#include "CheckBox.h"
-#include "FloatField.h"
-#include "FocusFrame.h"
-#include "ReadoutField.h"
-#include "Stepper.h"
+#include "widgets/CheckBox.h"
+#include "widgets/FloatField.h"
+#include "widgets/FocusFrame.h"
+#include "widgets/ReadoutField.h"
+#include "widgets/Stepper.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
-#include "HRFView.h"
-#include "MainWindow.h"
-#include "PlotGeometry.h"
-#include "ReadoutField.h"
+#include "app/HRFView.h"
+#include "app/MainWindow.h"
+#include "plot/PlotGeometry.h"
+#include "widgets/ReadoutField.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "Parameter.h"
-#include "CommandLine.h"
-#include "CommandLineDriver.h"
-#include "FloatField.h"
-#include "HRFView.h"
-#include "MainWindow.h"
-#include "WindowStart.h"
+#include "model/Parameter.h"
+#include "app/CommandLine.h"
+#include "app/CommandLineDriver.h"
+#include "widgets/FloatField.h"
+#include "app/HRFView.h"
+#include "app/MainWindow.h"
+#include "app/WindowStart.h"
 
 #include <gtest/gtest.h>
 

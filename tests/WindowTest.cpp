@@ -1,10 +1,10 @@
-#include "CheckBox.h"
-#include "FloatField.h"
-#include "HRFView.h"
-#include "MainWindow.h"
-#include "Parameter.h"
-#include "ReadoutField.h"
-#include "Stepper.h"
+#include "widgets/CheckBox.h"
+#include "widgets/FloatField.h"
+#include "app/HRFView.h"
+#include "app/MainWindow.h"
+#include "model/Parameter.h"
+#include "widgets/ReadoutField.h"
+#include "widgets/Stepper.h"
 
 #include <QAction>
 #include <QDockWidget>

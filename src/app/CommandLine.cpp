@@ -1,8 +1,8 @@
-#include "CommandLine.h"
-#include "TableText.h"
+#include "app/CommandLine.h"
+#include "app/TableText.h"
 
-#include "MessageText.h"
-#include "NumberText.h"
+#include "io/MessageText.h"
+#include "io/NumberText.h"
 
 #include <charconv>
 #include <cmath>

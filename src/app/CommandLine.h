@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Parameter.h"
-#include "SampleFormat.h"
+#include "model/Parameter.h"
+#include "io/SampleFormat.h"
 
 #include <QCommandLineParser>
 #include <QString>

@@ -1,14 +1,14 @@
-#include "CommandLineDriver.h"
+#include "app/CommandLineDriver.h"
 
-#include "CurveFile.h"
-#include "CurveFit.h"
-#include "FitJson.h"
-#include "MetricsJson.h"
-#include "NumberText.h"
-#include "ParameterFile.h"
-#include "ShapeMetrics.h"
-#include "SpmVector.h"
-#include "SampleExport.h"
+#include "io/CurveFile.h"
+#include "fit/CurveFit.h"
+#include "fit/FitJson.h"
+#include "model/MetricsJson.h"
+#include "io/NumberText.h"
+#include "io/ParameterFile.h"
+#include "model/ShapeMetrics.h"
+#include "model/SpmVector.h"
+#include "io/SampleExport.h"
 
 #include <QLocale>
 #include <QTextStream>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CommandLine.h"
-#include "HRF.h"
-#include "Outcome.h"
+#include "app/CommandLine.h"
+#include "model/HRF.h"
+#include "io/Outcome.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
-#include "FitDialog.h"
-#include "TableText.h"
+#include "app/FitDialog.h"
+#include "app/TableText.h"
 
-#include "FloatField.h"
-#include "ShapeProblem.h"
-#include "SpmVector.h"
+#include "widgets/FloatField.h"
+#include "fit/ShapeProblem.h"
+#include "model/SpmVector.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

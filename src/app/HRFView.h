@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ContinuousHrf.h"
-#include "HRF.h"
-#include "Parameter.h"
-#include "PlotGeometry.h"
-#include "SampledCurveMetrics.h"
-#include "Surface.h"
+#include "model/ContinuousHrf.h"
+#include "model/HRF.h"
+#include "model/Parameter.h"
+#include "plot/PlotGeometry.h"
+#include "model/SampledCurveMetrics.h"
+#include "plot/Surface.h"
 
 #include <QWidget>
 

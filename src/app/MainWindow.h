@@ -3,9 +3,9 @@
 #include <QMainWindow>
 #include <QSettings>
 
-#include "Parameter.h"
-#include "PlotExport.h"
-#include "SampleFormat.h"
+#include "model/Parameter.h"
+#include "app/PlotExport.h"
+#include "io/SampleFormat.h"
 
 #include <QMessageBox>
 

@@ -1,7 +1,7 @@
-#include "ParameterCommand.h"
+#include "app/ParameterCommand.h"
 
-#include "HRFView.h"
-#include "Parameter.h"
+#include "app/HRFView.h"
+#include "model/Parameter.h"
 
 #include <bit>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "PlotExport.h"
+#include "app/PlotExport.h"
 
-#include "HRFView.h"
-#include "AtomicWrite.h"
-#include "PainterSurface.h"
+#include "app/HRFView.h"
+#include "io/AtomicWrite.h"
+#include "plot/PainterSurface.h"
 
 #include <QFileInfo>
 #include <QIODevice>

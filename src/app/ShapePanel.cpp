@@ -1,11 +1,11 @@
-#include "ShapePanel.h"
-#include "TableText.h"
+#include "app/ShapePanel.h"
+#include "app/TableText.h"
 
-#include "HRFView.h"
-#include "PainterSurface.h"
-#include "Parameter.h"
-#include "ShapeMetrics.h"
-#include "SpmVector.h"
+#include "app/HRFView.h"
+#include "plot/PainterSurface.h"
+#include "model/Parameter.h"
+#include "model/ShapeMetrics.h"
+#include "model/SpmVector.h"
 
 #include <QClipboard>
 #include <QFormLayout>

@@ -1,9 +1,9 @@
-#include "WindowStart.h"
+#include "app/WindowStart.h"
 
-#include "CommandLineDriver.h"
-#include "HRFView.h"
-#include "MainWindow.h"
-#include "PlotExport.h"
+#include "app/CommandLineDriver.h"
+#include "app/HRFView.h"
+#include "app/MainWindow.h"
+#include "app/PlotExport.h"
 
 #include <QTextStream>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CommandLine.h"
-#include "HRF.h"
+#include "app/CommandLine.h"
+#include "model/HRF.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
-#include "ApplicationIdentity.h"
-#include "CommandLine.h"
-#include "CommandLineDriver.h"
-#include "MainWindow.h"
-#include "WindowStart.h"
+#include "app/ApplicationIdentity.h"
+#include "app/CommandLine.h"
+#include "app/CommandLineDriver.h"
+#include "app/MainWindow.h"
+#include "app/WindowStart.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
-#include "CurveFit.h"
+#include "fit/CurveFit.h"
 
-#include "LevenbergMarquardt.h"
-#include "NumberText.h"
-#include "SampledCurveMetrics.h"
-#include "ShapeProblem.h"
+#include "fit/LevenbergMarquardt.h"
+#include "model/NumberText.h"
+#include "model/SampledCurveMetrics.h"
+#include "fit/ShapeProblem.h"
 
 #include <algorithm>
 #include <array>

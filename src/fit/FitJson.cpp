@@ -1,8 +1,8 @@
-#include "FitJson.h"
+#include "fit/FitJson.h"
 
-#include "JsonObject.h"
-#include "ShapeProblem.h"
-#include "SpmVector.h"
+#include "model/JsonObject.h"
+#include "fit/ShapeProblem.h"
+#include "model/SpmVector.h"
 
 #include <optional>
 

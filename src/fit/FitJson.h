@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CurveFit.h"
+#include "fit/CurveFit.h"
 
 #include <string>
 

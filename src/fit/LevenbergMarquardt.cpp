@@ -1,4 +1,4 @@
-#include "LevenbergMarquardt.h"
+#include "fit/LevenbergMarquardt.h"
 
 #include <gsl/gsl_blas.h>
 #include <gsl/gsl_errno.h>

@@ -1,6 +1,6 @@
-#include "ShapeProblem.h"
+#include "fit/ShapeProblem.h"
 
-#include "ContinuousHrf.h"
+#include "model/ContinuousHrf.h"
 
 #include <gsl/gsl_sf_psi.h>
 

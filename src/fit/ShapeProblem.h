@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ContinuousHrf.h"
-#include "LevenbergMarquardt.h"
-#include "Parameter.h"
+#include "model/ContinuousHrf.h"
+#include "fit/LevenbergMarquardt.h"
+#include "model/Parameter.h"
 
 #include <array>
 #include <cstddef>

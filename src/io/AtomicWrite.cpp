@@ -1,4 +1,4 @@
-#include "AtomicWrite.h"
+#include "io/AtomicWrite.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
-#include "CurveFile.h"
+#include "io/CurveFile.h"
 
-#include "FileText.h"
-#include "NumberText.h"
-#include "SampleFormat.h"
-#include "SampleReader.h"
-#include "TextLines.h"
+#include "io/FileText.h"
+#include "io/NumberText.h"
+#include "io/SampleFormat.h"
+#include "io/SampleReader.h"
+#include "io/TextLines.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "FileText.h"
+#include "io/FileText.h"
 
 #include <QFile>
 #include <QFileInfo>

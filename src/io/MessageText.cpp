@@ -1,6 +1,6 @@
-#include "MessageText.h"
+#include "io/MessageText.h"
 
-#include "OneLineText.h"
+#include "model/OneLineText.h"
 
 QString oneLineMessage(const QString &message) {
     const QByteArray utf8 = message.toUtf8();

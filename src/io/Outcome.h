@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MessageText.h"
+#include "io/MessageText.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
-#include "ParameterFile.h"
+#include "io/ParameterFile.h"
 
-#include "AtomicWrite.h"
-#include "FileText.h"
-#include "NumberText.h"
-#include "Parameter.h"
+#include "io/AtomicWrite.h"
+#include "io/FileText.h"
+#include "io/NumberText.h"
+#include "model/Parameter.h"
 
 #include <QIODevice>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HRF.h"
-#include "Outcome.h"
+#include "model/HRF.h"
+#include "io/Outcome.h"
 
 #include <QByteArray>
 #include <QString>

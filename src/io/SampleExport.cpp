@@ -1,8 +1,8 @@
-#include "SampleExport.h"
+#include "io/SampleExport.h"
 
-#include "AtomicWrite.h"
-#include "NumberText.h"
-#include "Parameter.h"
+#include "io/AtomicWrite.h"
+#include "io/NumberText.h"
+#include "model/Parameter.h"
 
 #include <QIODevice>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HRF.h"
-#include "SampleFormat.h"
+#include "model/HRF.h"
+#include "io/SampleFormat.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "SampleFormat.h"
+#include "io/SampleFormat.h"
 
 #include <QFileInfo>
 

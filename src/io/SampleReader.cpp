@@ -1,8 +1,8 @@
-#include "SampleReader.h"
+#include "io/SampleReader.h"
 
-#include "FileText.h"
-#include "NumberText.h"
-#include "TextLines.h"
+#include "io/FileText.h"
+#include "io/NumberText.h"
+#include "io/TextLines.h"
 
 #include <algorithm>
 #include <set>

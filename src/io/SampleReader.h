@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Outcome.h"
-#include "SampleFormat.h"
+#include "io/Outcome.h"
+#include "io/SampleFormat.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "TextLines.h"
+#include "io/TextLines.h"
 
 bool TextLines::next(std::string_view &line) {
     if (start_ >= text_.size()) return false;

@@ -1,6 +1,6 @@
-#include "ContinuousHrf.h"
+#include "model/ContinuousHrf.h"
 
-#include "HRF.h"
+#include "model/HRF.h"
 
 #include <cmath>
 #include <cstddef>

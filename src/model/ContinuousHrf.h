@@ -1,7 +1,7 @@
 #pragma once
 
-#include "GammaDensity.h"
-#include "Parameter.h"
+#include "model/GammaDensity.h"
+#include "model/Parameter.h"
 
 #include <span>
 

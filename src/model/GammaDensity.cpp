@@ -1,4 +1,4 @@
-#include "GammaDensity.h"
+#include "model/GammaDensity.h"
 
 #include <algorithm>
 #include <cmath>

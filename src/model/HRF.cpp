@@ -1,6 +1,6 @@
-#include "HRF.h"
+#include "model/HRF.h"
 
-#include "Parameter.h"
+#include "model/Parameter.h"
 
 #include <algorithm>
 #include <cmath>

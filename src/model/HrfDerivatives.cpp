@@ -1,5 +1,5 @@
-#include "Parameter.h"
-#include "HrfDerivatives.h"
+#include "model/Parameter.h"
+#include "model/HrfDerivatives.h"
 
 #include <cstddef>
 

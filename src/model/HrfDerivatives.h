@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ContinuousHrf.h"
-#include "HRF.h"
+#include "model/ContinuousHrf.h"
+#include "model/HRF.h"
 
 #include <span>
 #include <vector>

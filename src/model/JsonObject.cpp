@@ -1,4 +1,4 @@
-#include "JsonObject.h"
+#include "model/JsonObject.h"
 
 void JsonObject::addRaw(std::string_view key, const std::string &value) {
     text_ += text_.size() == 1 ? "\"" : ",\"";

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NumberText.h"
+#include "model/NumberText.h"
 
 #include <cmath>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ShapeMetrics.h"
+#include "model/ShapeMetrics.h"
 
 #include <optional>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "MetricsJson.h"
+#include "model/MetricsJson.h"
 
-#include "JsonObject.h"
+#include "model/JsonObject.h"
 
 #include <optional>
 #include <string_view>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ShapeMetrics.h"
-#include "SpmVector.h"
+#include "model/ShapeMetrics.h"
+#include "model/SpmVector.h"
 
 #include <string>
 

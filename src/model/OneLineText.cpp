@@ -1,4 +1,4 @@
-#include "OneLineText.h"
+#include "model/OneLineText.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HRF.h"
+#include "model/HRF.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "Refinement.h"
+#include "model/Refinement.h"
 
 #include <cmath>
 

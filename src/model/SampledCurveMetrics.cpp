@@ -1,6 +1,6 @@
-#include "SampledCurveMetrics.h"
+#include "model/SampledCurveMetrics.h"
 
-#include "MetricRules.h"
+#include "model/MetricRules.h"
 
 #include <cmath>
 #include <cstddef>

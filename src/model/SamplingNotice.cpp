@@ -1,6 +1,6 @@
-#include "SamplingNotice.h"
+#include "model/SamplingNotice.h"
 
-#include "Parameter.h"
+#include "model/Parameter.h"
 
 #include <algorithm>
 #include <charconv>

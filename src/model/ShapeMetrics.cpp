@@ -1,10 +1,10 @@
-#include "ShapeMetrics.h"
+#include "model/ShapeMetrics.h"
 
-#include "ContinuousHrf.h"
-#include "HRF.h"
-#include "MetricRules.h"
-#include "Parameter.h"
-#include "Refinement.h"
+#include "model/ContinuousHrf.h"
+#include "model/HRF.h"
+#include "model/MetricRules.h"
+#include "model/Parameter.h"
+#include "model/Refinement.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "SpmVector.h"
+#include "model/SpmVector.h"
 
-#include "HRF.h"
-#include "NumberText.h"
-#include "OneLineText.h"
-#include "Parameter.h"
+#include "model/HRF.h"
+#include "model/NumberText.h"
+#include "model/OneLineText.h"
+#include "model/Parameter.h"
 
 #include <charconv>
 #include <cmath>

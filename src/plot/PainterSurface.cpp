@@ -1,4 +1,4 @@
-#include "PainterSurface.h"
+#include "plot/PainterSurface.h"
 
 #include <QGuiApplication>
 #include <QFontMetricsF>

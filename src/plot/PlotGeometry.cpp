@@ -1,4 +1,4 @@
-#include "PlotGeometry.h"
+#include "plot/PlotGeometry.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "Readout.h"
+#include "plot/Readout.h"
 
-#include "PlotGeometry.h"
+#include "plot/PlotGeometry.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Surface.h"
+#include "plot/Surface.h"
 
 // The straight segments from a fixed start that pass within a tolerance of
 // every point of a run, for drawing a curve sampled at every pixel column as

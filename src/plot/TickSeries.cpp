@@ -1,4 +1,4 @@
-#include "TickSeries.h"
+#include "plot/TickSeries.h"
 
 namespace TickSeries {
 

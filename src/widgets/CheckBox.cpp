@@ -1,6 +1,6 @@
-#include "CheckBox.h"
+#include "widgets/CheckBox.h"
 
-#include "PainterSurface.h"
+#include "plot/PainterSurface.h"
 
 #include <QIcon>
 #include <QPainter>

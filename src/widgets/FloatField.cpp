@@ -1,4 +1,4 @@
-#include "FloatField.h"
+#include "widgets/FloatField.h"
 
 #include <algorithm>
 #include <array>

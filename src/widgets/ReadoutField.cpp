@@ -1,4 +1,4 @@
-#include "ReadoutField.h"
+#include "widgets/ReadoutField.h"
 
 #include <QPalette>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Color.h"
+#include "plot/Color.h"
 
 #include <QLineEdit>
 

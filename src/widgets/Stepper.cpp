@@ -1,4 +1,4 @@
-#include "Stepper.h"
+#include "widgets/Stepper.h"
 
 #include <QKeyEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FloatControl.h"
+#include "widgets/FloatControl.h"
 
 #include <QWidget>
 

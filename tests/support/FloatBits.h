@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HRF.h"
-#include "Parameter.h"
+#include "model/HRF.h"
+#include "model/Parameter.h"
 
 #include <bit>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "MessageBoxCatcher.h"
+#include "support/MessageBoxCatcher.h"
 
 #include <QApplication>
 #include <QMessageBox>

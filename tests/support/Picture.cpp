@@ -1,4 +1,4 @@
-#include "Picture.h"
+#include "support/Picture.h"
 
 namespace {
 

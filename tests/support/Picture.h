@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RecordingSurface.h"
+#include "support/RecordingSurface.h"
 
 #include <optional>
 #include <string>

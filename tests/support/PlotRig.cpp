@@ -1,4 +1,4 @@
-#include "PlotRig.h"
+#include "support/PlotRig.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CheckBox.h"
-#include "FloatField.h"
-#include "HRFView.h"
-#include "ReadoutField.h"
-#include "Stepper.h"
+#include "widgets/CheckBox.h"
+#include "widgets/FloatField.h"
+#include "app/HRFView.h"
+#include "widgets/ReadoutField.h"
+#include "widgets/Stepper.h"
 
 #include <array>
 

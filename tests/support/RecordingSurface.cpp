@@ -1,4 +1,4 @@
-#include "RecordingSurface.h"
+#include "support/RecordingSurface.h"
 
 void RecordingSurface::record(Call &&call) {
     ++callCount_;

@@ -1,4 +1,4 @@
-#include "UnprivilegedFileAccess.h"
+#include "support/UnprivilegedFileAccess.h"
 
 #include <sys/fsuid.h>
 #include <sys/prctl.h>
