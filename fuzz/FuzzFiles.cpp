@@ -18,7 +18,7 @@
 #include "support/FloatBits.h"
 #include "FuzzInput.h"
 #include "model/HRF.h"
-#include "io/NumberText.h"
+#include "model/NumberText.h"
 #include "model/Parameter.h"
 #include "io/ParameterFile.h"
 #include "Require.h"
@@ -88,11 +88,24 @@ void checkSamples(std::string_view text, SampleFormat format) {
     }
 }
 
-void checkNumber(std::string_view text) {
-    const NumberParse parsed = parseNumber(text);
-    if (!parsed.ok()) return;
-    const NumberParse again = parseNumber(formatNumber(parsed.value));
+template <typename Number>
+void checkNumberIn(std::string_view text, NumberRead<Number> (*read)(std::string_view)) {
+    const NumberRead<Number> parsed = read(text);
+    if (!parsed.ok()) {
+        require(!refusalReason(parsed.status).empty(), "a refused number says why");
+        return;
+    }
+    const NumberRead<Number> again = read(formatNumber(parsed.value));
     require(again.ok() && sameOrBothNaN(again.value, parsed.value), "numbers survive a round trip");
+}
+
+// Both precisions read the same grammar: one refuses what the other refuses
+// as no number.
+void checkNumber(std::string_view text) {
+    checkNumberIn(text, readFloat);
+    checkNumberIn(text, readDouble);
+    require((readFloat(text).status == NumberStatus::NotANumber) == (readDouble(text).status == NumberStatus::NotANumber),
+            "one grammar in both precisions");
 }
 
 // ---- Command line ---------------------------------------------------------

@@ -3,7 +3,7 @@
 // read back and compared with the model.
 
 #include "support/FileFixtures.h"
-#include "io/NumberText.h"
+#include "model/NumberText.h"
 #include "io/ParameterFile.h"
 #include "SampleChecks.h"
 

@@ -47,6 +47,9 @@ TEST(CommandLine, ParameterOptionsTakeNumbersInEveryForm) {
         {{"--ratio=INF"}, Parameter::Ratio, inf},
         {{"--ratio=-infinity"}, Parameter::Ratio, -inf},
         {{"--response-delay=1e-45"}, Parameter::ResponseDelay, std::numeric_limits<float>::denorm_min()},
+        // Read as in the window's fields: the minus sign in the exponent, white space around.
+        {{"--onset=1e\u22123"}, Parameter::Onset, 1e-3f},
+        {{"--tr= 2 "}, Parameter::Tr, 2.0f},
         {{"--tr=1", "--tr=3"}, Parameter::Tr, 3.0f},
     };
     for (const auto &c : cases) {
@@ -113,7 +116,9 @@ TEST(CommandLine, RefusesNamingTheOptionOrFile) {
         {{"--tr", ""}, "--tr: the value is empty"},
         {{"--tr=abc"}, "--tr: 'abc' is not a number"},
         {{"--tr=abc", "--tr=2"}, "--tr: 'abc' is not a number"},
-        {{"--tr= 2"}, "--tr: ' 2' is not a number"},
+        {{"--tr= 2x"}, "--tr: ' 2x' is not a number"},
+        {{"--onset=1e\u22123x"}, "--onset: '1e\u22123x' is not a number"},
+        {{"--onset=-1e-50"}, "--onset: '-1e-50' is beyond single precision's range"},
         {{"--onset=1,5"}, "--onset: '1,5' is not a number"},
         {{"--ratio=0x10"}, "--ratio: '0x10' is not a number"},
         {{"--kernel-length=1e39"}, "--kernel-length: '1e39' is beyond single precision's range"},
@@ -175,6 +180,7 @@ TEST(CommandLine, FitTakesACurveFileAloneWithItsOwnOptions) {
         {{"--fit", "hrf.1D", "--fit-dt", "0.5"}, "hrf.1D", 0.5, ""},
         {{"--fit-dt=0.1", "--fit=hrf.1D", "--tr=0.8"}, "hrf.1D", 0.1, ""},
         {{"--fit=hrf.1D", "--fit-dt=2.5e-3"}, "hrf.1D", 2.5e-3, ""},
+        {{"--fit=hrf.1D", "--fit-dt=1e\u22121"}, "hrf.1D", 0.1, ""},
         {{"saved.hrf.json", "--fit=two.tsv", "--fit-column=b"}, "two.tsv", std::nullopt, "b"},
     };
     for (const auto &c : accepted) {
@@ -199,7 +205,7 @@ TEST(CommandLine, FitTakesACurveFileAloneWithItsOwnOptions) {
         {{"--fit=c.1D", "--fit-dt=inf"}, "--fit-dt: 'inf' is not a number of seconds above 0"},
         {{"--fit=c.1D", "--fit-dt=1e400"}, "--fit-dt: '1e400' is not a number of seconds above 0"},
         {{"--fit=c.1D", "--fit-dt=0.5s"}, "--fit-dt: '0.5s' is not a number of seconds above 0"},
-        {{"--fit=c.1D", "--fit-dt= 0.5"}, "--fit-dt: ' 0.5' is not a number of seconds above 0"},
+        {{"--fit=c.1D", "--fit-dt= 0.5 s"}, "--fit-dt: ' 0.5 s' is not a number of seconds above 0"},
         {{"--fit=c.1D", "--fit-dt=0x10"}, "--fit-dt: '0x10' is not a number of seconds above 0"},
         {{"--fit-dt=1"}, "--fit-dt is for --fit; give --fit=PATH"},
         {{"--fit-column=hrf", "--metrics"}, "--fit-column is for --fit; give --fit=PATH"},

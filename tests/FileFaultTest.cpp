@@ -323,7 +323,7 @@ TEST_F(FileFaultTest, OpenRefusesEveryBadFileAndChangesNothing) {
     const QByteArray valid = ParameterFile::toJson(HRF());
     const auto withValue = [&](Parameter parameter, const char *text) {
         const std::string key = "\"" + std::string(parameterInfo(parameter).key) + "\": ";
-        const QByteArray member = QByteArray::fromStdString(key + shortestText(parameterInfo(parameter).defaultValue));
+        const QByteArray member = QByteArray::fromStdString(key + formatNumber(parameterInfo(parameter).defaultValue));
         EXPECT_TRUE(valid.contains(member)) << member.toStdString();
         return QByteArray(valid).replace(member, QByteArray::fromStdString(key) + text);
     };

@@ -1,4 +1,4 @@
-#include "io/NumberText.h"
+#include "model/NumberText.h"
 #include "model/Parameter.h"
 #include "io/ParameterFile.h"
 #include "SampleChecks.h"

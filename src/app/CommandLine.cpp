@@ -1,13 +1,11 @@
 #include "app/CommandLine.h"
 #include "app/TableText.h"
 
+#include "io/CurveFile.h"
 #include "io/MessageText.h"
-#include "io/NumberText.h"
+#include "model/NumberText.h"
 
-#include <charconv>
-#include <cmath>
 #include <string>
-#include <system_error>
 #include <variant>
 
 namespace {
@@ -71,10 +69,9 @@ CommandLineRequest refusal(const QString &error) {
 std::variant<float, QString> parameterValue(std::string_view key, const QString &text) {
     const QString option = QStringLiteral("--") + tableText(key);
     if (text.isEmpty()) return option + QStringLiteral(": the value is empty");
-    const NumberParse number = parseNumber(text.toStdString());
-    if (number.status == NumberParse::Status::OutOfRange)
-        return option + QStringLiteral(": '%1' is beyond single precision's range").arg(text);
-    if (!number.ok()) return option + QStringLiteral(": '%1' is not a number").arg(text);
+    const NumberRead<float> number = readFloat(text.toStdString());
+    if (!number.ok())
+        return option + QStringLiteral(": '%1' %2").arg(text, QString::fromLatin1(refusalReason(number.status)));
     return number.value;
 }
 
@@ -194,14 +191,9 @@ CommandLineRequest CommandLine::parse(const QStringList &arguments) {
         if (request.fitPath.isEmpty()) return refusal(QStringLiteral("--fit-dt is for --fit; give --fit=PATH"));
         // Read as a double, unlike the parameters: "0.1" is then a tenth of a
         // second, and the 321st value of a file comes at 32 s, not 32.0000005.
-        const std::string text = request.fitIntervalText.toStdString();
-        double interval = 0.0;
-        const auto [end, error] =
-            std::from_chars(text.data(), text.data() + text.size(), interval, std::chars_format::general);
-        if (end != text.data() + text.size() || error != std::errc() || !std::isfinite(interval) || !(interval > 0.0))
-            return refusal(QStringLiteral("--fit-dt: '%1' is not a number of seconds above 0")
-                               .arg(request.fitIntervalText));
-        request.fitInterval = interval;
+        const Outcome<double> interval = readCurveInterval(request.fitIntervalText);
+        if (!interval.ok()) return refusal(QStringLiteral("--fit-dt: ") + interval.error());
+        request.fitInterval = interval.value();
     }
     if (!request.fitColumn.isEmpty() && request.fitPath.isEmpty())
         return refusal(QStringLiteral("--fit-column is for --fit; give --fit=PATH"));

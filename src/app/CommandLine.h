@@ -67,7 +67,7 @@ struct CommandLineRequest {
 
 // The program's command line: hrfplot [OPTIONS] [FILE.hrf.json]. Every
 // parameter of the table is an option under its key, taking a number as
-// parseNumber reads it (NumberText.h), "inf" and "nan" included; both
+// readFloat reads it (NumberText.h), "inf" and "nan" included; both
 // "--tr=1.5" and "--tr 1.5" work, and so do negative values ("--onset -2").
 // The other options are rows of one table in CommandLine.cpp.
 class CommandLine {

@@ -4,7 +4,7 @@
 #include "fit/CurveFit.h"
 #include "fit/FitJson.h"
 #include "model/MetricsJson.h"
-#include "io/NumberText.h"
+#include "model/NumberText.h"
 #include "io/ParameterFile.h"
 #include "model/ShapeMetrics.h"
 #include "model/SpmVector.h"

@@ -2,7 +2,7 @@
 
 #include "io/AtomicWrite.h"
 #include "io/FileText.h"
-#include "io/NumberText.h"
+#include "model/NumberText.h"
 #include "model/Parameter.h"
 
 #include <QIODevice>
@@ -136,15 +136,16 @@ QString typeName(const QJsonValue &value) {
 Outcome<float> parameterValue(const QString &key, const QJsonValue &value, std::string_view rawValue) {
     const QString where = QStringLiteral("key %1: ").arg(quoted(key));
     if (value.isDouble()) {
-        const NumberParse number = parseNumber(rawValue);
+        // QJsonDocument has accepted the number, so only its range can fail here.
+        const NumberRead<float> number = readFloat(rawValue);
         if (number.ok()) return Outcome<float>::success(number.value);
-        return Outcome<float>::failure(where + utf8(rawValue) +
-                                       QStringLiteral(" is beyond single precision's range"));
+        return Outcome<float>::failure(where + utf8(rawValue) + QLatin1Char(' ') +
+                                       latin1(refusalReason(number.status)));
     }
     if (value.isString()) {
         const QString text = value.toString();
         for (const char *name : {"nan", "inf", "-inf"})
-            if (text == QLatin1String(name)) return Outcome<float>::success(parseNumber(name).value);
+            if (text == QLatin1String(name)) return Outcome<float>::success(readFloat(name).value);
         return Outcome<float>::failure(where + quoted(text) +
                                        QStringLiteral(" is not a number; the only strings allowed are \"nan\", "
                                                       "\"inf\" and \"-inf\""));

@@ -1,15 +1,12 @@
 #include "model/SamplingNotice.h"
 
+#include "model/NumberText.h"
 #include "model/Parameter.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 namespace {
-
-// Room for the shortest form of any float, "-1.17549435e-38", with margin.
-constexpr std::size_t kValueBufferSize = 32;
 
 std::string noSamplesReason(const HRF &model) {
     const float tr = model.tr();
@@ -39,13 +36,7 @@ std::string describe(const ParameterInfo &row, float value) {
     std::string text = std::string("aeiou").find(row.shortName.front()) == std::string::npos ? "a " : "an ";
     text += row.shortName;
     text += " of ";
-    if (std::isnan(value)) {
-        text += "nan";  // the sign of a NaN means nothing
-    } else {
-        char buffer[kValueBufferSize];
-        const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
-        text.append(buffer, written.ptr);
-    }
+    text += formatNumber(value);
     if (std::isfinite(value) && !row.unit.empty()) {
         text += ' ';
         text += row.unit;
