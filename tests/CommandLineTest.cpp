@@ -1,6 +1,6 @@
 #include "model/Parameter.h"
-#include "app/CommandLine.h"
-#include "app/CommandLineDriver.h"
+#include "cli/CommandLine.h"
+#include "cli/CommandLineDriver.h"
 #include "io/ParameterFile.h"
 
 #include <QTemporaryDir>
@@ -50,7 +50,6 @@ TEST(CommandLine, ParameterOptionsTakeNumbersInEveryForm) {
         // Read as in the window's fields: the minus sign in the exponent, white space around.
         {{"--onset=1e\u22123"}, Parameter::Onset, 1e-3f},
         {{"--tr= 2 "}, Parameter::Tr, 2.0f},
-        {{"--tr=1", "--tr=3"}, Parameter::Tr, 3.0f},
     };
     for (const auto &c : cases) {
         const CommandLineRequest request = parse(c.arguments);
@@ -89,6 +88,7 @@ TEST(CommandLine, ExportFormatFromTheExtensionOrByName) {
         {{"--export=basis.txt"}, SampleFormat::Fsl},
         {{"--export=basis.txt", "--format=TSV"}, SampleFormat::Tsv},
         {{"--format", "1d", "--export=/dev/stdout"}, SampleFormat::Afni},
+        {{"--export=-", "--format=csv"}, SampleFormat::Csv},
     };
     for (const auto &c : cases) {
         const CommandLineRequest request = parse(c.arguments);
@@ -97,10 +97,53 @@ TEST(CommandLine, ExportFormatFromTheExtensionOrByName) {
     }
 }
 
+// "-" is the standard output, for one output only, in a format named outright.
+TEST(CommandLine, StandardOutputTakesOneOutputInANamedFormat) {
+    const CommandLineRequest samples = parse({"--export=-", "--format=tsv"});
+    ASSERT_EQ(samples.action, Action::Export) << samples.error.toStdString();
+    EXPECT_TRUE(CommandLineRequest::isStandardOutput(samples.exportPath));
+    const struct {
+        QStringList arguments;
+        CommandLineRequest::PlotFormat format;
+    } plots[] = {
+        {{"--export-plot=-", "--plot-format=SVG"}, CommandLineRequest::PlotFormat::Svg},
+        {{"--export-plot=p.png"}, CommandLineRequest::PlotFormat::Png},
+        {{"--export-plot=p.png", "--plot-format=pdf"}, CommandLineRequest::PlotFormat::Pdf},
+    };
+    for (const auto &c : plots) {
+        const CommandLineRequest request = parse(c.arguments);
+        ASSERT_EQ(request.action, Action::Export) << request.error.toStdString();
+        EXPECT_EQ(request.plotFormat, c.format) << c.arguments.join(' ').toStdString();
+    }
+    const struct {
+        QStringList arguments;
+        const char *error;
+    } refused[] = {
+        {{"--export=-"},
+         "--export: cannot tell the format of '-' from its extension (.csv, .tsv, .1D or .txt); give --format with "
+         "csv, tsv, 1d or fsl"},
+        {{"--export-plot=-"},
+         "--export-plot: cannot tell the format of '-' from its extension; use .png, .svg or .pdf, or give "
+         "--plot-format"},
+        {{"--plot-format=png"}, "--plot-format is for --export-plot; give --export-plot=PATH"},
+        {{"--export-plot=p.png", "--plot-format=gif"}, "--plot-format: unknown format 'gif'; use png, svg or pdf"},
+        {{"--export=-", "--format=csv", "--metrics"},
+         "only one of --export=-, --export-plot=- and --metrics can write to the standard output"},
+        {{"--export=-", "--format=csv", "--export-plot=-", "--plot-format=png"},
+         "only one of --export=-, --export-plot=- and --metrics can write to the standard output"},
+    };
+    for (const auto &c : refused) {
+        const CommandLineRequest request = parse(c.arguments);
+        EXPECT_EQ(request.action, Action::Refuse) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(request.error.toStdString(), c.error) << c.arguments.join(' ').toStdString();
+    }
+}
+
 TEST(CommandLine, HelpAndVersionWinOverEverythingButAnUnknownOption) {
     EXPECT_EQ(parse({"--help", "--tr=abc"}).action, Action::ShowHelp);
     EXPECT_EQ(parse({"-h"}).action, Action::ShowHelp);
     EXPECT_EQ(parse({"--version", "--export=x.dat"}).action, Action::ShowVersion);
+    EXPECT_EQ(parse({"--help", "--tr=1", "--tr=2"}).action, Action::ShowHelp);
     EXPECT_EQ(parse({"--bogus", "--help"}).action, Action::Refuse);
     EXPECT_EQ(CommandLine::versionText(), QStringLiteral("hrfplot " HRFPLOT_VERSION));
 }
@@ -115,7 +158,11 @@ TEST(CommandLine, RefusesNamingTheOptionOrFile) {
         {{"--tr="}, "--tr: the value is empty"},
         {{"--tr", ""}, "--tr: the value is empty"},
         {{"--tr=abc"}, "--tr: 'abc' is not a number"},
-        {{"--tr=abc", "--tr=2"}, "--tr: 'abc' is not a number"},
+        // An option given twice is a mistake, whatever its values.
+        {{"--tr=abc", "--tr=2"}, "--tr is given more than once; give each option once"},
+        {{"--tr=1", "-tr", "1"}, "--tr is given more than once; give each option once"},
+        {{"--export=a.csv", "--export=b.csv"}, "--export is given more than once; give each option once"},
+        {{"--metrics", "--metrics"}, "--metrics is given more than once; give each option once"},
         {{"--tr= 2x"}, "--tr: ' 2x' is not a number"},
         {{"--onset=1e\u22123x"}, "--onset: '1e\u22123x' is not a number"},
         {{"--onset=-1e-50"}, "--onset: '-1e-50' is beyond single precision's range"},

@@ -4,7 +4,7 @@
 // interval question, and each gives what the one reader gives, within the
 // values that place takes (a curve is finite, an interval above 0).
 
-#include "app/CommandLine.h"
+#include "cli/CommandLine.h"
 #include "io/CurveFile.h"
 #include "io/ParameterFile.h"
 #include "model/NumberText.h"

@@ -1,7 +1,7 @@
 #include "app/PlotExport.h"
 
 #include "app/HRFView.h"
-#include "io/AtomicWrite.h"
+#include "io/OutputFile.h"
 #include "plot/PainterSurface.h"
 
 #include <QFileInfo>
@@ -45,7 +45,7 @@ QImage image(HRFView &view, QSize size, double scale) {
 }
 
 bool write(HRFView &view, const QString &path, Format format, QSize size, double scale, QString *error) {
-    const QString problem = writeAtomically(path, [&](QIODevice &device) {
+    const QString problem = writeOutput(path, [&](QIODevice &device) {
         switch (format) {
         case Format::Png:
             return image(view, size, scale).save(&device, "PNG");

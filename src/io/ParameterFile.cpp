@@ -206,6 +206,12 @@ QByteArray toJson(const HRF &parameters) {
 }
 
 Outcome<HRF> fromJson(const QByteArray &text) {
+    // Nothing at all is no JSON error at some offset: the file is empty (an
+    // editor that saved nothing, a write that never happened).
+    std::string_view content(text.constData(), static_cast<std::size_t>(text.size()));
+    if (content.starts_with(kUtf8ByteOrderMark)) content.remove_prefix(kUtf8ByteOrderMark.size());
+    if (content.find_first_not_of(kJsonSpace) == std::string_view::npos)
+        return Result::failure(QStringLiteral("the file is empty"));
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
     if (parseError.error != QJsonParseError::NoError)

@@ -19,6 +19,10 @@ std::string noSamplesReason(const HRF &model) {
         return kernel == 0.0f ? "the kernel length and the repetition time are both 0"
                               : "the kernel length and the repetition time are both infinite";
     }
+    // Either sign: a quotient of 0 by 0 is told above, and by any other
+    // kernel length it is no reason a person would recognise.
+    if (tr == 0.0f) return "the repetition time is 0";
+    if (kernel == 0.0f) return "the kernel length is 0";
     if (quotient < 0.0f) return "the kernel length and the repetition time have opposite signs";
     if (quotient < 1.0f) return "the kernel is shorter than one repetition time";
     // A count of 1 or more that the model still refuses is too large for it.
