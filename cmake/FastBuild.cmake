@@ -5,7 +5,10 @@
 #   - precompiled headers for the targets that include Qt's widgets or
 #     GoogleTest (hrfplot_precompile_headers below).
 # Both would hide faults a file makes on its own: a missing include, or two
-# files' internal names that clash or, worse, resolve to the other's. The
+# files' internal names that clash or, worse, resolve to the other's. Forced-in
+# headers can also change what a call means: the file layer names its own
+# quoted(), which std::quoted outbids by argument-dependent lookup once
+# <iomanip> is in, so the file layer gets neither. The
 # ordinary build (the "default" preset, which CI builds too) compiles every
 # file alone with nothing forced in, so such faults still fail there.
 option(HRFPLOT_FAST_BUILD "Unity builds and precompiled headers (for the sanitizer and fuzz builds)" OFF)
