@@ -21,19 +21,16 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://github.com/hrfplot/hrfplot)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Qt draws the window icon with its SVG plugin, which nothing links.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS libqt6svg6)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# The description's further lines, each starting with a space as Debian's
-# control files want them.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- hrfplot plots the double-gamma haemodynamic response function (HRF), the
- model of the blood-oxygen response that functional MRI analyses convolve
- their designs with, as the scanner samples it: one sample per repetition
- time. It shows what a change of repetition time, onset, delay or dispersion
- does to the response, the undershoot and the HRF, measures the curve's
- shape, exports samples for AFNI, FSL and pandas, and fits the model to a
- curve from another package, in the window or from the command line.")
+# The description's further lines; CPack puts the summary above them as the
+# synopsis and indents them as Debian's control files want.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "hrfplot plots the double-gamma haemodynamic response function (HRF), the
+model of the blood-oxygen response that functional MRI analyses convolve
+their designs with, as the scanner samples it: one sample per repetition
+time. It shows what a change of repetition time, onset, delay or dispersion
+does to the response, the undershoot and the HRF, measures the curve's
+shape, exports samples for AFNI, FSL and pandas, and fits the model to a
+curve from another package, in the window or from the command line.")
 
 # Packaging installs what is built and builds nothing: scripts/package builds
 # the program and its data first, not the tests, which install nothing.
