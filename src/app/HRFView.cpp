@@ -167,13 +167,8 @@ void HRFView::resetValues() {
 
 void HRFView::drawRect(Surface &surface) {
     const ViewRect bounds{0.0f, 0.0f, static_cast<float>(width()), static_cast<float>(height())};
-    installTrackingArea(bounds);
     geometry_ = DocumentPlot::draw(surface, *document_, bounds, devicePixelRatioF());
-}
-
-void HRFView::installTrackingArea(const ViewRect &bounds) {
-    trackingAreas_.clear();
-    trackingAreas_.push_back({bounds, kTrackingOptions});
+    trackedBounds_ = bounds;
 }
 
 void HRFView::paintEvent(QPaintEvent *) {
@@ -263,25 +258,21 @@ void HRFView::keyPressEvent(QKeyEvent *event) {
     event->accept();
 }
 
-bool HRFView::pointerIsTracked(ViewPoint location) const {
-    if (!isActiveWindow()) return false;
-    // Pixel rows 0 to height - 1, counted downwards, lie at view heights
-    // height down to 1: flipped to the view's y-up space, an area holds its
-    // top edge and not its bottom one, while across it holds its left edge.
-    for (const TrackingArea &area : trackingAreas_) {
-        const ViewRect &r = area.rect;
-        if (location.x >= r.x && location.x < r.x + r.width && location.y > r.y && location.y <= r.y + r.height)
-            return true;
-    }
-    return false;
+bool HRFView::pointerIsTracked(QPointF position) const {
+    // Mouse tracking delivers moves over the view; a drag also delivers them
+    // beyond it, where the read-out does not follow.
+    if (!trackedBounds_ || !isActiveWindow()) return false;
+    return position.x() >= 0.0 && position.x() < trackedBounds_->width && position.y() >= 0.0 &&
+           position.y() < trackedBounds_->height;
 }
 
 void HRFView::mouseMoveEvent(QMouseEvent *event) {
     const QPointF position = event->position();
+    // The view's own space counts y upwards from the bottom edge.
     const ViewPoint location{static_cast<float>(position.x()), static_cast<float>(height() - position.y())};
-    if (pointerIsTracked(location)) mouseMoved(location);
+    if (pointerIsTracked(position)) mouseMoved(location);
 }
 
 void HRFView::leaveEvent(QEvent *) {
-    if (!trackingAreas_.empty() && isActiveWindow()) mouseExited();
+    if (trackedBounds_ && isActiveWindow()) mouseExited();
 }
