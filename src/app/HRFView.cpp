@@ -76,7 +76,10 @@ void HRFView::awakeFromNib() {
 }
 
 void HRFView::documentChanged(unsigned changes) {
-    if (changes & HrfDocument::Parameters) updateValues();
+    if (changes & HrfDocument::Parameters) {
+        updateValues();
+        followParameters();
+    }
     if (changes & HrfDocument::Pins) emit pinsChanged();
     if (changes & HrfDocument::Readout) {
         refreshReadout();
@@ -188,12 +191,36 @@ void HRFView::mouseMoved(ViewPoint location) {
     const std::optional<std::size_t> nearest =
         Readout::nearestSample(document_->samples(), geometry_.timeMap(), location.x);
     if (!nearest) return;
+    pointer_ = location;
     showReadout(*nearest, ReadoutSource::Pointer);
+}
+
+void HRFView::followParameters() {
+    const std::optional<ReadoutSample> shown = document_->readout();
+    if (!shown) return;
+    const std::vector<ResponseSample> &samples = document_->samples();
+    if (shown->source == ReadoutSource::Pointer && pointer_) {
+        // The time scale of the next redraw: it depends on the kernel length
+        // and the view's width alone, not on the samples.
+        const PlotGeometry next = PlotGeometry::fit({}, document_->model().kernelLength(),
+                                                    static_cast<float>(width()), static_cast<float>(height()));
+        if (const std::optional<std::size_t> nearest = Readout::nearestSample(samples, next.timeMap(), pointer_->x)) {
+            document_->showReadout(*nearest, ReadoutSource::Pointer);
+            return;
+        }
+    } else if (shown->index < samples.size()) {
+        refreshReadout();
+        return;
+    }
+    document_->hideReadout();
 }
 
 void HRFView::showReadout(std::size_t index, ReadoutSource source) { document_->showReadout(index, source); }
 
-void HRFView::mouseExited() { document_->hideReadout(); }
+void HRFView::mouseExited() {
+    pointer_.reset();
+    document_->hideReadout();
+}
 
 void HRFView::refreshReadout() {
     const std::optional<ReadoutSample> &shown = document_->readout();

@@ -159,6 +159,10 @@ private:
     void bindVisibility();
     // The read-out fields from the document's read-out sample.
     void refreshReadout();
+    // After a parameter change, a shown read-out shows the new values of the
+    // same sample (moved there by a key) or of the sample now under the
+    // pointer; one whose sample is gone is hidden.
+    void followParameters();
     bool pointerIsTracked(QPointF position) const;
 
     std::shared_ptr<HrfDocument> document_;
@@ -166,5 +170,7 @@ private:
     QUndoStack *undoStack_ = nullptr;
     Outlets outlets;
     PlotGeometry geometry_;
+    // Where the pointer was last followed, in view space, while it is over the view.
+    std::optional<ViewPoint> pointer_;
     std::optional<ViewRect> trackedBounds_;
 };
