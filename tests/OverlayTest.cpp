@@ -189,6 +189,7 @@ TEST_F(OverlayTest, FitAndApplySetTheCurvesParametersInOneUndoStep) {
 
     auto *fit = panel->findChild<QPushButton *>(QStringLiteral("fitButton"));
     ASSERT_NE(fit, nullptr);
+    EXPECT_EQ(fit->accessibleName(), QStringLiteral("Fit other.csv")) << "each pin's button says which curve";
     QTest::mouseClick(fit, Qt::LeftButton);
     auto *dialog = window->findChild<FitDialog *>(QStringLiteral("fitDialog"));
     ASSERT_NE(dialog, nullptr);
