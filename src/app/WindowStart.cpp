@@ -1,5 +1,7 @@
 #include "app/WindowStart.h"
 
+#include "document/HrfDocument.h"
+
 #include "cli/CommandLineDriver.h"
 #include "app/HRFView.h"
 #include "app/MainWindow.h"
@@ -33,10 +35,10 @@ std::optional<PlotExport::Format> plotFormatOf(const CommandLineRequest &request
 } // namespace
 
 int exportPlotWithoutWindow(const CommandLineRequest &request, const HRF &parameters, QTextStream &err) {
-    // The window is built but never shown: its plot, with every curve on, is
-    // what the picture is drawn from.
-    MainWindow window;
-    window.view()->setParameters(parameters);
+    // The window's plot at start, every curve on, drawn from a document of
+    // its own: no window is needed.
+    HrfDocument document;
+    document.setParameters(parameters);
     // The command line has settled the format, from --plot-format or the
     // path's extension.
     const std::optional<PlotExport::Format> format = plotFormatOf(request);
@@ -45,7 +47,7 @@ int exportPlotWithoutWindow(const CommandLineRequest &request, const HRF &parame
         return kExitUsage;
     }
     QString error;
-    if (!PlotExport::write(*window.view(), request.exportPlotPath, *format, QSize(request.plotWidth, request.plotHeight),
+    if (!PlotExport::write(document, request.exportPlotPath, *format, QSize(request.plotWidth, request.plotHeight),
                            1.0, &error)) {
         reportError(err, error);
         return kExitWriteFailed;
