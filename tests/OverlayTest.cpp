@@ -396,12 +396,12 @@ TEST_F(OverlayTest, CurvesAreReadInDoublePrecisionPinnedAndFitted) {
 
     for (const WrittenCurve *c : {&scipy, &longTail, &tiny, &lines}) {
         SCOPED_TRACE(c->name);
-        window->view()->clearPins();
+        window->document().clearPins();
         const QString path = write(c->name, textOf(*c));
         CurveReadOptions options;
         if (!c->table) options.interval = c->interval;
         ASSERT_TRUE(window->overlayCurveFrom(path, options));
-        const HRFView::Pin &pin = window->view()->pins().front();
+        const Pin &pin = window->view()->document().pins().front();
         ASSERT_TRUE(pin.file.has_value());
         EXPECT_EQ(pin.file->times, c->times);
         EXPECT_EQ(pin.file->values, c->values) << "the file's own numbers, bit for bit";
