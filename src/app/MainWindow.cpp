@@ -717,8 +717,8 @@ bool MainWindow::overlayCurveFrom(const QString &path, const CurveReadOptions &o
     Pin pin;
     pin.label = QFileInfo(path).fileName().toStdString();
     // The plot draws floats; the fit and the metrics use the numbers as read.
-    pin.times.assign(curve.times.begin(), curve.times.end());
-    pin.values.assign(curve.values.begin(), curve.values.end());
+    pin.times = toSinglePrecision(curve.times);
+    pin.values = toSinglePrecision(curve.values);
     SampledCurveMetrics metrics = measureSampledCurve(curve.times, curve.values);
     pin.file = FileCurve{std::move(curve.times), std::move(curve.values), std::move(metrics)};
     if (!document_->addPin(std::move(pin))) return false;  // full: checked above
