@@ -1,3 +1,4 @@
+#include "design/DesignGenerator.h"
 #include "design/DesignMatrix.h"
 #include "model/Parameter.h"
 
@@ -137,6 +138,39 @@ TEST(DesignMatrix, DefaultVolumeCount) {
     EXPECT_EQ(defaultVolumeCount({}, 2.0, 32.0), 16u);
     EXPECT_EQ(defaultVolumeCount({}, 0.0, 32.0), kMaxDesignVolumes);
     EXPECT_EQ(defaultVolumeCount({}, NAN, 32.0), 1u);
+}
+
+// The teaching designs: blocks after rests; jittered intervals within their
+// bounds, the same for the same seed, different for another.
+TEST(DesignGenerator, MakesBlockAndEventRelatedDesigns) {
+    const GeneratedDesign blocks = blockDesign(20, 10, 3);
+    ASSERT_TRUE(blocks.ok()) << blocks.error;
+    ASSERT_EQ(blocks.condition.events.size(), 3u);
+    EXPECT_EQ(blocks.condition.events[0].onset, 10.0);
+    EXPECT_EQ(blocks.condition.events[2].onset, 70.0);
+    EXPECT_EQ(blocks.condition.events[2].duration, 20.0);
+
+    const GeneratedDesign events = eventRelatedDesign(500, 4, 1.5, 0.5, 7);
+    ASSERT_TRUE(events.ok()) << events.error;
+    double previous = 0.0, sum = 0.0;
+    for (const DesignEvent &e : events.condition.events) {
+        EXPECT_GE(e.onset - previous, 2.5);
+        EXPECT_LE(e.onset - previous, 5.5);
+        EXPECT_EQ(e.duration, 0.5);
+        sum += e.onset - previous;
+        previous = e.onset;
+    }
+    EXPECT_NEAR(sum / 500, 4.0, 0.1);
+    EXPECT_EQ(eventRelatedDesign(500, 4, 1.5, 0.5, 7).condition.events.back().onset, previous);
+    EXPECT_NE(eventRelatedDesign(500, 4, 1.5, 0.5, 8).condition.events.back().onset, previous);
+
+    EXPECT_NE(blockDesign(0, 10, 3).error.find("block length"), std::string::npos);
+    EXPECT_NE(blockDesign(20, -1, 3).error.find("rest length"), std::string::npos);
+    EXPECT_NE(blockDesign(20, 10, 0).error.find("count"), std::string::npos);
+    EXPECT_NE(eventRelatedDesign(10, 4, 4, 0, 1).error.find("jitter"), std::string::npos);
+    EXPECT_NE(eventRelatedDesign(10, NAN, 0, 0, 1).error.find("mean interval"), std::string::npos);
+    EXPECT_NE(eventRelatedDesign(10, 4, 0, -1, 1).error.find("duration"), std::string::npos);
+    EXPECT_NE(eventRelatedDesign(kMaxGeneratedEvents + 1, 4, 0, 0, 1).error.find("count"), std::string::npos);
 }
 
 } // namespace

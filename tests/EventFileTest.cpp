@@ -1,4 +1,5 @@
 #include "io/EventFile.h"
+#include "io/EventSet.h"
 #include "support/FileFixtures.h"
 
 #include <QDir>
@@ -172,6 +173,37 @@ TEST(EventFile, ReadsFilesByPath) {
 
     EXPECT_EQ(skippedRowsNote(bad, 0), QString());
     EXPECT_EQ(skippedRowsNote(bad, 2), bad + QStringLiteral(": 2 rows with \"n/a\" in the onset, duration or modulation left out"));
+}
+
+// Several files: conditions in file order, notes per file that left rows out,
+// all or nothing, and no two conditions of one name.
+TEST(EventFile, ReadsSeveralFilesTogether) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("other")));
+    const QString bids = folder.filePath(QStringLiteral("events.tsv"));
+    const QString faces = folder.filePath(QStringLiteral("faces.txt"));
+    const QString again = folder.filePath(QStringLiteral("other/faces.txt"));
+    const QString bad = folder.filePath(QStringLiteral("bad.txt"));
+    ASSERT_TRUE(writeFile(bids, "onset\tduration\ttrial_type\n1\t1\tgo\nn/a\t1\tgo\n"));
+    ASSERT_TRUE(writeFile(faces, "0 10 1\n"));
+    ASSERT_TRUE(writeFile(again, "5 10 1\n"));
+    ASSERT_TRUE(writeFile(bad, "0 x 1\n"));
+
+    const Outcome<EventSet> set = readEventFiles({bids, faces}, {});
+    ASSERT_TRUE(set.ok()) << set.error().toStdString();
+    ASSERT_EQ(set.value().conditions.size(), 2u);
+    EXPECT_EQ(describe(set.value().conditions[0]), "go: 1/1/1");
+    EXPECT_EQ(describe(set.value().conditions[1]), "faces: 0/10/1");
+    EXPECT_EQ(set.value().notes, QStringList{skippedRowsNote(bids, 1)});
+
+    const Outcome<EventSet> twice = readEventFiles({faces, again}, {});
+    ASSERT_FALSE(twice.ok());
+    EXPECT_EQ(twice.error(), again + QStringLiteral(": the condition \"faces\" comes from an earlier file too; rename one of the files"));
+    const Outcome<EventSet> broken = readEventFiles({faces, bad}, {});
+    ASSERT_FALSE(broken.ok());
+    EXPECT_TRUE(broken.error().startsWith(bad + QStringLiteral(": line 1:"))) << broken.error().toStdString();
+    EXPECT_FALSE(readEventFiles({}, {}).ok());
 }
 
 } // namespace
