@@ -25,6 +25,13 @@ std::string describe(const DesignCondition &condition) {
     return text;
 }
 
+// A file written in the folder; its path.
+QString fileIn(const QTemporaryDir &folder, const char *name, const QByteArray &content) {
+    const QString path = folder.filePath(QString::fromUtf8(name));
+    EXPECT_TRUE(writeFile(path, content)) << name;
+    return path;
+}
+
 std::vector<std::string> describe(const EventTable &table) {
     std::vector<std::string> out;
     for (const DesignCondition &c : table.conditions) out.push_back(describe(c));
@@ -145,13 +152,10 @@ TEST(EventFile, RefusesMoreThanTheEventLimit) {
 TEST(EventFile, ReadsFilesByPath) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QString fsl = folder.filePath(QStringLiteral("faces.txt"));
-    const QString afni = folder.filePath(QStringLiteral("houses.1D"));
-    const QString bad = folder.filePath(QStringLiteral("bad events.tsv"));
+    const QString fsl = fileIn(folder, "faces.txt", "0 10 1\n");
+    const QString afni = fileIn(folder, "houses.1D", "0 10 1\n");
+    const QString bad = fileIn(folder, "bad events.tsv", "onset\tduration\n1\tx\n");
     const QString large = folder.filePath(QStringLiteral("large.tsv"));
-    ASSERT_TRUE(writeFile(fsl, "0 10 1\n"));
-    ASSERT_TRUE(writeFile(afni, "0 10 1\n"));
-    ASSERT_TRUE(writeFile(bad, "onset\tduration\n1\tx\n"));
     QFile big(large);
     ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(kMaxEventFileSize + 1));
     big.close();
@@ -181,14 +185,10 @@ TEST(EventFile, ReadsSeveralFilesTogether) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("other")));
-    const QString bids = folder.filePath(QStringLiteral("events.tsv"));
-    const QString faces = folder.filePath(QStringLiteral("faces.txt"));
-    const QString again = folder.filePath(QStringLiteral("other/faces.txt"));
-    const QString bad = folder.filePath(QStringLiteral("bad.txt"));
-    ASSERT_TRUE(writeFile(bids, "onset\tduration\ttrial_type\n1\t1\tgo\nn/a\t1\tgo\n"));
-    ASSERT_TRUE(writeFile(faces, "0 10 1\n"));
-    ASSERT_TRUE(writeFile(again, "5 10 1\n"));
-    ASSERT_TRUE(writeFile(bad, "0 x 1\n"));
+    const QString bids = fileIn(folder, "events.tsv", "onset\tduration\ttrial_type\n1\t1\tgo\nn/a\t1\tgo\n");
+    const QString faces = fileIn(folder, "faces.txt", "0 10 1\n");
+    const QString again = fileIn(folder, "other/faces.txt", "5 10 1\n");
+    const QString bad = fileIn(folder, "bad.txt", "0 x 1\n");
 
     const Outcome<EventSet> set = readEventFiles({bids, faces}, {});
     ASSERT_TRUE(set.ok()) << set.error().toStdString();
