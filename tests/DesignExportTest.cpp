@@ -1,4 +1,5 @@
 #include "io/DesignExport.h"
+#include "io/DesignJob.h"
 #include "support/FileFixtures.h"
 #include "support/FileSizeLimit.h"
 
@@ -115,6 +116,51 @@ TEST(DesignExport, FailedWritesChangeNothing) {
     EXPECT_TRUE(writeDesign(smallDesign(), SampleFormat::Fsl, parent.filePath(QStringLiteral("plain")))
                     .contains(QStringLiteral("this is a file")));
     EXPECT_TRUE(writeDesign(smallDesign(), SampleFormat::Csv, existing).contains(QStringLiteral("it is a folder")));
+}
+
+ParameterValues defaultValues() {
+    ParameterValues v{};
+    for (const ParameterInfo &row : kParameters) v[parameterIndex(row.id)] = row.defaultValue;
+    return v;
+}
+
+// From events files to a written design: the run long enough for the last
+// event and the kernel unless given; a bad file or a design the parameters
+// cannot make writes nothing; a failed write says so as such.
+TEST(DesignJob, ReadsBuildsAndWrites) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString events = folder.filePath(QStringLiteral("events.tsv"));
+    ASSERT_TRUE(writeFile(events, "onset\tduration\ttrial_type\n0\t10\tgo\nn/a\t1\tgo\n20\t0\tstop\n"));
+    DesignJob job;
+    job.eventPaths = {events};
+    job.exportPath = folder.filePath(QStringLiteral("design.tsv"));
+    job.format = SampleFormat::Tsv;
+    job.design.derivatives = true;
+    const DesignJobResult done = runDesignJob(defaultValues(), job);
+    ASSERT_EQ(done.status, DesignJobResult::Status::Written) << done.error.toStdString();
+    EXPECT_EQ(done.notes.size(), 1);
+    const QList<QByteArray> lines = contentOf(job.exportPath).split('\n');
+    EXPECT_EQ(lines[0], "time\tgo\tgo_derivative\tgo_dispersion\tstop\tstop_derivative\tstop_dispersion");
+    EXPECT_EQ(lines.size(), 26 + 2); // ceil((20 + 32) / 2) rows, the header and the final line break
+
+    job.volumes = 5;
+    ASSERT_EQ(runDesignJob(defaultValues(), job).status, DesignJobResult::Status::Written);
+    EXPECT_EQ(contentOf(job.exportPath).count('\n'), 6);
+
+    const auto before = treeOf(folder.path());
+    DesignJob bad = job;
+    bad.eventPaths = {folder.filePath(QStringLiteral("missing.tsv"))};
+    EXPECT_EQ(runDesignJob(defaultValues(), bad).status, DesignJobResult::Status::BadInput);
+    ParameterValues negative = defaultValues();
+    negative[parameterIndex(Parameter::Ratio)] = 0.5;
+    const DesignJobResult refused = runDesignJob(negative, job);
+    EXPECT_EQ(refused.status, DesignJobResult::Status::BadInput);
+    EXPECT_TRUE(refused.error.startsWith(QStringLiteral("cannot make the design: the area of the HRF"))) << refused.error.toStdString();
+    DesignJob unwritable = job;
+    unwritable.exportPath = folder.path();
+    EXPECT_EQ(runDesignJob(defaultValues(), unwritable).status, DesignJobResult::Status::WriteFailed);
+    EXPECT_EQ(treeOf(folder.path()), before);
 }
 
 } // namespace
