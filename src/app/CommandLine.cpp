@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/DesignCommandLine.h"
 #include "app/TableText.h"
 
 #include "io/MessageText.h"
@@ -106,6 +107,7 @@ CommandLine::CommandLine()
         else
             parser_.addOption(QCommandLineOption(QString::fromLatin1(row.name), QString::fromLatin1(row.description)));
     }
+    addDesignOptions(parser_);
     parser_.addPositionalArgument(QStringLiteral("FILE"),
                                   QStringLiteral("A parameter file (.hrf.json) to start from; options override its "
                                                  "values."),
@@ -149,7 +151,16 @@ CommandLineRequest CommandLine::parse(const QStringList &arguments) {
         return refusal(QStringLiteral("more than one parameter file: '%1' and '%2'").arg(files[0], files[1]));
     if (!files.isEmpty()) request.parameterFile = files.front();
 
-    if (!request.formatName.isEmpty()) {
+    if (hasDesignOptions(parser_)) {
+        if (!request.exportPath.isEmpty() && !request.formatName.isEmpty())
+            return refusal(QStringLiteral("--format: with both --export and --export-design it is unclear which it is "
+                                          "for; run them separately"));
+        std::variant<DesignJob, QString> job = designJobFrom(parser_, request.exportPath.isEmpty() ? request.formatName : QString());
+        if (const QString *error = std::get_if<QString>(&job)) return refusal(*error);
+        request.design = std::move(std::get<DesignJob>(job));
+        request.action = CommandLineRequest::Action::Export;
+    }
+    if (!request.formatName.isEmpty() && !(request.design && request.exportPath.isEmpty())) {
         request.exportFormat = sampleFormatForName(request.formatName);
         if (!request.exportFormat)
             return refusal(QStringLiteral("--format: unknown format '%1'; use %2")
@@ -227,6 +238,8 @@ QString CommandLine::helpText() const {
                           "  hrfplot --response-delay=5 --metrics  peak, width, undershoot ... as JSON\n"
                           "  hrfplot --fit=canonical.csv           the parameters that draw a curve, as JSON\n"
                           "  hrfplot --fit=hrf.1D --fit-dt=0.5     the same for one value every 0.5 s\n"
+                          "  hrfplot --tr=0.8 --events=sub-01_task-x_events.tsv --derivatives --export-design=design.tsv\n"
+                          "                                        the exact regressors of a BIDS run, per volume\n"
                           "\nExit status: 0 done, 1 a file could not be written or the curve does not fit\n"
                           "the model (the fit's JSON is printed all the same), 2 a wrong command line or\n"
                           "a parameter file or curve file that cannot be used.\n");

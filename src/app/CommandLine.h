@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Parameter.h"
+#include "io/DesignJob.h"
 #include "io/SampleFormat.h"
 
 #include <QCommandLineParser>
@@ -15,7 +16,8 @@
 struct CommandLineRequest {
     enum class Action {
         OpenWindow,
-        // Work without a window: --export, --export-plot, --metrics, in that order.
+        // Work without a window: --export, --export-plot, --metrics,
+        // --export-design, in that order.
         Export,
         // Fit the model to a curve read from a file (--fit), without a window;
         // alone, never with Export's work.
@@ -50,6 +52,10 @@ struct CommandLineRequest {
 
     // --metrics: the shape metrics as one JSON object on standard output.
     bool metrics = false;
+
+    // --export-design=PATH and the events and options it needs
+    // (DesignCommandLine.h); the parameters are the request's.
+    std::optional<DesignJob> design;
 
     // --fit=PATH: the curve to fit. --fit-dt=SECONDS as given and its value
     // (a decimal read in double precision, finite, above 0): the interval

@@ -34,6 +34,17 @@ int exportSamples(const CommandLineRequest &request, const HRF &parameters, QTex
     return kExitSuccess;
 }
 
+int exportDesign(const DesignJob &job, const HRF &parameters, QTextStream &err) {
+    const DesignJobResult result = runDesignJob(parameterValues(parameters), job);
+    for (const QString &note : result.notes) reportError(err, note);
+    switch (result.status) {
+    case DesignJobResult::Status::Written: return kExitSuccess;
+    case DesignJobResult::Status::BadInput: reportError(err, result.error); return kExitUsage;
+    case DesignJobResult::Status::WriteFailed: reportError(err, result.error); return kExitWriteFailed;
+    }
+    return kExitUsage;
+}
+
 // Each piece of work in turn; the first that fails ends the run.
 int runExports(const CommandLineRequest &request, QTextStream &out, QTextStream &err, const PlotExporter &exportPlot) {
     const Outcome<HRF> parameters = requestedParameters(request);
@@ -55,6 +66,7 @@ int runExports(const CommandLineRequest &request, QTextStream &out, QTextStream 
         out << QString::fromStdString(metricsJson(computeShapeMetrics(model), toSpm(model))) << '\n';
         out.flush();
     }
+    if (request.design) return exportDesign(*request.design, parameters.value(), err);
     return kExitSuccess;
 }
 
