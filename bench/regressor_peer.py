@@ -180,6 +180,14 @@ def hrfplot_regressor(binary, events, tr, volumes):
     return table[:, 1], elapsed
 
 
+def startup_time(binary, repeats):
+    """The best time of a run that does nothing but start and print its version."""
+    def run():
+        subprocess.run([binary, "--version"], check=True, stdout=subprocess.DEVNULL,
+                       env={**os.environ, "QT_QPA_PLATFORM": "offscreen"})
+    return best_time(run, repeats)[1]
+
+
 def best_time(function, repeats):
     best = float("inf")
     for _ in range(repeats):
@@ -198,6 +206,9 @@ def main():
     parser.add_argument("--hrfplot", help="the hrfplot binary whose exact regressor is the reference")
     parser.add_argument("--repeats", type=int, default=5, help="best of this many runs for each time")
     args = parser.parse_args()
+    if args.hrfplot:
+        print(f"hrfplot's start-up alone (--version): {startup_time(args.hrfplot, args.repeats) * 1e3:.1f} ms; "
+              "the process times below include it")
 
     print(f"{'TR':>4} {'design':<38} {'nilearn os50 %':>14} {'SPM 16 bins %':>13} "
           f"{'nilearn ms':>10} {'SPM ms':>7} {'exact (scipy) ms':>16}" +
