@@ -1,4 +1,5 @@
 #include "design/DesignMatrix.h"
+#include "design/ExactRegressor.h"
 #include "model/Parameter.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +210,24 @@ TEST(ExactRegressor, AreaScaleGivesUnitBlocksAndUnitImpulses) {
     double sum = 0.0;
     for (double x : sticks.matrix.columns[0].values) sum += x * 0.01;
     EXPECT_NEAR(sum, 1.0, 1e-6);
+}
+
+// Kernels evaluated together, sharing their terms, give what each gives alone.
+TEST(ExactRegressor, SharedTermsGiveEachKernelsOwnRegressor) {
+    for (const Design &design : designs()) {
+        std::vector<RegressorKernel> kernels;
+        for (KernelKind kind : {KernelKind::Hrf, KernelKind::TimeDerivative, KernelKind::DispersionDerivative})
+            kernels.push_back(*buildKernel(design.values, kind, HrfScale::Area).kernel);
+        const std::vector<double> times = volumeTimes(value(design.values, Parameter::Tr), design.volumes, 0.3);
+        std::vector<std::vector<double>> together(3, std::vector<double>(times.size(), 0.0));
+        addExactRegressors(kernels, design.events, times, together);
+        for (std::size_t k = 0; k < 3; ++k) {
+            std::vector<double> alone(times.size(), 0.0);
+            addExactRegressor(kernels[k], design.events, times, alone);
+            for (std::size_t n = 0; n < times.size(); ++n)
+                ASSERT_NEAR(together[k][n], alone[n], 1e-13) << design.name << ", kernel " << k << ", volume " << n;
+        }
+    }
 }
 
 } // namespace

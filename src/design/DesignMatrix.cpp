@@ -75,11 +75,8 @@ DesignBuild buildDesignMatrix(const ParameterValues &values, std::span<const Des
     const std::vector<std::string> names = designColumnNames(conditions, options.derivatives);
     auto name = names.begin();
     for (const DesignCondition &condition : conditions) {
-        std::vector<std::vector<double>> columns;
-        for (const RegressorKernel &kernel : kernels) {
-            std::vector<double> &column = columns.emplace_back(options.volumes, 0.0);
-            addExactRegressor(kernel, condition.events, matrix.times, column);
-        }
+        std::vector<std::vector<double>> columns(kernels.size(), std::vector<double>(options.volumes, 0.0));
+        addExactRegressors(kernels, condition.events, matrix.times, columns);
         if (options.orthogonalise) orthogonaliseColumns(columns);
         for (std::vector<double> &column : columns) matrix.columns.push_back({*name++, std::move(column)});
     }

@@ -4,6 +4,7 @@
 #include "design/RegressorKernel.h"
 
 #include <span>
+#include <vector>
 
 // The events convolved with the kernel, exactly, at each of the times
 // (ascending, seconds from the first stored volume), added into out (as long
@@ -16,3 +17,9 @@
 // the cost is the number of (event, time) pairs that are not 0.
 void addExactRegressor(const RegressorKernel &kernel, std::span<const DesignEvent> events,
                        std::span<const double> times, std::span<double> out);
+
+// The same for several kernels of the same length at once, out[k] for
+// kernels[k]: the gamma terms the kernels share (the HRF and its derivatives
+// share most of theirs) are integrated once per (event, time) pair.
+void addExactRegressors(std::span<const RegressorKernel> kernels, std::span<const DesignEvent> events,
+                        std::span<const double> times, std::span<std::vector<double>> out);
