@@ -1,3 +1,4 @@
+#include "design/DesignCurves.h"
 #include "design/DesignGenerator.h"
 #include "design/DesignMatrix.h"
 #include "model/Parameter.h"
@@ -171,6 +172,35 @@ TEST(DesignGenerator, MakesBlockAndEventRelatedDesigns) {
     EXPECT_NE(eventRelatedDesign(10, NAN, 0, 0, 1).error.find("mean interval"), std::string::npos);
     EXPECT_NE(eventRelatedDesign(10, 4, 0, -1, 1).error.find("duration"), std::string::npos);
     EXPECT_NE(eventRelatedDesign(kMaxGeneratedEvents + 1, 4, 0, 0, 1).error.find("count"), std::string::npos);
+}
+
+// The curves pass through the matrix's samples: at the volumes' own times
+// they are the columns, orthogonalised or raw.
+TEST(DesignCurves, PassThroughTheColumnsAtTheVolumes) {
+    ParameterValues values = defaults();
+    values[parameterIndex(Parameter::Tr)] = 1.5;
+    for (bool orthogonalise : {true, false}) {
+        DesignOptions options;
+        options.volumes = 41;
+        options.derivatives = true;
+        options.orthogonalise = orthogonalise;
+        const DesignBuild matrix = buildDesignMatrix(values, kTwoConditions, options);
+        // 241 points over [0, 60] put a point on every volume's time, n · 1.5 s.
+        const DesignCurves curves = designCurves(values, kTwoConditions, options, 0.0, 60.0, 241);
+        ASSERT_TRUE(matrix.ok() && curves.error.empty());
+        ASSERT_EQ(curves.columns.size(), matrix.matrix.columns.size());
+        for (std::size_t c = 0; c < curves.columns.size(); ++c) {
+            EXPECT_EQ(curves.columns[c].name, matrix.matrix.columns[c].name);
+            for (std::size_t n = 0; n < 41; ++n) {
+                ASSERT_DOUBLE_EQ(curves.times[n * 6], matrix.matrix.times[n]);
+                EXPECT_NEAR(curves.columns[c].values[n * 6], matrix.matrix.columns[c].values[n], 1e-13)
+                    << curves.columns[c].name << " volume " << n << (orthogonalise ? "" : " raw");
+            }
+        }
+    }
+    DesignOptions options;
+    options.volumes = 5;
+    EXPECT_FALSE(designCurves(values, kTwoConditions, options, 0.0, 10.0, 1).error.empty());
 }
 
 } // namespace

@@ -61,35 +61,63 @@ DesignBuild buildDesignMatrix(const ParameterValues &values, std::span<const Des
     build.error = optionsError(tr, options);
     if (!build.ok()) return build;
 
-    std::vector<KernelKind> kinds{KernelKind::Hrf};
-    if (options.derivatives) kinds.insert(kinds.end(), std::begin(kDerivativeKinds), std::end(kDerivativeKinds));
-    std::vector<RegressorKernel> kernels;
-    for (KernelKind kind : kinds) {
-        KernelBuild kernel = buildKernel(values, kind, options.scale);
-        if (!kernel.kernel) return {{}, std::move(kernel.error)};
-        kernels.push_back(std::move(*kernel.kernel));
-    }
+    DesignKernels kernels = designKernels(values, options);
+    if (!kernels.error.empty()) return {{}, std::move(kernels.error)};
 
     DesignMatrix &matrix = build.matrix;
     matrix.times = volumeTimes(tr, options.volumes, options.sliceTimeReference);
     const std::vector<std::string> names = designColumnNames(conditions, options.derivatives);
     auto name = names.begin();
     for (const DesignCondition &condition : conditions) {
-        std::vector<std::vector<double>> columns(kernels.size(), std::vector<double>(options.volumes, 0.0));
-        addExactRegressors(kernels, condition.events, matrix.times, columns);
+        std::vector<std::vector<double>> columns(kernels.kernels.size(), std::vector<double>(options.volumes, 0.0));
+        addExactRegressors(kernels.kernels, condition.events, matrix.times, columns);
         if (options.orthogonalise) orthogonaliseColumns(columns);
         for (std::vector<double> &column : columns) matrix.columns.push_back({*name++, std::move(column)});
     }
     return build;
 }
 
-void orthogonaliseColumns(std::span<std::vector<double>> columns) {
-    for (std::size_t i = 1; i < columns.size(); ++i) {
-        for (std::size_t j = 0; j < i; ++j) {
-            const double norm = dot(columns[j], columns[j]);
-            if (!(norm > 0.0)) continue;
-            const double projection = dot(columns[i], columns[j]) / norm;
-            for (std::size_t k = 0; k < columns[i].size(); ++k) columns[i][k] -= projection * columns[j][k];
-        }
+DesignKernels designKernels(const ParameterValues &values, const DesignOptions &options) {
+    std::vector<KernelKind> kinds{KernelKind::Hrf};
+    if (options.derivatives) kinds.insert(kinds.end(), std::begin(kDerivativeKinds), std::end(kDerivativeKinds));
+    DesignKernels kernels;
+    for (KernelKind kind : kinds) {
+        KernelBuild kernel = buildKernel(values, kind, options.scale);
+        if (!kernel.kernel) return {{}, std::move(kernel.error)};
+        kernels.kernels.push_back(std::move(*kernel.kernel));
     }
+    return kernels;
+}
+
+Combination orthogonalisingCombination(std::span<const std::vector<double>> columns) {
+    Combination combination(columns.size(), std::vector<double>(columns.size(), 0.0));
+    std::vector<std::vector<double>> orthogonal;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        std::vector<double> column = columns[i];
+        std::vector<double> &weights = combination[i];
+        weights[i] = 1.0;
+        for (std::size_t j = 0; j < i; ++j) {
+            const double norm = dot(orthogonal[j], orthogonal[j]);
+            if (!(norm > 0.0)) continue;
+            const double projection = dot(column, orthogonal[j]) / norm;
+            for (std::size_t k = 0; k < column.size(); ++k) column[k] -= projection * orthogonal[j][k];
+            for (std::size_t m = 0; m <= j; ++m) weights[m] -= projection * combination[j][m];
+        }
+        orthogonal.push_back(std::move(column));
+    }
+    return combination;
+}
+
+void combineColumns(const Combination &combination, std::span<std::vector<double>> columns) {
+    const std::vector<std::vector<double>> raw(columns.begin(), columns.end());
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        for (std::size_t k = 0; k < columns[i].size(); ++k) {
+            double sum = 0.0;
+            for (std::size_t j = 0; j <= i; ++j) sum += combination[i][j] * raw[j][k];
+            columns[i][k] = sum;
+        }
+}
+
+void orthogonaliseColumns(std::span<std::vector<double>> columns) {
+    combineColumns(orthogonalisingCombination(columns), columns);
 }

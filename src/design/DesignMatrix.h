@@ -2,6 +2,7 @@
 
 #include "design/DesignEvent.h"
 #include "design/HrfKernels.h"
+#include "design/RegressorKernel.h"
 #include "model/Parameter.h"
 
 #include <cstddef>
@@ -65,8 +66,24 @@ std::vector<std::string> designColumnNames(std::span<const DesignCondition> cond
 DesignBuild buildDesignMatrix(const ParameterValues &values, std::span<const DesignCondition> conditions,
                               const DesignOptions &options);
 
-// Makes each column orthogonal to the ones before it, in order (classical
-// Gram–Schmidt with the projections of the already orthogonal columns
-// subtracted one at a time). A column that is all 0 is left alone and
-// projects nothing out of the later ones.
+// The kernels of each condition's columns, in the matrix's order (the HRF,
+// then with derivatives the time and dispersion derivatives), or the error.
+struct DesignKernels {
+    std::vector<RegressorKernel> kernels;
+    std::string error;
+};
+DesignKernels designKernels(const ParameterValues &values, const DesignOptions &options);
+
+// Columns as combinations of others: result[i] = Σ_{j ≤ i} combination[i][j] · column[j].
+using Combination = std::vector<std::vector<double>>;
+
+// The combination that makes each column orthogonal to the ones before it, in
+// order (Gram–Schmidt, the projections on the already orthogonal columns
+// subtracted one at a time). A column that is all 0 projects nothing out of
+// the later ones. Applied to the same columns sampled elsewhere (a continuous
+// curve), it gives the curves whose samples are the orthogonal columns.
+Combination orthogonalisingCombination(std::span<const std::vector<double>> columns);
+void combineColumns(const Combination &combination, std::span<std::vector<double>> columns);
+
+// Both at once, in place.
 void orthogonaliseColumns(std::span<std::vector<double>> columns);
