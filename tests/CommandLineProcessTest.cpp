@@ -462,6 +462,8 @@ TEST_F(CommandLineProcess, DesignRefusalsWriteNothing) {
         {{"--events=%D/ok.tsv", "--orthogonalise=maybe", "--export-design=%D/d.csv"}, 2,
          "hrfplot: --orthogonalise: 'maybe' is neither yes nor no"},
         {{"--events=%D/ok.tsv"}, 2, "hrfplot: the design options are for --export-design; give --export-design=PATH"},
+        {{"--events=%D/ok.tsv", "--volumes=3", "--volumes=4", "--export-design=%D/d.csv"}, 2,
+         "hrfplot: --volumes is given more than once; give it once"},
         {{"--derivatives", "--export-design=%D/d.csv"}, 2, "hrfplot: the design options need events: give --events=PATH"},
         {{"--events=%D/ok.tsv", "--export-design=%D/d.txt"}, 2,
          "hrfplot: --export-design: cannot tell the format of '%D/d.txt' from its extension (.csv, .tsv or .1D); give "

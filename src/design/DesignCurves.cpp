@@ -24,7 +24,7 @@ DesignCurves designCurves(const ParameterValues &values, std::span<const DesignC
         addExactRegressors(kernels.kernels, condition.events, curves.times, curve);
         if (options.orthogonalise && count > 1) {
             addExactRegressors(kernels.kernels, condition.events, volumes, sampled);
-            combineColumns(orthogonalisingCombination(sampled), curve);
+            combineColumns(orthogonaliseColumns(sampled), curve);
         }
         for (std::vector<double> &values : curve) curves.columns.push_back({*name++, std::move(values)});
     }

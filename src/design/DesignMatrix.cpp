@@ -89,21 +89,19 @@ DesignKernels designKernels(const ParameterValues &values, const DesignOptions &
     return kernels;
 }
 
-Combination orthogonalisingCombination(std::span<const std::vector<double>> columns) {
+Combination orthogonaliseColumns(std::span<std::vector<double>> columns) {
     Combination combination(columns.size(), std::vector<double>(columns.size(), 0.0));
-    std::vector<std::vector<double>> orthogonal;
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        std::vector<double> column = columns[i];
+        std::vector<double> &column = columns[i];
         std::vector<double> &weights = combination[i];
         weights[i] = 1.0;
         for (std::size_t j = 0; j < i; ++j) {
-            const double norm = dot(orthogonal[j], orthogonal[j]);
+            const double norm = dot(columns[j], columns[j]);
             if (!(norm > 0.0)) continue;
-            const double projection = dot(column, orthogonal[j]) / norm;
-            for (std::size_t k = 0; k < column.size(); ++k) column[k] -= projection * orthogonal[j][k];
+            const double projection = dot(column, columns[j]) / norm;
+            for (std::size_t k = 0; k < column.size(); ++k) column[k] -= projection * columns[j][k];
             for (std::size_t m = 0; m <= j; ++m) weights[m] -= projection * combination[j][m];
         }
-        orthogonal.push_back(std::move(column));
     }
     return combination;
 }
@@ -116,8 +114,4 @@ void combineColumns(const Combination &combination, std::span<std::vector<double
             for (std::size_t j = 0; j <= i; ++j) sum += combination[i][j] * raw[j][k];
             columns[i][k] = sum;
         }
-}
-
-void orthogonaliseColumns(std::span<std::vector<double>> columns) {
-    combineColumns(orthogonalisingCombination(columns), columns);
 }

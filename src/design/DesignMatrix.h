@@ -77,13 +77,11 @@ DesignKernels designKernels(const ParameterValues &values, const DesignOptions &
 // Columns as combinations of others: result[i] = Σ_{j ≤ i} combination[i][j] · column[j].
 using Combination = std::vector<std::vector<double>>;
 
-// The combination that makes each column orthogonal to the ones before it, in
-// order (Gram–Schmidt, the projections on the already orthogonal columns
-// subtracted one at a time). A column that is all 0 projects nothing out of
-// the later ones. Applied to the same columns sampled elsewhere (a continuous
-// curve), it gives the curves whose samples are the orthogonal columns.
-Combination orthogonalisingCombination(std::span<const std::vector<double>> columns);
+// Makes each column orthogonal to the ones before it, in order (Gram–Schmidt,
+// the projections on the already orthogonal columns subtracted one at a time),
+// and returns the combination of the original columns that it amounts to. A
+// column that is all 0 projects nothing out of the later ones. The
+// combination, applied to the same columns sampled elsewhere (continuous
+// curves), gives curves whose samples are the orthogonal columns.
+Combination orthogonaliseColumns(std::span<std::vector<double>> columns);
 void combineColumns(const Combination &combination, std::span<std::vector<double>> columns);
-
-// Both at once, in place.
-void orthogonaliseColumns(std::span<std::vector<double>> columns);
