@@ -32,8 +32,8 @@ void appendTable(std::string &out, const DesignMatrix &matrix, char separator) {
     for (const DesignColumn &column : matrix.columns) (out += separator) += headerField(column.name, separator);
     out += '\n';
     for (std::size_t row = 0; row < matrix.times.size(); ++row) {
-        out += shortestText(matrix.times[row]);
-        for (const DesignColumn &column : matrix.columns) (out += separator) += shortestText(column.values[row]);
+        out += formatNumber(matrix.times[row]);
+        for (const DesignColumn &column : matrix.columns) (out += separator) += formatNumber(column.values[row]);
         out += '\n';
     }
 }
@@ -44,7 +44,7 @@ void appendAfni(std::string &out, const DesignMatrix &matrix) {
     for (std::size_t row = 0; row < matrix.times.size(); ++row) {
         for (std::size_t i = 0; i < matrix.columns.size(); ++i) {
             if (i > 0) out += ' ';
-            out += shortestText(matrix.columns[i].values[row]);
+            out += formatNumber(matrix.columns[i].values[row]);
         }
         out += '\n';
     }
@@ -137,7 +137,7 @@ std::string designText(const DesignMatrix &matrix, SampleFormat format) {
 
 std::string designColumnText(const DesignColumn &column) {
     std::string out;
-    for (double value : column.values) (out += shortestText(value)) += '\n';
+    for (double value : column.values) (out += formatNumber(value)) += '\n';
     return out;
 }
 

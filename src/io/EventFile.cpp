@@ -3,8 +3,8 @@
 #include "io/EventParsers.h"
 #include "io/FileText.h"
 #include "io/MessageText.h"
-#include "io/NumberText.h"
 #include "io/TextLines.h"
+#include "model/NumberText.h"
 #include "model/OneLineText.h"
 
 #include <QFileInfo>
@@ -107,7 +107,7 @@ QString skippedRowsNote(const QString &path, std::size_t skippedRows) {
 }
 
 std::optional<double> readEventNumber(std::string_view text) {
-    const NumberParse number = parseNumber(text);
+    const NumberRead<double> number = readDouble(text);
     if (!number.ok() || !std::isfinite(number.value)) return std::nullopt;
     return number.value;
 }

@@ -6,7 +6,7 @@
 
 #include <span>
 #include <string_view>
-#include <variant>
+#include <optional>
 
 class QCommandLineParser;
 
@@ -39,7 +39,10 @@ std::span<const DesignOptionRow> designOptionRows();
 // by name). Empty on success, otherwise a whole message.
 QString planDesign(DesignJob &job, const QString &formatName);
 
-// The rows on a parser, and the job they ask for when any is set.
+// The rows on a parser; whether an option may be given more than once.
 void addDesignOptions(QCommandLineParser &parser);
-bool hasDesignOptions(const QCommandLineParser &parser);
-std::variant<DesignJob, QString> designJobFrom(const QCommandLineParser &parser, const QString &formatName);
+bool isRepeatableDesignOption(const QString &name);
+
+// Reads the design options set on the parser into job, made when any is set:
+// empty on success, otherwise "--name: " and why not.
+QString readDesignOptions(const QCommandLineParser &parser, std::optional<DesignJob> &job);

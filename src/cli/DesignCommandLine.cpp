@@ -1,6 +1,6 @@
-#include "app/DesignCommandLine.h"
+#include "cli/DesignCommandLine.h"
 
-#include "io/NumberText.h"
+#include "model/NumberText.h"
 
 #include <QCommandLineParser>
 
@@ -46,8 +46,8 @@ QString readVolumes(const QString &value, DesignJob &job) {
 }
 
 QString readSliceTimeReference(const QString &value, DesignJob &job) {
-    const NumberParse number = parseNumber(value.toStdString());
-    if (!number.ok() || !(number.value >= 0.0f && number.value < 1.0f))
+    const NumberRead<double> number = readDouble(value.toStdString());
+    if (!number.ok() || !(number.value >= 0.0 && number.value < 1.0))
         return QStringLiteral("'%1' is not a number from 0 to below 1").arg(value);
     job.design.sliceTimeReference = number.value;
     return {};
@@ -134,26 +134,23 @@ void addDesignOptions(QCommandLineParser &parser) {
     }
 }
 
-bool hasDesignOptions(const QCommandLineParser &parser) {
+bool isRepeatableDesignOption(const QString &name) {
     for (const DesignOptionRow &row : kDesignOptionRows)
-        if (parser.isSet(text(row.name))) return true;
+        if (row.repeatable && text(row.name) == name) return true;
     return false;
 }
 
-std::variant<DesignJob, QString> designJobFrom(const QCommandLineParser &parser, const QString &formatName) {
-    DesignJob job;
+QString readDesignOptions(const QCommandLineParser &parser, std::optional<DesignJob> &job) {
     for (const DesignOptionRow &row : kDesignOptionRows) {
         const QString name = text(row.name);
         if (!parser.isSet(name)) continue;
+        if (!job) job.emplace();
         const QStringList values = row.isFlag() ? QStringList{QString()} : parser.values(name);
-        if (values.size() > 1 && !row.repeatable)
-            return QStringLiteral("--%1 is given more than once; give it once").arg(name);
         for (const QString &value : values) {
             if (!row.isFlag() && value.isEmpty()) return QStringLiteral("--%1: the value is empty").arg(name);
-            if (const QString problem = row.read(value, job); !problem.isEmpty())
+            if (const QString problem = row.read(value, *job); !problem.isEmpty())
                 return QStringLiteral("--%1: %2").arg(name, problem);
         }
     }
-    if (const QString problem = planDesign(job, formatName); !problem.isEmpty()) return problem;
-    return job;
+    return {};
 }
