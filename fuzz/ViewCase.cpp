@@ -219,7 +219,7 @@ void ViewCase::drive(PlotRig &w) const {
     require(w.view.sampleList().size() == expectedSampleCount(w.view.model()), "sample count");
     const ViewRect bounds{0, 0, static_cast<float>(width), static_cast<float>(height)};
     require(recorder.calls().size() >= 2 && recorder.calls()[1].rect == bounds, "background fills the bounds");
-    require(w.view.trackingAreas().size() == 1 && w.view.trackingAreas()[0].rect == bounds, "one tracking area");
+    require(w.view.trackedBounds() == bounds, "the pointer is followed over the bounds drawn");
 
     for (const PointerEvent &event : pointer) {
         if (event.leaves)

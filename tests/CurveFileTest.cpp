@@ -53,7 +53,10 @@ TEST(CurveFile, ReadsTablesAndOneValueALine) {
          {"response", "hrf"}, "hrf", {0, 0.5, 1, 1.5}, {0, 1, 0.5, -0.25}},
         // The only other column, after a spreadsheet's byte order mark, with CRLF lines.
         {"spm.tsv", "\xEF\xBB\xBFtime\tspm\r\n0\t0\r\n\r\n2\t0.125\r\n4\t-1e-3\r\n6\t0\r\n", {}, true, {"spm"}, "spm",
-         {0, 2, 4, 6}, {0, 0.125, -1e-3f, 0}},
+         {0, 2, 4, 6}, {0, 0.125, -1e-3, 0}},
+        // R's write.csv(row.names = FALSE): names and fields quoted as RFC 4180 quotes them.
+        {"r.csv", "\"time\",\"hrf\"\n0,\"0\"\n1,0.5\n2,\"1\"\n3 , \"0.25\" \n", {}, true, {"hrf"}, "hrf", {0, 1, 2, 3},
+         {0, 0.5, 1, 0.25}},
         // Several columns and no "hrf": the caller names one; times may start below 0.
         {"two.csv", "a,time,b\n9,-1,1\n8,0,2\n7,1,3\n6,2.5,4\n", withColumn("b"), true, {"a", "b"}, std::nullopt,
          {-1, 0, 1, 2.5}, {1, 2, 3, 4}},

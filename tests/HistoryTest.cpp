@@ -1,5 +1,6 @@
 #include "widgets/FloatField.h"
 #include "app/HRFView.h"
+#include "app/ParameterControls.h"
 #include "app/MainWindow.h"
 #include "model/Parameter.h"
 #include "widgets/Stepper.h"
@@ -33,10 +34,10 @@ protected:
     }
 
     FloatField *field(Parameter p) const {
-        return window->findChild<FloatField *>(qstring(parameterInfo(p).fieldName));
+        return window->findChild<FloatField *>(qstring(parameterControl(p).fieldName));
     }
     Stepper *stepper(Parameter p) const {
-        return window->findChild<Stepper *>(qstring(parameterInfo(p).stepperName));
+        return window->findChild<Stepper *>(qstring(parameterControl(p).stepperName));
     }
     const HRF &model() const { return window->view()->model(); }
     QUndoStack &history() const { return *window->undoHistory(); }

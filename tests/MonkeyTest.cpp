@@ -14,6 +14,7 @@
 #include "plot/Color.h"
 #include "widgets/FloatField.h"
 #include "app/HRFView.h"
+#include "app/ParameterControls.h"
 #include "app/MainWindow.h"
 #include "model/Parameter.h"
 #include "plot/Readout.h"
@@ -158,8 +159,8 @@ class Monkey {
 public:
     Monkey(MainWindow &window, std::uint32_t seed) : window_(window), random_(seed) {
         for (const ParameterInfo &row : kParameters) {
-            fields_[parameterIndex(row.id)] = window.findChild<FloatField *>(qstring(row.fieldName));
-            steppers_[parameterIndex(row.id)] = window.findChild<Stepper *>(qstring(row.stepperName));
+            fields_[parameterIndex(row.id)] = window.findChild<FloatField *>(qstring(parameterControl(row.id).fieldName));
+            steppers_[parameterIndex(row.id)] = window.findChild<Stepper *>(qstring(parameterControl(row.id).stepperName));
         }
         for (const char *name : {"linesEnable", "responseEnable", "undershootEnable", "hrfEnable"})
             boxes_.push_back(window.findChild<CheckBox *>(QLatin1String(name)));
@@ -176,8 +177,8 @@ public:
     // Every control the monkey reaches exists.
     void expectComplete() const {
         for (const ParameterInfo &row : kParameters) {
-            ASSERT_NE(fields_[parameterIndex(row.id)], nullptr) << row.fieldName;
-            ASSERT_NE(steppers_[parameterIndex(row.id)], nullptr) << row.stepperName;
+            ASSERT_NE(fields_[parameterIndex(row.id)], nullptr) << parameterControl(row.id).fieldName;
+            ASSERT_NE(steppers_[parameterIndex(row.id)], nullptr) << parameterControl(row.id).stepperName;
         }
         for (const CheckBox *box : boxes_) ASSERT_NE(box, nullptr);
         for (const ReadoutField *field : readouts_) ASSERT_NE(field, nullptr);
@@ -269,8 +270,8 @@ private:
         return state;
     }
 
-    // After a pointer move the view received: over the plot (the view's
-    // tracking area, y counted upwards) with samples to show, the read-out
+    // After a pointer move the view received: over the plot (the bounds of
+    // its last redraw, y counted upwards) with samples to show, the read-out
     // shows the nearest one, each curve's field only while its box is on;
     // elsewhere it stays as it was.
     void checkPointerReadout(QPointF position, const ReadoutState &after) {
@@ -278,10 +279,8 @@ private:
         const float x = static_cast<float>(position.x());
         const float y = static_cast<float>(view.height() - position.y());
         bool tracked = false;
-        for (const HRFView::TrackingArea &area : view.trackingAreas()) {
-            const ViewRect &r = area.rect;
-            tracked = tracked || (x >= r.x && x < r.x + r.width && y > r.y && y <= r.y + r.height);
-        }
+        if (const std::optional<ViewRect> &r = view.trackedBounds())
+            tracked = x >= r->x && x < r->x + r->width && y > r->y && y <= r->y + r->height;
         tracked = tracked && window_.isActiveWindow();
         const std::vector<ResponseSample> &samples = view.currentSamples();
         const std::optional<std::size_t> nearest = Readout::nearestSample(samples, view.plotGeometry().timeMap(), x);

@@ -143,7 +143,7 @@ TEST(NumberEntry, EveryPlaceReadsANumberAsTheOneReaderDoes) {
         {"parameter field", false, false, false, throughField},
         {"command line", false, false, false, throughCommandLine},
         {"parameter file", false, false, false, throughParameterFile, [](const Row &row) { return row.json; }},
-        {"curve file", false, true, false, throughCurveFile},
+        {"curve file", true, true, false, throughCurveFile},
         {"SPM paste", true, true, false, throughSpmPaste},
         {"interval question", true, true, true, throughIntervalQuestion},
     };

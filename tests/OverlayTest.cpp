@@ -5,6 +5,7 @@
 #include "model/ContinuousHrf.h"
 #include "support/FileFixtures.h"
 #include "io/CurveFile.h"
+#include "fit/CurveFit.h"
 #include "app/FitDialog.h"
 #include "widgets/FloatField.h"
 #include "support/FloatBits.h"
@@ -28,8 +29,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
+#include <vector>
 #include <functional>
 #include <memory>
 #include <numbers>
@@ -189,6 +193,7 @@ TEST_F(OverlayTest, FitAndApplySetTheCurvesParametersInOneUndoStep) {
 
     auto *fit = panel->findChild<QPushButton *>(QStringLiteral("fitButton"));
     ASSERT_NE(fit, nullptr);
+    EXPECT_EQ(fit->accessibleName(), QStringLiteral("Fit other.csv")) << "each pin's button says which curve";
     QTest::mouseClick(fit, Qt::LeftButton);
     auto *dialog = window->findChild<FitDialog *>(QStringLiteral("fitDialog"));
     ASSERT_NE(dialog, nullptr);
@@ -320,4 +325,117 @@ TEST_F(OverlayTest, TheMenuAsksForTheColumnAndTheIntervalOnlyWhenNeeded) {
         EXPECT_TRUE(offer->asked);
     }
     EXPECT_TRUE(window->view()->document().pins().empty());
+}
+
+namespace {
+
+// A curve as another package computes and writes it: every number in double
+// precision, with 17 significant digits.
+struct WrittenCurve {
+    const char *name;
+    std::vector<double> times;
+    std::vector<double> values;
+    bool table = true;     // "time,hrf" lines; otherwise one value a line
+    double interval = 0.0; // for one value a line
+};
+
+QByteArray textOf(const WrittenCurve &curve) {
+    QByteArray text = curve.table ? "time,hrf\n" : "# one value a line\n";
+    for (std::size_t i = 0; i < curve.values.size(); ++i) {
+        if (curve.table) text += QByteArray::number(curve.times[i], 'g', 17) + ',';
+        text += QByteArray::number(curve.values[i], 'g', 17) + '\n';
+    }
+    return text;
+}
+
+// scipy's way: gamma.pdf in double precision, onset 0.3 s, every 0.05 s
+// (times such as 0.30000000000000004, so values near 1e-86 just after the
+// onset), the undershoot a sixth of the response.
+double gammaDensity(double x, double shape, double rate) {
+    return x > 0.0 ? std::exp(shape * std::log(rate) + (shape - 1.0) * std::log(x) - rate * x - std::lgamma(shape))
+                   : 0.0;
+}
+
+WrittenCurve canonicalEvery(const char *name, double step, double end, double onset, const HRF &model) {
+    WrittenCurve curve{name, {}, {}};
+    for (int k = 0; k * step <= end + 1e-9; ++k) {
+        const double t = k * step;
+        const double x = t - onset;
+        curve.times.push_back(t);
+        curve.values.push_back(gammaDensity(x, double(model.responseDelay()) / model.responseDispersion(),
+                                            model.responseDispersion()) -
+                               gammaDensity(x, double(model.undershootDelay()) / model.undershootDispersion(),
+                                            model.undershootDispersion()) /
+                                   model.responseUndershootRatio());
+    }
+    return curve;
+}
+
+} // namespace
+
+// Curves from packages that compute in double precision are read as written:
+// tails far below single precision's range, the 17th digit, values of
+// 1e-300, times such as 0.1·k in full. Each is pinned with the file's own
+// numbers (the plot draws them rounded) and fitted.
+TEST_F(OverlayTest, CurvesAreReadInDoublePrecisionPinnedAndFitted) {
+    WrittenCurve scipy = canonicalEvery("scipy.csv", 0.05, 32.0, 0.3, HRF());
+    WrittenCurve longTail = canonicalEvery("long.csv", 1.0, 320.0, 0.0, HRF());
+    WrittenCurve tiny = canonicalEvery("tiny.csv", 0.5, 32.0, 0.0, HRF());
+    tiny.values.front() = 1e-300; // where the curve is 0: as good as 0 to the fit
+    WrittenCurve lines = canonicalEvery("tenths.1D", 0.1, 32.0, 0.0, HRF());
+    lines.table = false;
+    lines.interval = 0.1;
+    for (std::size_t k = 0; k < lines.times.size(); ++k) lines.times[k] = 0.1 * static_cast<double>(k);
+
+    const auto belowSingle = [](const WrittenCurve &c) {
+        return std::count_if(c.values.begin(), c.values.end(), [](double v) {
+            return v != 0.0 && std::abs(v) < std::numeric_limits<float>::denorm_min();
+        });
+    };
+    EXPECT_GT(belowSingle(scipy), 0) << "values such as 5.9e-86 after the onset";
+    EXPECT_GT(belowSingle(longTail), 100) << "the tail below single precision";
+
+    for (const WrittenCurve *c : {&scipy, &longTail, &tiny, &lines}) {
+        SCOPED_TRACE(c->name);
+        window->document().clearPins();
+        const QString path = write(c->name, textOf(*c));
+        CurveReadOptions options;
+        if (!c->table) options.interval = c->interval;
+        ASSERT_TRUE(window->overlayCurveFrom(path, options));
+        const Pin &pin = window->view()->document().pins().front();
+        ASSERT_TRUE(pin.file.has_value());
+        EXPECT_EQ(pin.file->times, c->times);
+        EXPECT_EQ(pin.file->values, c->values) << "the file's own numbers, bit for bit";
+        EXPECT_EQ(pin.values, toSinglePrecision(c->values));
+
+        const FitResult fit = fitCurve(pin.file->times, pin.file->values);
+        ASSERT_TRUE(fit.succeeded()) << fit.error;
+        EXPECT_NEAR(fit.values[parameterIndex(P::ResponseDelay)], 6.0, 1e-4);
+        EXPECT_NEAR(fit.values[parameterIndex(P::UndershootDelay)], 16.0, 1e-3);
+        EXPECT_NEAR(fit.values[parameterIndex(P::Onset)], c == &scipy ? 0.3 : 0.0, 1e-4);
+    }
+}
+
+// The model's own continuous curve, written with 17 digits: the fit finds
+// the single-precision parameters it was drawn from, exactly.
+TEST_F(OverlayTest, AnExactCurveFitsBackToItsSinglePrecisionParameters) {
+    HRF truth;
+    truth.set(P::Onset, 0.3f);
+    truth.set(P::ResponseDelay, 5.5f);
+    truth.set(P::UndershootDelay, 14.7f);
+    truth.set(P::UndershootDispersion, 1.1f);
+    const ContinuousHrf curve{truth};
+    WrittenCurve exact{"exact.csv", {}, {}};
+    for (int k = 0; k <= 320; ++k) {
+        exact.times.push_back(0.1 * k);
+        exact.values.push_back(curve.hrf(0.1 * k));
+    }
+    const QString path = write(exact.name, textOf(exact));
+    const Outcome<Curve> read = readCurve(path);
+    ASSERT_TRUE(read.ok()) << read.error().toStdString();
+    const FitResult fit = fitCurve(read.value().times, read.value().values);
+    ASSERT_TRUE(fit.succeeded()) << fit.error;
+    for (const P parameter : {P::Onset, P::ResponseDelay, P::ResponseDispersion, P::UndershootDelay,
+                              P::UndershootDispersion, P::Ratio})
+        EXPECT_EQ(fit.model.get(parameter), truth.get(parameter)) << parameterInfo(parameter).key;
 }

@@ -9,16 +9,14 @@
 #include <set>
 #include <string>
 
-// The table is what files, the command line and the window rely on: keys and
-// control names must be unique, defaults must be what a new model holds, and
+// The table is what files, the command line and the window rely on: keys
+// must be unique, defaults must be what a new model holds, and
 // get/set must reach the same storage as the named accessors.
 TEST(ParameterTable, KeysAndNamesAreUniqueAndDefaultsAreTheModels) {
-    std::set<std::string_view> keys, fields, steppers;
+    std::set<std::string_view> keys;
     const HRF model;
     for (const ParameterInfo &row : kParameters) {
         EXPECT_TRUE(keys.insert(row.key).second) << row.key;
-        EXPECT_TRUE(fields.insert(row.fieldName).second) << row.fieldName;
-        EXPECT_TRUE(steppers.insert(row.stepperName).second) << row.stepperName;
         EXPECT_EQ(std::bit_cast<std::uint32_t>(model.get(row.id)), std::bit_cast<std::uint32_t>(row.defaultValue))
             << row.key;
         EXPECT_LT(row.stepperMinimum, row.stepperMaximum) << row.key;

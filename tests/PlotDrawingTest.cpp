@@ -192,8 +192,8 @@ TEST_F(PlotViewTest, CurveCheckBoxesHideTheirCurves) {
     }
 }
 
-TEST_F(PlotViewTest, RedrawIsRepeatableWithOneTrackingArea) {
-    EXPECT_TRUE(view.trackingAreas().empty());
+TEST_F(PlotViewTest, RedrawIsRepeatableAndFollowsThePointerOverTheView) {
+    EXPECT_FALSE(view.trackedBounds());
     const auto first = draw();
     const auto second = draw();
     ASSERT_EQ(first.calls().size(), second.calls().size());
@@ -202,9 +202,8 @@ TEST_F(PlotViewTest, RedrawIsRepeatableWithOneTrackingArea) {
         EXPECT_EQ(first.calls()[i].from, second.calls()[i].from);
         EXPECT_EQ(first.calls()[i].rect, second.calls()[i].rect);
     }
-    ASSERT_EQ(view.trackingAreas().size(), 1u);
-    EXPECT_EQ(view.trackingAreas()[0].rect, (ViewRect{0, 0, 450, 250}));
-    EXPECT_EQ(view.trackingAreas()[0].options, HRFView::kTrackingOptions);
+    ASSERT_TRUE(view.trackedBounds());
+    EXPECT_EQ(*view.trackedBounds(), (ViewRect{0, 0, 450, 250}));
 }
 
 TEST_F(PlotViewTest, ExtremeParametersStillEnd) {

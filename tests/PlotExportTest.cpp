@@ -44,18 +44,18 @@ TEST_F(PlotExportTest, PngAtOneScaleIsTheViewsOwnPicture) {
     EXPECT_EQ(QImage(path("plot@2x.png")).size(), view->size() * 2);
 }
 
-// Exporting at another size leaves the read-out's geometry and tracking area
-// as the last redraw set them.
+// Exporting at another size leaves the read-out's geometry and the bounds
+// the pointer is followed in as the last redraw set them.
 TEST_F(PlotExportTest, ExportingLeavesTheReadoutGeometryAlone) {
     view->grab();
     const float scaleX = view->plotScaleX();
     const float scaleY = view->plotScaleY();
-    const auto tracking = view->trackingAreas();
+    const std::optional<ViewRect> tracked = view->trackedBounds();
     PlotExport::image(view->document(), QSize(3000, 100), 2.0);
     EXPECT_EQ(view->plotScaleX(), scaleX);
     EXPECT_EQ(view->plotScaleY(), scaleY);
-    ASSERT_EQ(view->trackingAreas().size(), tracking.size());
-    EXPECT_EQ(view->trackingAreas()[0].rect, tracking[0].rect);
+    ASSERT_TRUE(tracked);
+    EXPECT_EQ(view->trackedBounds(), tracked);
 }
 
 TEST_F(PlotExportTest, SvgAndPdfAreWholeDocuments) {

@@ -4,6 +4,7 @@
 #include "model/ContinuousHrf.h"
 #include "support/Picture.h"
 #include "plot/HrfPlot.h"
+#include "plot/Readout.h"
 #include "support/PlotRig.h"
 #include "support/RecordingSurface.h"
 
@@ -207,4 +208,36 @@ TEST_F(PlotOptionsTest, DerivativesAndPinsAreDashedAndFitTheRange) {
     const Picture plain(draw());
     EXPECT_TRUE(plain.lines(Colors::pin).empty());
     EXPECT_TRUE(plain.lines(Colors::magenta).empty());
+}
+
+// After a parameter change a shown read-out shows the new values: of the same
+// sample when a key chose it, of the sample now under the pointer when the
+// pointer did. A read-out whose sample is gone is hidden.
+TEST_F(PlotOptionsTest, TheReadoutFollowsAParameterChange) {
+    draw();
+    for (int i = 0; i < 3; ++i) key(Qt::Key_Right);
+    ASSERT_EQ(rig.view.readoutSample(), 2u);
+    rig.set(Parameter::ResponseDelay, 5.0f);
+    const auto &samples = rig.view.sampleList();
+    EXPECT_EQ(rig.view.readoutSample(), 2u) << "a key's sample keeps its index";
+    EXPECT_EQ(readoutTexts(), (std::vector<std::string>{Readout::timeText(samples[2].time),
+                                                        Readout::responseText(samples[2].response),
+                                                        Readout::undershootText(samples[2].undershoot),
+                                                        Readout::hrfText(samples[2].hrf)}));
+    rig.set(Parameter::KernelLength, 4.0f);  // two samples: index 2 is gone
+    EXPECT_FALSE(rig.view.readoutSample());
+    for (const std::string &text : readoutTexts()) EXPECT_TRUE(text.ends_with(" hidden")) << text;
+
+    rig.set(Parameter::KernelLength, 32.0f);
+    draw();
+    const float x = 50 + 10 * rig.view.plotScaleX();  // over time 10, sample 5 at a TR of 2
+    rig.view.mouseMoved({x, 100});
+    ASSERT_EQ(rig.view.readoutSample(), 5u);
+    rig.set(Parameter::Tr, 1.0f);
+    EXPECT_EQ(rig.view.readoutSample(), 10u) << "the pointer's sample is the one under it";
+    EXPECT_EQ(rig.timeCoord.stringValue().toStdString(), Readout::timeText(10.0f));
+    EXPECT_EQ(rig.hrfCoord.stringValue().toStdString(), Readout::hrfText(rig.view.sampleList()[10].hrf));
+    rig.set(Parameter::KernelLength, 16.0f);  // the time axis doubles its scale: time 5 lies under the pointer
+    EXPECT_EQ(rig.view.readoutSample(), 5u);
+    EXPECT_EQ(rig.timeCoord.stringValue().toStdString(), Readout::timeText(5.0f));
 }

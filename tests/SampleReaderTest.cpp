@@ -24,6 +24,15 @@ TEST(SampleReader, ReadsColumnsByNameAndHeaderlessRows) {
     EXPECT_TRUE(afni.value().names.empty());
     EXPECT_EQ(afni.value().columns, (std::vector<std::vector<float>>{{1.0f, 3.0f}, {-2.0f, 4.0f}}));
 
+    // Quoted as RFC 4180 quotes fields: a separator or a doubled quote inside.
+    const Outcome<SampleTable> quoted =
+        parseSamples("\"time\",\"a, \"\"b\"\"\",c\n\"1\", 2 ,3\n", SampleFormat::Csv);
+    ASSERT_TRUE(quoted.ok()) << quoted.error().toStdString();
+    EXPECT_EQ(quoted.value().names, (std::vector<std::string>{"time", "a, \"b\"", "c"}));
+    ASSERT_EQ(quoted.value().columns.size(), 3u);
+    EXPECT_EQ(quoted.value().columns[0], std::vector<float>{1.0f});
+    EXPECT_EQ(quoted.value().columns[1], std::vector<float>{2.0f});
+
     // Only a header, or only comments: no samples, which a model may give.
     const Outcome<SampleTable> headerOnly = parseSamples("time,hrf\n", SampleFormat::Csv);
     ASSERT_TRUE(headerOnly.ok());
@@ -47,7 +56,9 @@ TEST(SampleReader, RefusesBadContentNamingTheLine) {
         {SampleFormat::Tsv, "a\tb\n1,2\n", "line 2: 1 values, but the header names 2"},
         {SampleFormat::Csv, "a,b\n1,x\n", "line 2: \"x\" is not a number"},
         {SampleFormat::Csv, "a,b\n1, 2 x\n", "line 2: \" 2 x\" is not a number"},
-        {SampleFormat::Csv, "a\n\"1\"\n", "line 2: \"\"1\"\" is not a number"},
+        {SampleFormat::Csv, "a\n\"1\n", "line 2: a quoted field is not closed, or text follows its closing quote"},
+        {SampleFormat::Csv, "\"a\"b\n1\n", "line 1: a quoted field is not closed, or text follows its closing quote"},
+        {SampleFormat::Csv, "a\n\"x\"\n", "line 2: \"x\" is not a number"},
         {SampleFormat::Csv, "a\n1\n\n-1e39\n", "line 4: \"-1e39\" is beyond single precision's range"},
         {SampleFormat::Afni, "# c\n1\n2 3\n", "line 3: 2 values, but line 2 has 1"},
         {SampleFormat::Fsl, "1\nhrf\n", "line 2: \"hrf\" is not a number"},

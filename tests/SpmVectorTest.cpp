@@ -144,6 +144,12 @@ TEST(SpmVector, ParsesPastedVectors) {
         {" \t[ 6, 16 ,1 1\t6\n0 ,  32 ]\r\n", {6, 16, 1, 1, 6, 0, 32}},
         {"[+6 1.6e1 1. .5 6E0 -0.25 32.0]", {6, 16, 1, 0.5, 6, -0.25, 32}},
         {"5.5 15 0.9 1.1 4 -2 24", {5.5, 15, 0.9, 1.1, 4, -2, 24}},
+        // As MATLAB writes it, and with the minus sign U+2212.
+        {"p = [6 16 1 1 6 0 32]", {6, 16, 1, 1, 6, 0, 32}},
+        {"p=[6;16;1;1;6;0;32];", {6, 16, 1, 1, 6, 0, 32}},
+        {"6; 16; 1; 1; 6; 0; 32", {6, 16, 1, 1, 6, 0, 32}},
+        {"[6 16 1 1 6 \u22120.5 32]", {6, 16, 1, 1, 6, -0.5, 32}},
+        {"spm_p = [6 16 1 1 6 1e\u22123 32];", {6, 16, 1, 1, 6, 1e-3, 32}},
     };
     for (const Good &g : good) {
         const SpmParseResult result = parseSpmVector(g.text);
@@ -166,7 +172,11 @@ TEST(SpmVector, ParsesPastedVectors) {
         {"[", "a '[' without a closing ']'"},
         {"[6 16 x 1 6 0 32]", "item 3 \"x\" is not a number"},
         {"[6 16 1 1 6 0 32s]", "item 7 \"32s\" is not a number"},
-        {"6;16;1;1;6;0;32", "item 1 \"6;16;1;1;6;0;32\" is not a number"},
+        {"6:16:1:1:6:0:32", "item 1 \"6:16:1:1:6:0:32\" is not a number"},
+        {"p = [6 16 1 1 6 0 32", "a '[' without a closing ']'"},
+        {"[6 16 -1 1 6 0 32]", "p3 is -1; it is 1 ÷ the response dispersion and cannot be negative"},
+        {"[6 16 1 \u22122 6 0 32]", "p4 is -2; it is 1 ÷ the undershoot dispersion and cannot be negative"},
+        {"[6;;16;1;1;6;0;32]", "with no number before it"},
         {"[6 16 1 1 6 0 0x20]", "item 7 \"0x20\" is not a number"},
         {"[+-6 16 1 1 6 0 32]", "item 1 \"+-6\" is not a number"},
         {"[6 16 1 1 6 nan 32]", "item 6 \"nan\" is not a finite number"},
@@ -178,7 +188,8 @@ TEST(SpmVector, ParsesPastedVectors) {
         {"[6 16 0 1 6 0 32]", "p3 is 0"},
         {"[6 16 1 -0 6 0 32]", "p4 is 0"},
         {"[6 16 1 1 6 0 32 plus a long tail of text]", "item 8 \"plus\" is not a number"},
-        {"the vector is [6 16 1 1 6 0 32] here", "item 1 \"the\" is not a number"},
+        {"the vector is [6 16 1 1 6 0 32] here", "text before the '[': \"the vector is\""},
+        {"p == [6 16 1 1 6 0 32]", "text before the '[': \"=\""},
         // Line breaks that are not white space here (NEL, U+2028) and controls, shown as escapes.
         {"[6 16 1 1 6 0 3\u00852]", "item 7 \"3\\u00852\" is not a number"},
         {"[6 16 1 1 6 0 3\u2028\x1b]", "item 7 \"3\\u2028\\u001B\" is not a number"},

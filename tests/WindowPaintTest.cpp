@@ -73,8 +73,8 @@ void movePointer(QWidget *view, QPointF at) {
     QApplication::sendEvent(view, &move);
 }
 
-// Pointer events reach the read-out only once a redraw has installed the
-// tracking, and only while the window is active; leaving hides the read-out.
+// Pointer events reach the read-out only once a redraw has laid the plot
+// out, and only while the window is active; leaving hides the read-out.
 TEST(WindowPointer, TrackingFollowsTheFirstRedrawAndTheActiveWindow) {
     MainWindow window;
     HRFView *view = window.view();
@@ -84,14 +84,14 @@ TEST(WindowPointer, TrackingFollowsTheFirstRedrawAndTheActiveWindow) {
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    ASSERT_TRUE(view->trackingAreas().empty());
+    ASSERT_FALSE(view->trackedBounds());
 
     movePointer(view, {100, 100});
     EXPECT_TRUE(time->stringValue().isEmpty());
 
     view->setUpdatesEnabled(true);
     view->repaint();
-    ASSERT_EQ(view->trackingAreas().size(), 1u);
+    ASSERT_TRUE(view->trackedBounds());
     movePointer(view, {50, 100});  // time 0 lies on the value axis
     EXPECT_EQ(time->stringValue(), "Time: 0.00");
     EXPECT_EQ(time->textColor(), Colors::gray);
@@ -115,8 +115,8 @@ TEST(WindowPointer, TrackingFollowsTheFirstRedrawAndTheActiveWindow) {
 
 namespace {
 
-// Every pixel of the plot is inside its tracking area, the top row and the
-// right column included; a pointer dragged beyond the view is not.
+// Every pixel of the plot follows the pointer, the top row and the right
+// column included; a pointer dragged beyond the view does not.
 TEST(WindowPointer, EveryPixelOfThePlotIsTracked) {
     MainWindow window;
     HRFView *view = window.view();

@@ -3,6 +3,7 @@
 #include "cli/CommandLineDriver.h"
 #include "widgets/FloatField.h"
 #include "app/HRFView.h"
+#include "app/ParameterControls.h"
 #include "app/MainWindow.h"
 #include "app/WindowStart.h"
 
@@ -39,8 +40,8 @@ TEST(WindowStart, TheCommandLinesValuesReachTheWindow) {
     expected.set(Parameter::KernelLength, 20.0f);
     for (const ParameterInfo &row : kParameters) {
         EXPECT_EQ(bits(window->view()->model().get(row.id)), bits(expected.get(row.id))) << row.key;
-        const auto *field = window->findChild<FloatField *>(QString::fromLatin1(row.fieldName.data()));
-        ASSERT_NE(field, nullptr) << row.fieldName;
+        const auto *field = window->findChild<FloatField *>(QString::fromLatin1(parameterControl(row.id).fieldName.data()));
+        ASSERT_NE(field, nullptr) << parameterControl(row.id).fieldName;
         EXPECT_EQ(field->text(), FloatField::formatFloat(expected.get(row.id))) << row.key;
     }
     EXPECT_EQ(window->sampleCountText(), QStringLiteral("13 samples"));

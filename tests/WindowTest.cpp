@@ -1,6 +1,7 @@
 #include "widgets/CheckBox.h"
 #include "widgets/FloatField.h"
 #include "app/HRFView.h"
+#include "app/ParameterControls.h"
 #include "app/MainWindow.h"
 #include "model/Parameter.h"
 #include "widgets/ReadoutField.h"
@@ -23,6 +24,9 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <cctype>
+#include <set>
 
 #include <array>
 #include <memory>
@@ -74,8 +78,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         flushPaints();
         for (const Row &row : kRows) {
-            ASSERT_NE(field(row), nullptr) << row.fieldName;
-            ASSERT_NE(stepper(row), nullptr) << row.stepperName;
+            ASSERT_NE(field(row), nullptr) << parameterControl(row.id).fieldName;
+            ASSERT_NE(stepper(row), nullptr) << parameterControl(row.id).stepperName;
         }
         for (const char *name : {"linesEnable", "responseEnable", "undershootEnable", "hrfEnable"}) {
             ASSERT_NE(checkBox(name), nullptr) << name;
@@ -90,8 +94,8 @@ protected:
 
     HRFView *view() const { return window->view(); }
     const HRF &model() const { return view()->model(); }
-    FloatField *field(const Row &row) const { return window->findChild<FloatField *>(qstring(row.fieldName)); }
-    Stepper *stepper(const Row &row) const { return window->findChild<Stepper *>(qstring(row.stepperName)); }
+    FloatField *field(const Row &row) const { return window->findChild<FloatField *>(qstring(parameterControl(row.id).fieldName)); }
+    Stepper *stepper(const Row &row) const { return window->findChild<Stepper *>(qstring(parameterControl(row.id).stepperName)); }
     CheckBox *checkBox(const char *name) const { return window->findChild<CheckBox *>(name); }
     ReadoutField *readout(const char *name) const { return window->findChild<ReadoutField *>(name); }
     QPushButton *resetButton() const { return window->findChild<QPushButton *>("resetButton"); }
@@ -456,15 +460,15 @@ TEST_F(WindowTest, LabelsLeadToTheirFieldsAndEveryControlSaysWhatItDoes) {
         const QString name = QString::fromUtf8(row.name.data(), static_cast<qsizetype>(row.name.size()));
         const QString description = row.unit == "s" ? QStringLiteral("In seconds") : QString();
         const auto *field = window->findChild<FloatField *>(
-            QString::fromUtf8(row.fieldName.data(), static_cast<qsizetype>(row.fieldName.size())));
+            QString::fromUtf8(parameterControl(row.id).fieldName.data(), static_cast<qsizetype>(parameterControl(row.id).fieldName.size())));
         check(field, name, description, QString());
         check(window->findChild<Stepper *>(
-                  QString::fromUtf8(row.stepperName.data(), static_cast<qsizetype>(row.stepperName.size()))),
+                  QString::fromUtf8(parameterControl(row.id).stepperName.data(), static_cast<qsizetype>(parameterControl(row.id).stepperName.size()))),
               name + QStringLiteral(" stepper"), QString(), QString());
         const auto *label = window->findChild<QLabel *>(field->objectName() + QStringLiteral("Label"));
         ASSERT_NE(label, nullptr) << row.key;
         EXPECT_EQ(label->buddy(), field);
-        EXPECT_EQ(label->text(), QString::fromUtf8(row.label.data(), static_cast<qsizetype>(row.label.size())));
+        EXPECT_EQ(label->text(), QString::fromUtf8(parameterControl(row.id).label.data(), static_cast<qsizetype>(parameterControl(row.id).label.size())));
     }
     const auto count = names.size();
     names.removeDuplicates();
@@ -591,7 +595,7 @@ TEST_F(WindowTest, StatusBarSaysWhyThePlotIsFlatOrBroken) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        const std::string_view name = parameterInfo(c.parameter).fieldName;
+        const std::string_view name = parameterControl(c.parameter).fieldName;
         enter(window->findChild<FloatField *>(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))),
               QString::fromUtf8(c.typed));
         EXPECT_EQ(window->sampleCountText(), QString::fromUtf8(c.text));
@@ -654,6 +658,24 @@ TEST_F(WindowTest, ControlQClosesTheWindow) {
     QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
     EXPECT_FALSE(window->isVisible());
     QApplication::setQuitOnLastWindowClosed(quits);
+}
+
+} // namespace
+
+namespace {
+
+// The window finds its controls by these names and reaches them by these
+// letters: each must be unique.
+TEST(ParameterControls, ObjectNamesAndMnemonicsAreUnique) {
+    std::set<std::string_view> fields, steppers;
+    std::set<char> mnemonics;
+    for (const ParameterControl &control : kParameterControls) {
+        EXPECT_TRUE(fields.insert(control.fieldName).second) << control.fieldName;
+        EXPECT_TRUE(steppers.insert(control.stepperName).second) << control.stepperName;
+        const std::size_t amp = control.label.find('&');
+        ASSERT_LT(amp + 1, control.label.size()) << control.label;
+        EXPECT_TRUE(mnemonics.insert(static_cast<char>(std::tolower(control.label[amp + 1]))).second) << control.label;
+    }
 }
 
 } // namespace

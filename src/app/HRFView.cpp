@@ -76,7 +76,10 @@ void HRFView::awakeFromNib() {
 }
 
 void HRFView::documentChanged(unsigned changes) {
-    if (changes & HrfDocument::Parameters) updateValues();
+    if (changes & HrfDocument::Parameters) {
+        updateValues();
+        followParameters();
+    }
     if (changes & HrfDocument::Pins) emit pinsChanged();
     if (changes & HrfDocument::Readout) {
         refreshReadout();
@@ -167,13 +170,8 @@ void HRFView::resetValues() {
 
 void HRFView::drawRect(Surface &surface) {
     const ViewRect bounds{0.0f, 0.0f, static_cast<float>(width()), static_cast<float>(height())};
-    installTrackingArea(bounds);
     geometry_ = DocumentPlot::draw(surface, *document_, bounds, devicePixelRatioF());
-}
-
-void HRFView::installTrackingArea(const ViewRect &bounds) {
-    trackingAreas_.clear();
-    trackingAreas_.push_back({bounds, kTrackingOptions});
+    trackedBounds_ = bounds;
 }
 
 void HRFView::paintEvent(QPaintEvent *) {
@@ -193,12 +191,36 @@ void HRFView::mouseMoved(ViewPoint location) {
     const std::optional<std::size_t> nearest =
         Readout::nearestSample(document_->samples(), geometry_.timeMap(), location.x);
     if (!nearest) return;
+    pointer_ = location;
     showReadout(*nearest, ReadoutSource::Pointer);
+}
+
+void HRFView::followParameters() {
+    const std::optional<ReadoutSample> shown = document_->readout();
+    if (!shown) return;
+    const std::vector<ResponseSample> &samples = document_->samples();
+    if (shown->source == ReadoutSource::Pointer && pointer_) {
+        // The time scale of the next redraw: it depends on the kernel length
+        // and the view's width alone, not on the samples.
+        const PlotGeometry next = PlotGeometry::fit({}, document_->model().kernelLength(),
+                                                    static_cast<float>(width()), static_cast<float>(height()));
+        if (const std::optional<std::size_t> nearest = Readout::nearestSample(samples, next.timeMap(), pointer_->x)) {
+            document_->showReadout(*nearest, ReadoutSource::Pointer);
+            return;
+        }
+    } else if (shown->index < samples.size()) {
+        refreshReadout();
+        return;
+    }
+    document_->hideReadout();
 }
 
 void HRFView::showReadout(std::size_t index, ReadoutSource source) { document_->showReadout(index, source); }
 
-void HRFView::mouseExited() { document_->hideReadout(); }
+void HRFView::mouseExited() {
+    pointer_.reset();
+    document_->hideReadout();
+}
 
 void HRFView::refreshReadout() {
     const std::optional<ReadoutSample> &shown = document_->readout();
@@ -263,25 +285,21 @@ void HRFView::keyPressEvent(QKeyEvent *event) {
     event->accept();
 }
 
-bool HRFView::pointerIsTracked(ViewPoint location) const {
-    if (!isActiveWindow()) return false;
-    // Pixel rows 0 to height - 1, counted downwards, lie at view heights
-    // height down to 1: flipped to the view's y-up space, an area holds its
-    // top edge and not its bottom one, while across it holds its left edge.
-    for (const TrackingArea &area : trackingAreas_) {
-        const ViewRect &r = area.rect;
-        if (location.x >= r.x && location.x < r.x + r.width && location.y > r.y && location.y <= r.y + r.height)
-            return true;
-    }
-    return false;
+bool HRFView::pointerIsTracked(QPointF position) const {
+    // Mouse tracking delivers moves over the view; a drag also delivers them
+    // beyond it, where the read-out does not follow.
+    if (!trackedBounds_ || !isActiveWindow()) return false;
+    return position.x() >= 0.0 && position.x() < trackedBounds_->width && position.y() >= 0.0 &&
+           position.y() < trackedBounds_->height;
 }
 
 void HRFView::mouseMoveEvent(QMouseEvent *event) {
     const QPointF position = event->position();
+    // The view's own space counts y upwards from the bottom edge.
     const ViewPoint location{static_cast<float>(position.x()), static_cast<float>(height() - position.y())};
-    if (pointerIsTracked(location)) mouseMoved(location);
+    if (pointerIsTracked(position)) mouseMoved(location);
 }
 
 void HRFView::leaveEvent(QEvent *) {
-    if (!trackingAreas_.empty() && isActiveWindow()) mouseExited();
+    if (trackedBounds_ && isActiveWindow()) mouseExited();
 }

@@ -48,13 +48,6 @@ public:
         std::array<Stepper *, kParameterCount> steppers{};
     };
 
-    // Tracking of the pointer over a rectangle of the view, as each redraw installs it.
-    struct TrackingArea {
-        ViewRect rect;
-        int options = 0;
-    };
-    static constexpr int kTrackingOptions = 35; // entered/exited, moved, active in the key window
-
     // A view over a document of its own until setDocument gives it another.
     explicit HRFView(QWidget *parent = nullptr);
     ~HRFView() override;
@@ -83,7 +76,8 @@ public:
     void parameterChanged(Parameter parameter, FloatControl *sender);
 
     // The whole redraw, through any surface, for the view's current size. It
-    // replaces the tracking area and the geometry the read-out uses.
+    // replaces the bounds in which the pointer is followed and the geometry
+    // the read-out uses.
     void drawRect(Surface &surface);
     // Pointer handlers, with the pointer in view space.
     void mouseMoved(ViewPoint location);
@@ -113,7 +107,9 @@ public:
     float plotRangeX() const { return geometry_.rangeX; }
     float plotScaleX() const { return geometry_.scaleX; }
     float plotScaleY() const { return geometry_.scaleY; }
-    const std::vector<TrackingArea> &trackingAreas() const { return trackingAreas_; }
+    // The view's bounds at the last redraw: the pointer is followed over them
+    // while the window is active; before the first redraw, nowhere.
+    const std::optional<ViewRect> &trackedBounds() const { return trackedBounds_; }
 
 public slots:
     void linesEnableStatus();
@@ -163,29 +159,18 @@ private:
     void bindVisibility();
     // The read-out fields from the document's read-out sample.
     void refreshReadout();
-    void installTrackingArea(const ViewRect &bounds);
-    bool pointerIsTracked(ViewPoint location) const;
+    // After a parameter change, a shown read-out shows the new values of the
+    // same sample (moved there by a key) or of the sample now under the
+    // pointer; one whose sample is gone is hidden.
+    void followParameters();
+    bool pointerIsTracked(QPointF position) const;
 
     std::shared_ptr<HrfDocument> document_;
     HrfDocument::ObserverId observer_ = 0;
     QUndoStack *undoStack_ = nullptr;
     Outlets outlets;
     PlotGeometry geometry_;
-    std::vector<TrackingArea> trackingAreas_;
-};
-
-// The named actions of each parameter's text field and stepper, by the
-// parameter table's order.
-using ParameterAction = void (HRFView::*)(FloatControl *);
-inline constexpr std::array<ParameterAction, kParameterCount> kFieldActions = {
-    &HRFView::trChanged,           &HRFView::kernelChanged,
-    &HRFView::onsetChanged,        &HRFView::responseDelayChanged,
-    &HRFView::responseDispersionChanged, &HRFView::undershootDelayChanged,
-    &HRFView::undershootDispersionChanged, &HRFView::ratioChanged,
-};
-inline constexpr std::array<ParameterAction, kParameterCount> kStepperActions = {
-    &HRFView::trStepper,           &HRFView::kernelLengthStepper,
-    &HRFView::onsetTimeStepper,    &HRFView::responseDelayStepper,
-    &HRFView::responseDispersionStepper, &HRFView::undershootDelayStepper,
-    &HRFView::undershootDispersionStepper, &HRFView::ratioStepper,
+    // Where the pointer was last followed, in view space, while it is over the view.
+    std::optional<ViewPoint> pointer_;
+    std::optional<ViewRect> trackedBounds_;
 };

@@ -5,6 +5,7 @@
 #include "widgets/FloatField.h"
 #include "widgets/FocusFrame.h"
 #include "app/HRFView.h"
+#include "app/ParameterControls.h"
 #include "widgets/ReadoutField.h"
 #include "model/SamplingNotice.h"
 #include "widgets/Stepper.h"
@@ -166,7 +167,8 @@ void MainWindow::buildParameterRows() {
     QWidget *previous = ui->hrfView;
     for (const ParameterInfo &row : kParameters) {
         const int line = static_cast<int>(parameterIndex(row.id));
-        const QString fieldName = tableText(row.fieldName);
+        const ParameterControl &control = parameterControl(row.id);
+        const QString fieldName = tableText(control.fieldName);
         const QString name = tableText(row.name);
         const QString unit = tableText(row.unit);
 
@@ -178,14 +180,14 @@ void MainWindow::buildParameterRows() {
         if (unit == QLatin1String("s")) field->setAccessibleDescription(tr("In seconds"));
 
         auto *stepper = new Stepper(ui->parametersBox);
-        stepper->setObjectName(tableText(row.stepperName));
+        stepper->setObjectName(tableText(control.stepperName));
         stepper->setAccessibleName(tr("%1 stepper").arg(name));
         stepper->setMinimum(row.stepperMinimum);
         stepper->setMaximum(row.stepperMaximum);
         stepper->setIncrement(row.stepperIncrement);
         stepper->setWraps(false);
 
-        auto *label = new QLabel(tableText(row.label), ui->parametersBox);
+        auto *label = new QLabel(tableText(control.label), ui->parametersBox);
         label->setObjectName(fieldName + QLatin1String("Label"));
         label->setBuddy(field);
         auto *unitLabel = new QLabel(unit, ui->parametersBox);
@@ -224,13 +226,14 @@ void MainWindow::connectControls() {
 
     // Every parameter control reaches the view through its named action,
     // which records the change as an undoable step.
-    for (const ParameterInfo &row : kParameters) {
-        const std::size_t index = parameterIndex(row.id);
-        connect(fields[index], &FloatField::action, view, kFieldActions[index]);
-        connect(steppers[index], &Stepper::action, view, kStepperActions[index]);
-        connect(fields[index], &FloatField::refused, this, [this, name = tableText(row.name)](const QString &why) {
-            statusBar()->showMessage(tr("%1: %2").arg(name, why), kMessageTimeout);
-        });
+    for (const ParameterControl &control : kParameterControls) {
+        const std::size_t index = parameterIndex(control.id);
+        connect(fields[index], &FloatField::action, view, control.fieldAction);
+        connect(steppers[index], &Stepper::action, view, control.stepperAction);
+        connect(fields[index], &FloatField::refused, this,
+                [this, name = tableText(parameterInfo(control.id).name)](const QString &why) {
+                    statusBar()->showMessage(tr("%1: %2").arg(name, why), kMessageTimeout);
+                });
     }
     connect(ui->resetButton, &QPushButton::clicked, view, &HRFView::resetValues);
 
@@ -714,8 +717,8 @@ bool MainWindow::overlayCurveFrom(const QString &path, const CurveReadOptions &o
     Pin pin;
     pin.label = QFileInfo(path).fileName().toStdString();
     // The plot draws floats; the fit and the metrics use the numbers as read.
-    pin.times.assign(curve.times.begin(), curve.times.end());
-    pin.values.assign(curve.values.begin(), curve.values.end());
+    pin.times = toSinglePrecision(curve.times);
+    pin.values = toSinglePrecision(curve.values);
     SampledCurveMetrics metrics = measureSampledCurve(curve.times, curve.values);
     pin.file = FileCurve{std::move(curve.times), std::move(curve.values), std::move(metrics)};
     if (!document_->addPin(std::move(pin))) return false;  // full: checked above

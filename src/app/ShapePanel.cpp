@@ -277,6 +277,7 @@ void ShapePanel::refreshPins() {
             auto *fit = new QPushButton(tr("Fit…"), row);
             fit->setObjectName(QStringLiteral("fitButton"));
             fit->setToolTip(tr("Fit the model's parameters to this curve"));
+            fit->setAccessibleName(tr("Fit %1").arg(QString::fromStdString(pin.label)));
             connect(fit, &QPushButton::clicked, this, [this, i] { emit fitRequested(i); });
             line->addWidget(fit);
         }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -27,14 +28,14 @@ struct CurveTable {
     QByteArray bytes;
     std::string_view text; // bytes without a byte order mark
     bool hasHeader = false;
-    SampleTable table;
+    WideSampleTable table;
 };
 
 QString fromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QString quoted(std::string_view text) { return QLatin1Char('"') + fromUtf8(text) + QLatin1Char('"'); }
 
-QString numberText(float value) { return QString::fromStdString(formatNumber(value)); }
+QString numberText(double value) { return QString::fromStdString(formatNumber(value)); }
 
 // "a", "b", "c": the names as a message lists them.
 QString nameList(const std::vector<std::string> &names) {
@@ -83,7 +84,7 @@ std::optional<SampleFormat> tableFormat(const QString &path, std::string_view te
     const std::string_view line = first->second;
     if (line.find_first_of(",\t") == std::string_view::npos) return std::nullopt;
     const std::string_view field = line.substr(0, line.find_first_of(",\t "));
-    if (readFloat(field).ok()) return std::nullopt;
+    if (readDouble(field).ok()) return std::nullopt;
     return line.find('\t') != std::string_view::npos ? SampleFormat::Tsv : SampleFormat::Csv;
 }
 
@@ -103,10 +104,10 @@ Outcome<CurveTable> loadCurveTable(const QString &path) {
 
     const std::optional<SampleFormat> table = tableFormat(path, curve.text);
     curve.hasHeader = table.has_value();
-    Outcome<SampleTable> parsed = parseSamples(curve.text, table.value_or(SampleFormat::Afni));
+    Outcome<WideSampleTable> parsed = parseWideSamples(curve.text, table.value_or(SampleFormat::Afni));
     if (!parsed.ok()) return refuse(parsed.error());
     curve.table = std::move(parsed.value());
-    const SampleTable &samples = curve.table;
+    const WideSampleTable &samples = curve.table;
 
     if (curve.hasHeader) {
         if (!samples.column(kTimeColumn))
@@ -124,7 +125,7 @@ Outcome<CurveTable> loadCurveTable(const QString &path) {
         return refuse(QStringLiteral("%1 values; a curve may have at most %2").arg(count).arg(kMaxCurveValues));
 
     if (curve.hasHeader) {
-        const std::vector<float> &times = *samples.column(kTimeColumn);
+        const std::vector<double> &times = *samples.column(kTimeColumn);
         for (std::size_t row = 0; row < count; ++row) {
             if (!std::isfinite(times[row]))
                 return refuseAtRow(curve, row, QStringLiteral("the time %1 is not a finite number").arg(numberText(times[row])));
@@ -159,6 +160,17 @@ Outcome<CurveFileShape> inspectCurveFile(const QString &path) {
     return Outcome<CurveFileShape>::success(shapeOf(curve.value()));
 }
 
+std::vector<float> toSinglePrecision(const std::vector<double> &values) {
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    std::vector<float> rounded(values.size());
+    // Tested before the conversion: a double beyond the float range has no
+    // float to become.
+    for (std::size_t i = 0; i < values.size(); ++i)
+        rounded[i] = values[i] > kLargest ? kInfinity : values[i] < -kLargest ? -kInfinity : static_cast<float>(values[i]);
+    return rounded;
+}
+
 Outcome<double> readCurveInterval(const QString &text) {
     const NumberRead<double> interval = readDouble(text.toStdString());
     if (interval.ok() && std::isfinite(interval.value) && interval.value > 0.0)
@@ -177,7 +189,7 @@ Outcome<Curve> readCurve(const QString &path, const CurveReadOptions &options) {
     const std::size_t count = curve.table.rowCount();
 
     Curve read;
-    const std::vector<float> *values = nullptr;
+    const std::vector<double> *values = nullptr;
     if (curve.hasHeader) {
         const std::optional<std::string> column = options.column ? options.column : shape.chosenColumn;
         if (!column)
@@ -186,8 +198,7 @@ Outcome<Curve> readCurve(const QString &path, const CurveReadOptions &options) {
             return refuse(QStringLiteral("no column of values named %1; the columns of values are %2")
                               .arg(quoted(*column), nameList(shape.valueColumns)));
         values = curve.table.column(*column);
-        const std::vector<float> &times = *curve.table.column(kTimeColumn);
-        read.times.assign(times.begin(), times.end());
+        read.times = *curve.table.column(kTimeColumn);
     } else {
         if (!options.interval)
             return refuse(QStringLiteral("one value a line: the sampling interval (seconds between values) is needed"));
@@ -206,6 +217,6 @@ Outcome<Curve> readCurve(const QString &path, const CurveReadOptions &options) {
             return refuse(QStringLiteral("line %1: the value %2 is not a finite number")
                               .arg(lineOfRow(curve, row))
                               .arg(numberText((*values)[row])));
-    read.values.assign(values->begin(), values->end());
+    read.values = *values;
     return Result::success(std::move(read));
 }

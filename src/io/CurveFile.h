@@ -25,7 +25,10 @@
 // A UTF-8 byte order mark at the start (as spreadsheets write) is skipped.
 // Lines may end in "\r\n".
 
-// A curve read from a file to be compared with the model.
+// A curve read from a file to be compared with the model, as the file
+// writes it: every number read in double precision, so that values far below
+// single precision's range (a gamma density's tails) and the seventeenth
+// digit are kept for the fit and the metrics.
 struct Curve {
     std::vector<double> times;   // seconds, strictly increasing
     std::vector<double> values;
@@ -56,6 +59,10 @@ inline constexpr std::size_t kMaxCurveValues = std::size_t{1} << 20;
 // A larger file is refused by its size, unread.
 inline constexpr std::int64_t kMaxCurveFileSize = std::int64_t{64} << 20;
 
+// The values as the plot draws them: each rounded to single precision, a
+// value beyond its range as an infinity of the same sign.
+std::vector<float> toSinglePrecision(const std::vector<double> &values);
+
 // The seconds between the values of a file of one value a line as a person
 // types them (a dialog, the command line): a number as readDouble reads it
 // (NumberText.h), finite and above 0. Otherwise a message quoting the text.
@@ -64,5 +71,5 @@ Outcome<double> readCurveInterval(const QString &text);
 // The curve in the file: all of it or a refusal (as inspectCurveFile's, and
 // also: no column chosen where several could be, an unknown column, a missing
 // or wrong interval, a value or time that is not finite). Numbers are read as
-// parseNumber reads them (single precision), then widened.
+// readDouble reads them: any finite double is taken.
 Outcome<Curve> readCurve(const QString &path, const CurveReadOptions &options = {});

@@ -25,13 +25,9 @@ struct ParameterInfo {
     Parameter id;
     // The name in parameter files and on the command line (--tr=2).
     std::string_view key;
-    // The window's controls: the text field's and the stepper's object names.
-    std::string_view fieldName;
-    std::string_view stepperName;
-    // The label (with its mnemonic after '&'), the same without the mnemonic
-    // for accessible names and messages, a short name for compact lists, and
-    // the unit ("s", or empty for a pure number).
-    std::string_view label;
+    // The name for accessible names and messages, a short name for compact
+    // lists, and the unit ("s", or empty for a pure number). What only the
+    // window needs (object names, mnemonics) is in app/ParameterControls.h.
     std::string_view name;
     std::string_view shortName;
     std::string_view unit;
@@ -45,26 +41,20 @@ struct ParameterInfo {
 };
 
 inline constexpr std::array<ParameterInfo, 8> kParameters = {{
-    {Parameter::Tr, "tr", "tr", "trStepperOutlet", "Repetition time (&TR)", "Repetition time (TR)", "TR", "s",
-     2.0f, 0.1, 20.0, 0.1, &HRF::tr, &HRF::setTr},
-    {Parameter::KernelLength, "kernel-length", "kernelLength", "kernelLengthStepperOutlet", "&Kernel length",
-     "Kernel length", "kernel", "s", 32.0f, 1.0, 200.0, 1.0, &HRF::kernelLength, &HRF::setKernelLength},
-    {Parameter::Onset, "onset", "onsetTime", "onsetTimeStepperOutlet", "&Onset", "Onset", "onset", "s", 0.0f,
-     -20.0, 20.0, 0.5, &HRF::onset, &HRF::setOnset},
-    {Parameter::ResponseDelay, "response-delay", "responseDelay", "responseDelayStepperOutlet", "Response &delay",
-     "Response delay", "response delay", "s", 6.0f, 0.5, 40.0, 0.5, &HRF::responseDelay, &HRF::setResponseDelay},
-    {Parameter::ResponseDispersion, "response-dispersion", "responseDispersion", "responseDispersionStepperOutlet",
-     "Response dis&persion", "Response dispersion", "response dispersion", "", 1.0f, 0.1, 5.0, 0.1,
-     &HRF::responseDispersion, &HRF::setResponseDispersion},
-    {Parameter::UndershootDelay, "undershoot-delay", "undershootDelay", "undershootDelayStepperOutlet",
-     "&Undershoot delay", "Undershoot delay", "undershoot delay", "s", 16.0f, 0.5, 40.0, 0.5,
-     &HRF::undershootDelay, &HRF::setUndershootDelay},
-    {Parameter::UndershootDispersion, "undershoot-dispersion", "undershootDispersion",
-     "undershootDispersionStepperOutlet", "Undershoot d&ispersion", "Undershoot dispersion",
-     "undershoot dispersion", "", 1.0f, 0.1, 5.0, 0.1, &HRF::undershootDispersion, &HRF::setUndershootDispersion},
-    {Parameter::Ratio, "ratio", "ratio", "ratioStepperOutlet", "Response/undershoot r&atio",
-     "Response/undershoot ratio", "ratio", "", 6.0f, 0.5, 20.0, 0.5, &HRF::responseUndershootRatio,
-     &HRF::setResponseUndershootRatio},
+    {Parameter::Tr, "tr", "Repetition time (TR)", "TR", "s", 2.0f, 0.1, 20.0, 0.1, &HRF::tr, &HRF::setTr},
+    {Parameter::KernelLength, "kernel-length", "Kernel length", "kernel", "s", 32.0f, 1.0, 200.0, 1.0,
+     &HRF::kernelLength, &HRF::setKernelLength},
+    {Parameter::Onset, "onset", "Onset", "onset", "s", 0.0f, -20.0, 20.0, 0.5, &HRF::onset, &HRF::setOnset},
+    {Parameter::ResponseDelay, "response-delay", "Response delay", "response delay", "s", 6.0f, 0.5, 40.0, 0.5,
+     &HRF::responseDelay, &HRF::setResponseDelay},
+    {Parameter::ResponseDispersion, "response-dispersion", "Response dispersion", "response dispersion", "", 1.0f,
+     0.1, 5.0, 0.1, &HRF::responseDispersion, &HRF::setResponseDispersion},
+    {Parameter::UndershootDelay, "undershoot-delay", "Undershoot delay", "undershoot delay", "s", 16.0f, 0.5, 40.0,
+     0.5, &HRF::undershootDelay, &HRF::setUndershootDelay},
+    {Parameter::UndershootDispersion, "undershoot-dispersion", "Undershoot dispersion", "undershoot dispersion", "",
+     1.0f, 0.1, 5.0, 0.1, &HRF::undershootDispersion, &HRF::setUndershootDispersion},
+    {Parameter::Ratio, "ratio", "Response/undershoot ratio", "ratio", "", 6.0f, 0.5, 20.0, 0.5,
+     &HRF::responseUndershootRatio, &HRF::setResponseUndershootRatio},
 }};
 
 inline constexpr std::size_t kParameterCount = kParameters.size();

@@ -5,6 +5,8 @@
 #include "model/OneLineText.h"
 #include "model/Parameter.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -55,8 +57,23 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(kWhiteSpace) - first + 1);
 }
 
-// The items between separators: white space, a comma, or a comma with white
-// space around it. A comma with no item on one side is an error.
+// MATLAB's own way of writing the vector, "p = [6 16 1 1 6 0 32];": the
+// name, the '=' and the closing ';' are left out.
+std::string_view withoutAssignment(std::string_view text) {
+    if (text.ends_with(';')) text = trimmed(text.substr(0, text.size() - 1));
+    const std::size_t equals = text.find('=');
+    if (equals == std::string_view::npos) return text;
+    const std::string_view name = trimmed(text.substr(0, equals));
+    const bool isName = !name.empty() && std::isalpha(static_cast<unsigned char>(name.front())) &&
+                        std::all_of(name.begin(), name.end(), [](char c) {
+                            return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+                        });
+    return isName ? trimmed(text.substr(equals + 1)) : text;
+}
+
+// The items between separators: white space, a comma or a semicolon (MATLAB's
+// column vector), or one of these with white space around it. A comma or
+// semicolon with no item on one side is an error.
 std::optional<std::string> splitItems(std::string_view text, std::vector<std::string_view> &items) {
     bool afterComma = false;
     std::size_t at = 0;
@@ -66,13 +83,13 @@ std::optional<std::string> splitItems(std::string_view text, std::vector<std::st
             if (afterComma) return std::string("a comma with no number after it");
             return std::nullopt;
         }
-        if (text[at] == ',') {
+        if (text[at] == ',' || text[at] == ';') {
             if (items.empty() || afterComma) return std::string("a comma with no number before it");
             afterComma = true;
             ++at;
             continue;
         }
-        const std::size_t end = std::min(text.find_first_of(",", at), text.find_first_of(kWhiteSpace, at));
+        const std::size_t end = std::min(text.find_first_of(",;", at), text.find_first_of(kWhiteSpace, at));
         items.push_back(text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
         afterComma = false;
         if (end == std::string_view::npos) return std::nullopt;
@@ -125,7 +142,9 @@ std::optional<std::string> applySpm(const SpmVector &p, HRF &model) {
 }
 
 SpmParseResult parseSpmVector(std::string_view text) {
-    text = trimmed(text);
+    text = withoutAssignment(trimmed(text));
+    if (const std::size_t open = text.find('['); open != 0 && open != std::string_view::npos)
+        return refused("text before the '[': " + quoted(trimmed(text.substr(0, open))));
     const bool opens = !text.empty() && text.front() == '[';
     const bool closes = !text.empty() && text.back() == ']' && !(text.size() == 1 && opens);
     if (opens && !closes) return refused("a '[' without a closing ']'");
@@ -144,6 +163,11 @@ SpmParseResult parseSpmVector(std::string_view text) {
     if (items.size() != p.size())
         return refused("expected " + std::to_string(p.size()) + " numbers, found " + std::to_string(items.size()));
     if (auto error = valueError(p)) return refused(std::move(*error));
+    // Pasted, a negative p3 or p4 is a slip: it would make every value of
+    // that term not a number.
+    if (p[2] < 0.0) return refused("p3 is " + formatNumber(p[2]) + "; it is 1 ÷ the response dispersion and cannot be negative");
+    if (p[3] < 0.0)
+        return refused("p4 is " + formatNumber(p[3]) + "; it is 1 ÷ the undershoot dispersion and cannot be negative");
     return {p, {}};
 }
 

@@ -37,13 +37,15 @@ struct SpmParseResult {
     std::string error;
 };
 
-// Reads a vector as SPM users paste it: "[6 16 1 1 6 0 32]". The brackets are
-// optional (but come in pairs), items are separated by white space, a comma or
-// both, and white space around everything is free. Exactly seven numbers,
-// each finite, with p3 and p4 not 0; numbers as readDouble reads them
-// (NumberText.h). Anything else is refused with a message saying what is
-// wrong: how many numbers there are, which item is not a number or not
-// finite, or that p3 or p4 is 0.
+// Reads a vector as SPM users paste it: "[6 16 1 1 6 0 32]", or as MATLAB
+// writes it, "p = [6 16 1 1 6 0 32];" or "[6; 16; 1; 1; 6; 0; 32]". The
+// brackets are optional (but come in pairs), items are separated by white
+// space, a comma, a semicolon, or white space around one of these, and white
+// space around everything is free. Exactly seven numbers, each finite, with
+// p3 and p4 above 0; numbers as readDouble reads them (NumberText.h), the
+// minus sign U+2212 included. Anything else is refused with a message saying
+// what is wrong: text before the '[', how many numbers there are, which item
+// is not a number or not finite, or that p3 or p4 is 0 or negative.
 SpmParseResult parseSpmVector(std::string_view text);
 
 // "[6 16 1 1 6 0 32]": each item in the shortest form that reads back as the
