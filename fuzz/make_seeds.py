@@ -3,7 +3,7 @@
 
     make_seeds.py TARGET FOLDER
 
-TARGET is fuzz_model, fuzz_view, fuzz_plot or fuzz_files; each target's source
+TARGET is fuzz_model, fuzz_view, fuzz_plot, fuzz_files or fuzz_events; each target's source
 describes its layout of an input at the top. Every parameter list is in the parameter table's
 order: tr, kernel length, onset, response delay, response dispersion, undershoot
 delay, undershoot dispersion, ratio. The folder's earlier seeds are replaced.
@@ -193,7 +193,28 @@ def files_seeds():
     yield floats([2.0, 32.0, 0.1, 6.1, 0.9, 15.3, 1.1, 6.7])
 
 
-TARGETS = {"fuzz_model": model_seeds, "fuzz_view": view_seeds, "fuzz_plot": plot_seeds, "fuzz_files": files_seeds}
+def events_seeds():
+    """Events files: a format byte (by content, BIDS, FSL, AFNI), an AFNI run byte, the text."""
+    files = [
+        (0, 1, b"onset\tduration\ttrial_type\n0\t20\tblock\n60\t20\tblock\n32.5\t0\tbeep\n"),
+        (0, 1, b"\xef\xbb\xbfonset\tduration\tmodulation\r\n-10\t14\t2\r\nn/a\t1\t1\r\n"),
+        (1, 1, b'onset\tduration\ttrial_type\n1\t1\t"a\tb"\n1\t1\tn/a\n'),
+        (1, 1, b"onset\tduration\n1\t-2\n"),
+        (0, 1, b"0 30 1\n60 30 0.5\n"),
+        (2, 1, b"0 1\n10 1\n"),
+        (2, 1, b"1e300 1e300 1e-300\n-1e300 0 -1\n"),
+        (0, 2, b"5\n# comment\n1*2 3:4 5*0.5:1.5 *\n"),
+        (3, 1, b"* \n"),
+        (3, 3, b"1 2\n*\n"),
+        (3, 1, b"1*2*3\n"),
+        (0, 1, b""),
+    ]
+    for format_byte, run_byte, text in files:
+        yield bytes([format_byte, run_byte]) + text
+
+
+TARGETS = {"fuzz_model": model_seeds, "fuzz_view": view_seeds, "fuzz_plot": plot_seeds, "fuzz_files": files_seeds,
+           "fuzz_events": events_seeds}
 
 
 def main():

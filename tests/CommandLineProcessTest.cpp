@@ -2,6 +2,7 @@
 // with no display at all: exit status, messages, and every file it writes
 // read back and compared with the model.
 
+#include "design/DesignMatrix.h"
 #include "support/FileFixtures.h"
 #include "model/NumberText.h"
 #include "io/ParameterFile.h"
@@ -452,4 +453,101 @@ int main(int argc, char **argv) {
     QCoreApplication application(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// A BIDS run's design from the command line: one row per volume (by default
+// enough for the last event and the kernel), nilearn's column names, the
+// exact regressors of the parameters given, and a warning for rows left out.
+TEST_F(CommandLineProcess, DesignExportWritesTheExactRegressors) {
+    ASSERT_TRUE(writeFile(folder.filePath("run_events.tsv"),
+                          "onset\tduration\ttrial_type\n0\t10\tgo\nn/a\t1\tgo\n20.5\t0\tstop\n"));
+    const ProcessResult run = runHrfplot(withFolder(
+        {"--tr=1.5", "--events=%D/run_events.tsv", "--derivatives", "--slice-time-ref=0.5", "--export-design=%D/d.tsv"},
+        folder.path()));
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.err, QStringLiteral("hrfplot: %1/run_events.tsv: 1 row with \"n/a\" in the onset, duration or "
+                                      "modulation left out\n")
+                           .arg(folder.path()));
+    const QList<QByteArray> lines = contentOf(folder.filePath("d.tsv")).trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 1 + 35); // (20.5 + 32) / 1.5 volumes
+    EXPECT_EQ(lines[0], "time\tgo\tgo_derivative\tgo_dispersion\tstop\tstop_derivative\tstop_dispersion");
+
+    const HRF model = modelWith({{Parameter::Tr, 1.5f}});
+    DesignOptions options;
+    options.volumes = 35;
+    options.sliceTimeReference = 0.5f;
+    options.derivatives = true;
+    const std::vector<DesignCondition> conditions{{"go", {{0, 10, 1}}}, {"stop", {{20.5, 0, 1}}}};
+    const DesignBuild expected = buildDesignMatrix(parameterValues(model), conditions, options);
+    ASSERT_TRUE(expected.ok());
+    for (std::size_t row = 0; row < 35; ++row) {
+        const QList<QByteArray> fields = lines[static_cast<qsizetype>(row + 1)].split('\t');
+        ASSERT_EQ(fields.size(), 7);
+        EXPECT_EQ(fields[0].toDouble(), expected.matrix.times[row]);
+        for (std::size_t c = 0; c < 6; ++c)
+            EXPECT_EQ(fields[static_cast<qsizetype>(c + 1)].toDouble(), expected.matrix.columns[c].values[row])
+                << "row " << row << " column " << c;
+    }
+
+    ASSERT_TRUE(writeFile(folder.filePath("faces.1D"), "2 30*2:5\n*\n"));
+    const ProcessResult fsl = runHrfplot(
+        withFolder({"--events=%D/faces.1D", "--volumes=40", "--format=fsl", "--export-design=%D/evs"}, folder.path()));
+    EXPECT_EQ(fsl.exitCode, 0) << fsl.err.toStdString();
+    EXPECT_EQ(treeOf(folder.filePath("evs")).keys(), QStringList{"faces.txt"});
+    EXPECT_EQ(contentOf(folder.filePath("evs/faces.txt")).count('\n'), 40);
+}
+
+// Bad design options and events files exit with 2, a failed write with 1;
+// each with one line naming the option or the file and line, nothing written.
+TEST_F(CommandLineProcess, DesignRefusalsWriteNothing) {
+    ASSERT_TRUE(writeFile(folder.filePath("ok.tsv"), "onset\tduration\n1\t2\n"));
+    ASSERT_TRUE(writeFile(folder.filePath("bad.tsv"), "onset\tduration\n1\t2\n3\tlong\n"));
+    ASSERT_TRUE(writeFile(folder.filePath("two.txt"), "0 1\n"));
+    const struct {
+        QStringList arguments;
+        int exitCode;
+        const char *err;
+    } cases[] = {
+        {{"--events=%D/bad.tsv", "--export-design=%D/d.csv"}, 2,
+         "hrfplot: %D/bad.tsv: line 3: the duration \"long\" is not a finite number"},
+        {{"--events=%D/two.txt", "--events-format=fsl", "--export-design=%D/d.csv"}, 2,
+         "hrfplot: %D/two.txt: line 1: 2 numbers; each line holds onset, duration and weight, three numbers an event"},
+        {{"--events=%D/none.tsv", "--export-design=%D/d.csv"}, 2, "hrfplot: %D/none.tsv: No such file or directory"},
+        {{"--events=%D/ok.tsv", "--events-format=spm", "--export-design=%D/d.csv"}, 2,
+         "hrfplot: --events-format: unknown format 'spm'; use bids, fsl or afni"},
+        {{"--events=%D/ok.tsv", "--afni-run=0", "--export-design=%D/d.csv"}, 2,
+         "hrfplot: --afni-run: '0' is not a run number from 1"},
+        {{"--events=%D/ok.tsv", "--volumes=0", "--export-design=%D/d.csv"}, 2,
+         "hrfplot: --volumes: '0' is not a whole number from 1 to 1000000"},
+        {{"--events=%D/ok.tsv", "--slice-time-ref=1", "--export-design=%D/d.csv"}, 2,
+         "hrfplot: --slice-time-ref: '1' is not a number from 0 to below 1"},
+        {{"--events=%D/ok.tsv", "--hrf-scale=peak", "--export-design=%D/d.csv"}, 2,
+         "hrfplot: --hrf-scale: 'peak' is neither area nor none"},
+        {{"--events=%D/ok.tsv", "--orthogonalise=maybe", "--export-design=%D/d.csv"}, 2,
+         "hrfplot: --orthogonalise: 'maybe' is neither yes nor no"},
+        {{"--events=%D/ok.tsv"}, 2, "hrfplot: the design options are for --export-design; give --export-design=PATH"},
+        {{"--events=%D/ok.tsv", "--volumes=3", "--volumes=4", "--export-design=%D/d.csv"}, 2,
+         "hrfplot: --volumes is given more than once; give each option once"},
+        {{"--derivatives", "--export-design=%D/d.csv"}, 2, "hrfplot: the design options need events: give --events=PATH"},
+        {{"--events=%D/ok.tsv", "--export-design=%D/d.txt"}, 2,
+         "hrfplot: --export-design: cannot tell the format of '%D/d.txt' from its extension (.csv, .tsv or .1D); give "
+         "--format, fsl for a folder of EV files"},
+        {{"--events=%D/ok.tsv", "--export-design=%D/d.csv", "--export=%D/h.csv", "--format=csv"}, 2,
+         "hrfplot: --format: with both --export and --export-design it is unclear which it is for; run them separately"},
+        {{"--events=%D/ok.tsv", "--ratio=0.5", "--export-design=%D/d.csv"}, 2,
+         "hrfplot: cannot make the design: the area of the HRF over the kernel is not a positive number, so it cannot "
+         "be scaled to unit area; use the scale \"none\""},
+        {{"--events=%D/ok.tsv", "--export-design=%D/missing/d.csv"}, 1,
+         "hrfplot: cannot write %D/missing/d.csv: No such file or directory"},
+        {{"--events=%D/ok.tsv", "--format=fsl", "--export-design=%D/ok.tsv"}, 1,
+         "hrfplot: cannot write %D/ok.tsv: FSL's files go into a folder, and this is a file"},
+    };
+    const QMap<QString, QByteArray> before = snapshot(folder.path());
+    for (const auto &c : cases) {
+        const ProcessResult run = runHrfplot(withFolder(c.arguments, folder.path()));
+        const std::string what = c.arguments.join(' ').toStdString();
+        EXPECT_EQ(run.exitCode, c.exitCode) << what;
+        EXPECT_EQ(run.err, QString(c.err).replace("%D", folder.path()) + "\n") << what;
+        EXPECT_EQ(snapshot(folder.path()), before) << what;
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "cli/CommandLineOptions.h"
 #include "cli/CommandLinePlan.h"
+#include "cli/DesignCommandLine.h"
 #include "io/MessageText.h"
 #include "model/NumberText.h"
 
@@ -62,6 +63,7 @@ CommandLine::CommandLine()
         else
             parser_.addOption(QCommandLineOption(text(row.name), text(row.description), text(row.valueName)));
     }
+    addDesignOptions(parser_);
     parser_.addPositionalArgument(QStringLiteral("FILE"),
                                   QStringLiteral("A parameter file (.hrf.json) to start from; options override its "
                                                  "values."),
@@ -93,7 +95,7 @@ QString CommandLine::readArguments(const QStringList &arguments, CommandLineRequ
     // an option twice has a mistake in it.
     QSet<QString> seen;
     for (const QString &name : parser_.optionNames()) {
-        if (seen.contains(name))
+        if (seen.contains(name) && !isRepeatableDesignOption(name))
             return QStringLiteral("--%1 is given more than once; give each option once").arg(name);
         seen.insert(name);
     }
@@ -119,7 +121,7 @@ QString CommandLine::readValues(CommandLineRequest &request) const {
                                            [&](const QString &value) { return row.read(value, request); });
         if (!problem.isEmpty()) return problem;
     }
-    return {};
+    return readDesignOptions(parser_, request.design);
 }
 
 QString CommandLine::helpText() const {
@@ -135,6 +137,8 @@ QString CommandLine::helpText() const {
                           "  hrfplot --response-delay=5 --metrics  peak, width, undershoot ... as JSON\n"
                           "  hrfplot --fit=canonical.csv           the parameters that draw a curve, as JSON\n"
                           "  hrfplot --fit=hrf.1D --fit-dt=0.5     the same for one value every 0.5 s\n"
+                          "  hrfplot --tr=0.8 --events=sub-01_task-x_events.tsv --derivatives --export-design=design.tsv\n"
+                          "                                        the exact regressors of a BIDS run, per volume\n"
                           "\nNumbers are read as in the window's fields: 1e-3, -2 or \u22122, inf and nan.\n"
                           "\nExit status: 0 done, 1 a file or the standard output could not be written or\n"
                           "the curve does not fit the model (the fit's JSON is printed all the same), 2 a\n"

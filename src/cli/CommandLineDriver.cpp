@@ -68,6 +68,17 @@ int exportSamples(const CommandLineRequest &request, const HRF &parameters, QTex
     return kExitSuccess;
 }
 
+int exportDesign(const DesignJob &job, const HRF &parameters, QTextStream &err) {
+    const DesignJobResult result = runDesignJob(parameterValues(parameters), job);
+    for (const QString &note : result.notes) reportError(err, note);
+    switch (result.status) {
+    case DesignJobResult::Status::Written: return kExitSuccess;
+    case DesignJobResult::Status::BadInput: reportError(err, result.error); return kExitUsage;
+    case DesignJobResult::Status::WriteFailed: reportError(err, result.error); return kExitWriteFailed;
+    }
+    return kExitUsage;
+}
+
 int exportPlot(const CommandLineRequest &request, const HRF &parameters, QTextStream &err,
                const PlotExporter &exporter) {
     if (!exporter) {
@@ -98,6 +109,8 @@ int runExports(const CommandLineRequest &request, QTextStream &out, QTextStream 
         if (const int status = exportSamples(request, model, err); status != kExitSuccess) return status;
     if (!request.exportPlotPath.isEmpty())
         if (const int status = exportPlot(request, model, err, plotter); status != kExitSuccess) return status;
+    if (request.design)
+        if (const int status = exportDesign(*request.design, model, err); status != kExitSuccess) return status;
     if (request.metrics)
         return print(out, err, QString::fromStdString(metricsJson(computeShapeMetrics(model), toSpm(model))) + '\n');
     return kExitSuccess;

@@ -1,5 +1,7 @@
 #include "cli/CommandLinePlan.h"
 
+#include "cli/DesignCommandLine.h"
+
 #include <QFileInfo>
 
 namespace {
@@ -17,7 +19,8 @@ std::optional<Request::PlotFormat> plotFormatForPath(const QString &path) {
 }
 
 QString planSampleExport(Request &request) {
-    if (!request.formatName.isEmpty() && request.exportPath.isEmpty())
+    // Without --export, --format may be --export-design's (planDesignExport).
+    if (!request.formatName.isEmpty() && request.exportPath.isEmpty() && !request.design)
         return QStringLiteral("--format is for --export; give --export=PATH");
     if (request.exportPath.isEmpty()) return {};
     if (!request.exportFormat) request.exportFormat = sampleFormatForPath(request.exportPath);
@@ -53,6 +56,18 @@ QString planStandardOutput(const Request &request) {
     return {};
 }
 
+QString planDesignExport(Request &request) {
+    if (!request.design) return {};
+    if (!request.exportPath.isEmpty() && !request.formatName.isEmpty())
+        return QStringLiteral("--format: with both --export and --export-design it is unclear which it is for; run "
+                              "them separately");
+    if (QString problem = planDesign(*request.design, request.exportPath.isEmpty() ? request.formatName : QString());
+        !problem.isEmpty())
+        return problem;
+    request.action = Request::Action::Export;
+    return {};
+}
+
 QString planFit(Request &request) {
     if (!request.fitIntervalText.isEmpty() && request.fitPath.isEmpty())
         return QStringLiteral("--fit-dt is for --fit; give --fit=PATH");
@@ -70,7 +85,7 @@ QString planFit(Request &request) {
 } // namespace
 
 QString planRequest(CommandLineRequest &request) {
-    for (QString (*step)(Request &) : {planSampleExport, planPlotExport}) {
+    for (QString (*step)(Request &) : {planSampleExport, planPlotExport, planDesignExport}) {
         if (QString problem = step(request); !problem.isEmpty()) return problem;
     }
     if (request.metrics) request.action = Request::Action::Export;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "io/DesignJob.h"
 #include "io/OutputFile.h"
 #include "io/SampleFormat.h"
 #include "model/Parameter.h"
@@ -14,7 +15,8 @@
 struct CommandLineRequest {
     enum class Action {
         OpenWindow,
-        // Work without a window: --export, --export-plot, --metrics, in that order.
+        // Work without a window: --export, --export-plot, --export-design,
+        // --metrics, in that order.
         Export,
         // Fit the model to a curve read from a file (--fit), without a window;
         // alone, never with Export's work.
@@ -53,6 +55,10 @@ struct CommandLineRequest {
 
     // --metrics: the shape metrics as one JSON object on standard output.
     bool metrics = false;
+
+    // --export-design=PATH and the events and options it needs
+    // (DesignCommandLine.h); the parameters are the request's.
+    std::optional<DesignJob> design;
 
     // --fit=PATH: the curve to fit. --fit-dt=SECONDS as given and its value
     // (a decimal read in double precision, finite, above 0): the interval

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// One event of a stimulus design, in seconds from the first stored volume.
+// A duration of 0 is an impulse of unit area (BIDS's and SPM's meaning of a
+// zero duration); a positive duration is a box of height `amplitude`. Onsets
+// before 0 and after the run are kept: their response is computed exactly.
+struct DesignEvent {
+    double onset = 0.0;
+    double duration = 0.0;
+    double amplitude = 1.0;
+};
+
+// The events of one condition (one regressor, and its derivatives when asked).
+// Events may overlap and share onsets or offsets: their responses add.
+struct DesignCondition {
+    std::string name;
+    std::vector<DesignEvent> events;
+};

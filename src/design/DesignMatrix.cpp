@@ -1,0 +1,117 @@
+#include "design/DesignMatrix.h"
+
+#include "design/ExactRegressor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+constexpr KernelKind kDerivativeKinds[] = {KernelKind::TimeDerivative, KernelKind::DispersionDerivative};
+constexpr const char *kDerivativeSuffixes[] = {"_derivative", "_dispersion"};
+
+double dot(const std::vector<double> &a, const std::vector<double> &b) {
+    double sum = 0.0;
+    for (std::size_t i = 0; i < a.size(); ++i) sum += a[i] * b[i];
+    return sum;
+}
+
+std::string optionsError(double tr, const DesignOptions &options) {
+    if (!(tr > 0.0 && std::isfinite(tr))) return "the repetition time must be a positive number";
+    if (!(options.sliceTimeReference >= 0.0 && options.sliceTimeReference < 1.0))
+        return "the slice-timing reference must be at least 0 and less than 1";
+    if (options.volumes == 0) return "the run must have at least one volume";
+    if (options.volumes > kMaxDesignVolumes) return "the run may have at most 1000000 volumes";
+    return {};
+}
+
+} // namespace
+
+std::vector<double> volumeTimes(double tr, std::size_t volumes, double sliceTimeReference) {
+    std::vector<double> times(volumes);
+    for (std::size_t n = 0; n < volumes; ++n) times[n] = (static_cast<double>(n) + sliceTimeReference) * tr;
+    return times;
+}
+
+std::size_t defaultVolumeCount(std::span<const DesignCondition> conditions, double tr, double kernelLength) {
+    double end = 0.0;
+    for (const DesignCondition &condition : conditions)
+        for (const DesignEvent &event : condition.events) end = std::max(end, event.onset + event.duration);
+    const double volumes = std::ceil((end + kernelLength) / tr);
+    // Written so that NaN fails the test: converting it would be undefined.
+    if (!(volumes >= 1.0)) return 1;
+    return volumes < static_cast<double>(kMaxDesignVolumes) ? static_cast<std::size_t>(volumes) : kMaxDesignVolumes;
+}
+
+std::vector<std::string> designColumnNames(std::span<const DesignCondition> conditions, bool derivatives) {
+    std::vector<std::string> names;
+    for (const DesignCondition &condition : conditions) {
+        names.push_back(condition.name);
+        if (derivatives)
+            for (const char *suffix : kDerivativeSuffixes) names.push_back(condition.name + suffix);
+    }
+    return names;
+}
+
+DesignBuild buildDesignMatrix(const ParameterValues &values, std::span<const DesignCondition> conditions,
+                              const DesignOptions &options) {
+    const double tr = values[parameterIndex(Parameter::Tr)];
+    DesignBuild build;
+    build.error = optionsError(tr, options);
+    if (!build.ok()) return build;
+
+    DesignKernels kernels = designKernels(values, options);
+    if (!kernels.error.empty()) return {{}, std::move(kernels.error)};
+
+    DesignMatrix &matrix = build.matrix;
+    matrix.times = volumeTimes(tr, options.volumes, options.sliceTimeReference);
+    const std::vector<std::string> names = designColumnNames(conditions, options.derivatives);
+    auto name = names.begin();
+    for (const DesignCondition &condition : conditions) {
+        std::vector<std::vector<double>> columns(kernels.kernels.size(), std::vector<double>(options.volumes, 0.0));
+        addExactRegressors(kernels.kernels, condition.events, matrix.times, columns);
+        if (options.orthogonalise) orthogonaliseColumns(columns);
+        for (std::vector<double> &column : columns) matrix.columns.push_back({*name++, std::move(column)});
+    }
+    return build;
+}
+
+DesignKernels designKernels(const ParameterValues &values, const DesignOptions &options) {
+    std::vector<KernelKind> kinds{KernelKind::Hrf};
+    if (options.derivatives) kinds.insert(kinds.end(), std::begin(kDerivativeKinds), std::end(kDerivativeKinds));
+    DesignKernels kernels;
+    for (KernelKind kind : kinds) {
+        KernelBuild kernel = buildKernel(values, kind, options.scale);
+        if (!kernel.kernel) return {{}, std::move(kernel.error)};
+        kernels.kernels.push_back(std::move(*kernel.kernel));
+    }
+    return kernels;
+}
+
+Combination orthogonaliseColumns(std::span<std::vector<double>> columns) {
+    Combination combination(columns.size(), std::vector<double>(columns.size(), 0.0));
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        std::vector<double> &column = columns[i];
+        std::vector<double> &weights = combination[i];
+        weights[i] = 1.0;
+        for (std::size_t j = 0; j < i; ++j) {
+            const double norm = dot(columns[j], columns[j]);
+            if (!(norm > 0.0)) continue;
+            const double projection = dot(column, columns[j]) / norm;
+            for (std::size_t k = 0; k < column.size(); ++k) column[k] -= projection * columns[j][k];
+            for (std::size_t m = 0; m <= j; ++m) weights[m] -= projection * combination[j][m];
+        }
+    }
+    return combination;
+}
+
+void combineColumns(const Combination &combination, std::span<std::vector<double>> columns) {
+    const std::vector<std::vector<double>> raw(columns.begin(), columns.end());
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        for (std::size_t k = 0; k < columns[i].size(); ++k) {
+            double sum = 0.0;
+            for (std::size_t j = 0; j <= i; ++j) sum += combination[i][j] * raw[j][k];
+            columns[i][k] = sum;
+        }
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "design/DesignMatrix.h"
+#include "io/EventFile.h"
+#include "io/SampleFormat.h"
+#include "model/Parameter.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstddef>
+#include <optional>
+
+// A design matrix made from events files and written to a file, without a
+// window: what the command line's --export-design does.
+struct DesignJob {
+    QStringList eventPaths;
+    EventReadOptions read;
+    // Nothing: defaultVolumeCount of the events, the TR and the kernel length.
+    std::optional<std::size_t> volumes;
+    // The regressors; its volumes are replaced by the count above.
+    DesignOptions design;
+    QString exportPath;
+    SampleFormat format = SampleFormat::Csv;
+};
+
+struct DesignJobResult {
+    enum class Status {
+        Written,
+        // An events file, or parameters the design cannot use; nothing written.
+        BadInput,
+        // The write failed; nothing was left half written.
+        WriteFailed,
+    };
+    Status status = Status::Written;
+    // One line for BadInput and WriteFailed.
+    QString error;
+    // Lines to show even on success: rows left out of BIDS files.
+    QStringList notes;
+};
+
+// Reads every file, builds the design for the parameters and writes it.
+DesignJobResult runDesignJob(const ParameterValues &values, const DesignJob &job);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "io/EventFile.h"
+
+#include <QString>
+
+#include <optional>
+#include <string_view>
+
+// The parsers behind parseEvents, one per format; each refusal starts with
+// "line N: " where there is a line. The text has no byte order mark.
+Outcome<EventTable> parseBidsEvents(std::string_view text);
+Outcome<EventTable> parseFslEvents(std::string_view text, const QString &name);
+Outcome<EventTable> parseAfniEvents(std::string_view text, const QString &name, int run);
+
+// A number of an events file, in seconds or as an amplitude; nothing when the
+// text is not one. Finite values only.
+std::optional<double> readEventNumber(std::string_view text);
+
+// The text quoted for a message, control characters escaped.
+QString quotedEventText(std::string_view text);

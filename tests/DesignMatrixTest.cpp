@@ -1,0 +1,206 @@
+#include "design/DesignCurves.h"
+#include "design/DesignGenerator.h"
+#include "design/DesignMatrix.h"
+#include "model/Parameter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+ParameterValues defaults() {
+    ParameterValues v{};
+    for (const ParameterInfo &row : kParameters) v[parameterIndex(row.id)] = row.defaultValue;
+    return v;
+}
+
+double dot(const std::vector<double> &a, const std::vector<double> &b) {
+    double sum = 0.0;
+    for (std::size_t i = 0; i < a.size(); ++i) sum += a[i] * b[i];
+    return sum;
+}
+
+const std::vector<DesignCondition> kTwoConditions{
+    {"faces", {{4, 2, 1}, {30, 0, 1}, {51.5, 1, 1}}},
+    {"houses", {{12, 0.5, 1}, {40, 6, 2}}},
+};
+
+// Sample times are (n + f)·TR; columns are named as nilearn names them and
+// come condition by condition.
+TEST(DesignMatrix, TimesAndColumnNames) {
+    ParameterValues values = defaults();
+    values[parameterIndex(Parameter::Tr)] = 0.8;
+    DesignOptions options;
+    options.volumes = 5;
+    options.sliceTimeReference = 0.5;
+    options.derivatives = true;
+    const DesignBuild build = buildDesignMatrix(values, kTwoConditions, options);
+    ASSERT_TRUE(build.ok()) << build.error;
+    const double expected[] = {0.4, 1.2, 2.0, 2.8, 3.6};
+    ASSERT_EQ(build.matrix.times.size(), 5u);
+    for (std::size_t n = 0; n < 5; ++n) EXPECT_DOUBLE_EQ(build.matrix.times[n], expected[n]);
+    std::vector<std::string> names;
+    for (const DesignColumn &column : build.matrix.columns) names.push_back(column.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"faces", "faces_derivative", "faces_dispersion", "houses",
+                                               "houses_derivative", "houses_dispersion"}));
+}
+
+// Orthogonalised derivatives are orthogonal over the volumes to the columns of
+// their condition before them, the main column is untouched, and each
+// derivative is its raw self minus a combination of the earlier columns.
+TEST(DesignMatrix, DerivativesAreOrthogonalisedPerConditionInOrder) {
+    DesignOptions options;
+    options.volumes = 60;
+    options.derivatives = true;
+    const DesignBuild orthogonal = buildDesignMatrix(defaults(), kTwoConditions, options);
+    options.orthogonalise = false;
+    const DesignBuild raw = buildDesignMatrix(defaults(), kTwoConditions, options);
+    ASSERT_TRUE(orthogonal.ok() && raw.ok());
+    const auto &o = orthogonal.matrix.columns;
+    const auto &r = raw.matrix.columns;
+    for (std::size_t c = 0; c < 6; c += 3) {
+        EXPECT_EQ(o[c].values, r[c].values);
+        const double scale = dot(r[c].values, r[c].values);
+        EXPECT_NEAR(dot(o[c].values, o[c + 1].values), 0.0, 1e-12 * scale);
+        EXPECT_NEAR(dot(o[c].values, o[c + 2].values), 0.0, 1e-12 * scale);
+        EXPECT_NEAR(dot(o[c + 1].values, o[c + 2].values), 0.0, 1e-12 * scale);
+        // The time derivative's residual is what least squares leaves.
+        const double beta = dot(r[c + 1].values, r[c].values) / scale;
+        for (std::size_t n = 0; n < r[c].values.size(); ++n)
+            EXPECT_NEAR(o[c + 1].values[n], r[c + 1].values[n] - beta * r[c].values[n], 1e-13);
+        EXPECT_NE(o[c + 2].values, r[c + 2].values);
+    }
+    // Conditions do not touch each other: the raw columns of one are the same
+    // whether or not the other is there.
+    const DesignBuild alone = buildDesignMatrix(defaults(), std::vector<DesignCondition>{kTwoConditions[1]}, options);
+    ASSERT_TRUE(alone.ok());
+    EXPECT_EQ(alone.matrix.columns[1].values, r[4].values);
+}
+
+// A column of zeros (a condition whose events all fall outside the run) stays
+// zero and projects nothing.
+TEST(DesignMatrix, ZeroColumnsAreLeftAlone) {
+    std::vector<std::vector<double>> columns{{0, 0, 0}, {1, 2, 3}};
+    orthogonaliseColumns(columns);
+    EXPECT_EQ(columns[1], (std::vector<double>{1, 2, 3}));
+}
+
+// Each refusal is one line saying what is wrong; none gives a partial matrix.
+TEST(DesignMatrix, RefusesWhatItCannotCompute) {
+    struct Case {
+        const char *name;
+        Parameter parameter;
+        double value;
+        std::size_t volumes;
+        double sliceTimeReference;
+        HrfScale scale;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"zero TR", Parameter::Tr, 0, 10, 0, HrfScale::Area, "repetition time"},
+        {"NaN TR", Parameter::Tr, NAN, 10, 0, HrfScale::Area, "repetition time"},
+        {"reference 1", Parameter::Tr, 2, 10, 1.0, HrfScale::Area, "slice-timing"},
+        {"negative reference", Parameter::Tr, 2, 10, -0.1, HrfScale::Area, "slice-timing"},
+        {"no volumes", Parameter::Tr, 2, 0, 0, HrfScale::Area, "at least one volume"},
+        {"too many volumes", Parameter::Tr, 2, kMaxDesignVolumes + 1, 0, HrfScale::Area, "at most"},
+        // An undershoot twice the response: the area is negative.
+        {"negative area", Parameter::Ratio, 0.5, 10, 0, HrfScale::Area, "not a positive number"},
+        {"no area at all", Parameter::ResponseDispersion, 0, 10, 0, HrfScale::Area, "not a positive number"},
+    };
+    for (const Case &c : cases) {
+        ParameterValues values = defaults();
+        values[parameterIndex(c.parameter)] = c.value;
+        DesignOptions options;
+        options.volumes = c.volumes;
+        options.sliceTimeReference = c.sliceTimeReference;
+        options.scale = c.scale;
+        options.derivatives = true;
+        const DesignBuild build = buildDesignMatrix(values, kTwoConditions, options);
+        EXPECT_NE(build.error.find(c.message), std::string::npos) << c.name << ": " << build.error;
+        EXPECT_TRUE(build.matrix.columns.empty() && build.matrix.times.empty()) << c.name;
+        EXPECT_EQ(build.error.find('\n'), std::string::npos) << c.name;
+    }
+    // Without the area scale, the negative-area model is drawn as it is.
+    ParameterValues negative = defaults();
+    negative[parameterIndex(Parameter::Ratio)] = 0.5;
+    DesignOptions options;
+    options.volumes = 10;
+    options.scale = HrfScale::None;
+    EXPECT_TRUE(buildDesignMatrix(negative, kTwoConditions, options).ok());
+}
+
+// The default run holds the last event's end and the kernel after it.
+TEST(DesignMatrix, DefaultVolumeCount) {
+    EXPECT_EQ(defaultVolumeCount(kTwoConditions, 2.0, 32.0), 43u); // ceil((52.5 + 32) / 2)
+    EXPECT_EQ(defaultVolumeCount(kTwoConditions, 0.7, 32.0), 121u); // ceil(84.5 / 0.7)
+    EXPECT_EQ(defaultVolumeCount({}, 2.0, 32.0), 16u);
+    EXPECT_EQ(defaultVolumeCount({}, 0.0, 32.0), kMaxDesignVolumes);
+    EXPECT_EQ(defaultVolumeCount({}, NAN, 32.0), 1u);
+}
+
+// The teaching designs: blocks after rests; jittered intervals within their
+// bounds, the same for the same seed, different for another.
+TEST(DesignGenerator, MakesBlockAndEventRelatedDesigns) {
+    const GeneratedDesign blocks = blockDesign(20, 10, 3);
+    ASSERT_TRUE(blocks.ok()) << blocks.error;
+    ASSERT_EQ(blocks.condition.events.size(), 3u);
+    EXPECT_EQ(blocks.condition.events[0].onset, 10.0);
+    EXPECT_EQ(blocks.condition.events[2].onset, 70.0);
+    EXPECT_EQ(blocks.condition.events[2].duration, 20.0);
+
+    const GeneratedDesign events = eventRelatedDesign(500, 4, 1.5, 0.5, 7);
+    ASSERT_TRUE(events.ok()) << events.error;
+    double previous = 0.0, sum = 0.0;
+    for (const DesignEvent &e : events.condition.events) {
+        EXPECT_GE(e.onset - previous, 2.5);
+        EXPECT_LE(e.onset - previous, 5.5);
+        EXPECT_EQ(e.duration, 0.5);
+        sum += e.onset - previous;
+        previous = e.onset;
+    }
+    EXPECT_NEAR(sum / 500, 4.0, 0.1);
+    EXPECT_EQ(eventRelatedDesign(500, 4, 1.5, 0.5, 7).condition.events.back().onset, previous);
+    EXPECT_NE(eventRelatedDesign(500, 4, 1.5, 0.5, 8).condition.events.back().onset, previous);
+
+    EXPECT_NE(blockDesign(0, 10, 3).error.find("block length"), std::string::npos);
+    EXPECT_NE(blockDesign(20, -1, 3).error.find("rest length"), std::string::npos);
+    EXPECT_NE(blockDesign(20, 10, 0).error.find("count"), std::string::npos);
+    EXPECT_NE(eventRelatedDesign(10, 4, 4, 0, 1).error.find("jitter"), std::string::npos);
+    EXPECT_NE(eventRelatedDesign(10, NAN, 0, 0, 1).error.find("mean interval"), std::string::npos);
+    EXPECT_NE(eventRelatedDesign(10, 4, 0, -1, 1).error.find("duration"), std::string::npos);
+    EXPECT_NE(eventRelatedDesign(kMaxGeneratedEvents + 1, 4, 0, 0, 1).error.find("count"), std::string::npos);
+}
+
+// The curves pass through the matrix's samples: at the volumes' own times
+// they are the columns, orthogonalised or raw.
+TEST(DesignCurves, PassThroughTheColumnsAtTheVolumes) {
+    ParameterValues values = defaults();
+    values[parameterIndex(Parameter::Tr)] = 1.5;
+    for (bool orthogonalise : {true, false}) {
+        DesignOptions options;
+        options.volumes = 41;
+        options.derivatives = true;
+        options.orthogonalise = orthogonalise;
+        const DesignBuild matrix = buildDesignMatrix(values, kTwoConditions, options);
+        // 241 points over [0, 60] put a point on every volume's time, n · 1.5 s.
+        const DesignCurves curves = designCurves(values, kTwoConditions, options, 0.0, 60.0, 241);
+        ASSERT_TRUE(matrix.ok() && curves.error.empty());
+        ASSERT_EQ(curves.columns.size(), matrix.matrix.columns.size());
+        for (std::size_t c = 0; c < curves.columns.size(); ++c) {
+            EXPECT_EQ(curves.columns[c].name, matrix.matrix.columns[c].name);
+            for (std::size_t n = 0; n < 41; ++n) {
+                ASSERT_DOUBLE_EQ(curves.times[n * 6], matrix.matrix.times[n]);
+                EXPECT_NEAR(curves.columns[c].values[n * 6], matrix.matrix.columns[c].values[n], 1e-13)
+                    << curves.columns[c].name << " volume " << n << (orthogonalise ? "" : " raw");
+            }
+        }
+    }
+    DesignOptions options;
+    options.volumes = 5;
+    EXPECT_FALSE(designCurves(values, kTwoConditions, options, 0.0, 10.0, 1).error.empty());
+}
+
+} // namespace

@@ -1,0 +1,209 @@
+#include "io/EventFile.h"
+#include "io/EventSet.h"
+#include "support/FileFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One condition as a compact string: "name: onset/duration/amplitude …".
+std::string describe(const DesignCondition &condition) {
+    std::string text = condition.name + ":";
+    for (const DesignEvent &e : condition.events) {
+        char buffer[96];
+        std::snprintf(buffer, sizeof buffer, " %g/%g/%g", e.onset, e.duration, e.amplitude);
+        text += buffer;
+    }
+    return text;
+}
+
+// A file written in the folder; its path.
+QString fileIn(const QTemporaryDir &folder, const char *name, const QByteArray &content) {
+    const QString path = folder.filePath(QString::fromUtf8(name));
+    EXPECT_TRUE(writeFile(path, content)) << name;
+    return path;
+}
+
+std::vector<std::string> describe(const EventTable &table) {
+    std::vector<std::string> out;
+    for (const DesignCondition &c : table.conditions) out.push_back(describe(c));
+    return out;
+}
+
+struct Good {
+    const char *name;
+    std::string text;
+    std::optional<EventFormat> format;
+    int afniRun;
+    EventFormat expectedFormat;
+    std::vector<std::string> expected;
+    std::size_t skipped;
+};
+
+// Files each format reads, the format found by content where none is given.
+TEST(EventFile, ReadsGoodFiles) {
+    const auto bids = EventFormat::Bids;
+    const auto fsl = EventFormat::Fsl;
+    const auto afni = EventFormat::Afni;
+    const Good cases[] = {
+        {"BIDS with trial types, in order of appearance", "onset\tduration\ttrial_type\n1\t2\tgo\n3.5\t0\tstop\n-4\t1\tgo\n",
+         std::nullopt, 1, bids, {"go: 1/2/1 -4/1/1", "stop: 3.5/0/1"}, 0},
+        {"BIDS, no trial_type, modulation, extra columns, CRLF, BOM",
+         "\xEF\xBB\xBFonset\tduration\tresponse_time\tmodulation\r\n0.5\t1\t0.3\t2\r\n\r\n10\t0\tn/a\t-1\r\n",
+         std::nullopt, 1, bids, {"events: 0.5/1/2 10/0/-1"}, 0},
+        {"BIDS n/a rows left out and counted; n/a trial type", "onset\tduration\ttrial_type\nn/a\t1\ta\n2\tn/a\ta\n3\t1\tn/a\n",
+         std::nullopt, 1, bids, {"events: 3/1/1"}, 2},
+        {"BIDS quoted field with a tab", "onset\tduration\ttrial_type\n1\t1\t\"a\tb\"\n", std::nullopt, 1, bids,
+         {"a\tb: 1/1/1"}, 0},
+        {"BIDS named explicitly, columns in another order", "trial_type\tduration\tonset\nx\t2\t5\n", bids, 1, bids,
+         {"x: 5/2/1"}, 0},
+        {"FSL found by content", "0 30 1\n60 30 1\n", std::nullopt, 1, fsl, {"cond: 0/30/1 60/30/1"}, 0},
+        {"FSL two events on a line, named", "0 30 1 60 30 0.5\n", fsl, 1, fsl, {"cond: 0/30/1 60/30/0.5"}, 0},
+        {"FSL tabs, exponents, minus sign", "1e1\t2\t\xE2\x88\x92" "1\n", std::nullopt, 1, fsl, {"cond: 10/2/-1"}, 0},
+        {"AFNI plain times, run 1", "10 30.5 50\n*\n", std::nullopt, 1, afni, {"cond: 10/0/1 30.5/0/1 50/0/1"}, 0},
+        {"AFNI married amplitudes and durations, run 2", "5\n# a comment\n1*2 3:4 5*0.5:1.5 *\n", std::nullopt, 2, afni,
+         {"cond: 1/0/2 3/4/1 5/1.5/0.5"}, 0},
+        {"AFNI empty run", "*\n3 4\n", std::nullopt, 1, afni, {"cond:"}, 0},
+        {"AFNI times before 0 and far after are kept", "-5 1000\n", afni, 1, afni, {"cond: -5/0/1 1000/0/1"}, 0},
+        {"three numbers read as AFNI when asked", "1 2 3\n", afni, 1, afni, {"cond: 1/0/1 2/0/1 3/0/1"}, 0},
+    };
+    for (const Good &c : cases) {
+        EventReadOptions options;
+        options.format = c.format;
+        options.afniRun = c.afniRun;
+        const Outcome<EventTable> table = parseEvents(c.text, QStringLiteral("cond"), options);
+        ASSERT_TRUE(table.ok()) << c.name << ": " << table.error().toStdString();
+        EXPECT_EQ(table.value().format, c.expectedFormat) << c.name;
+        EXPECT_EQ(describe(table.value()), c.expected) << c.name;
+        EXPECT_EQ(table.value().skippedRows, c.skipped) << c.name;
+    }
+}
+
+struct Bad {
+    const char *name;
+    std::string text;
+    std::optional<EventFormat> format;
+    int afniRun;
+    const char *message;
+};
+
+// Each refusal says where and what; nothing of the file is kept.
+TEST(EventFile, RefusesBadFilesNamingTheLine) {
+    const auto bids = EventFormat::Bids;
+    const auto fsl = EventFormat::Fsl;
+    const auto afni = EventFormat::Afni;
+    const Bad cases[] = {
+        {"BIDS without duration", "onset\ttrial_type\n1\ta\n", bids, 1, "line 1: the header needs columns"},
+        {"BIDS empty", "", bids, 1, "no header row"},
+        {"BIDS header only", "onset\tduration\n", std::nullopt, 1, "no events below the header"},
+        {"BIDS all n/a", "onset\tduration\nn/a\t1\n", std::nullopt, 1, "no events: every row"},
+        {"BIDS short row", "onset\tduration\ttrial_type\n1\t2\ta\n3\t4\n", std::nullopt, 1, "line 3: 2 fields; the header has 3"},
+        {"BIDS bad onset", "onset\tduration\n1\t2\n1,5\t2\n", std::nullopt, 1, "line 3: the onset \"1,5\" is not a finite number"},
+        {"BIDS infinite duration", "onset\tduration\n1\tinf\n", std::nullopt, 1, "line 2: the duration \"inf\" is not a finite number"},
+        {"BIDS negative duration", "onset\tduration\n1\t-2\n", std::nullopt, 1, "line 2: the duration \"-2\" is negative"},
+        {"BIDS bad modulation", "onset\tduration\tmodulation\n1\t2\thigh\n", std::nullopt, 1,
+         "line 2: the modulation \"high\" is not a finite number"},
+        {"FSL header", "onset duration weight\n1 2 3\n", fsl, 1, "line 1: the onset \"onset\" is not a finite number"},
+        {"FSL bad token mid-file", "0 1 1\n10 1 1\n20 x 1\n30 1 1\n", std::nullopt, 1, "line 3: the duration \"x\" is not a finite number"},
+        {"FSL two columns", "0 1\n10 1\n20 1\n", fsl, 1, "line 1: 2 numbers; each line holds onset, duration and weight"},
+        {"FSL a stray number", "0 1 1\n2\n", fsl, 1, "line 2: 1 number;"},
+        {"FSL negative duration", "0 -1 1\n", fsl, 1, "line 1: the duration \"-1\" is negative"},
+        {"FSL empty", "\n\n", fsl, 1, "no events"},
+        {"AFNI bad time", "1 2\n3 4x\n", afni, 1, "line 2: \"4x\" is not a time"},
+        {"AFNI two amplitudes", "1*2*3\n", afni, 1, "line 1: \"1*2*3\" has more than one amplitude"},
+        {"AFNI negative duration", "1:-2\n", afni, 1, "line 1: \"1:-2\" has a negative duration"},
+        {"AFNI run past the last", "1 2\n*\n", afni, 3, "2 runs; run 3 was asked for"},
+        {"AFNI run 0", "1 2\n", afni, 0, "1 run; run 0 was asked for"},
+        {"AFNI no runs", "# only a comment\n", afni, 1, "no runs"},
+        {"binary", std::string("onset\tduration\n1\t\0\n", 19), std::nullopt, 1, "a binary file"},
+        {"not UTF-8", "onset\tduration\ttrial_type\n1\t1\t\xFF\xFE\n", std::nullopt, 1, "not UTF-8"},
+        {"control characters quoted on one line", "onset\tduration\n1\t2\x1b[31m\n", std::nullopt, 1,
+         "the duration \"2\\u001B[31m\" is not a finite number"},
+    };
+    for (const Bad &c : cases) {
+        EventReadOptions options;
+        options.format = c.format;
+        options.afniRun = c.afniRun;
+        const Outcome<EventTable> table = parseEvents(c.text, QStringLiteral("cond"), options);
+        ASSERT_FALSE(table.ok()) << c.name;
+        EXPECT_TRUE(table.error().contains(QString::fromUtf8(c.message))) << c.name << ": " << table.error().toStdString();
+    }
+}
+
+// The event limit is per file, counted as the rows are read.
+TEST(EventFile, RefusesMoreThanTheEventLimit) {
+    std::string fsl;
+    for (std::size_t i = 0; i <= kMaxEventsPerFile; ++i) fsl += "1 0 1\n";
+    const Outcome<EventTable> table = parseEvents(fsl, QStringLiteral("x"), {});
+    ASSERT_FALSE(table.ok());
+    EXPECT_TRUE(table.error().contains(QStringLiteral("line 100001: more than 100000 events"))) << table.error().toStdString();
+}
+
+// From a file: the name gives FSL's and AFNI's condition and marks .1D files
+// as AFNI; refusals start with the path; the size limit is checked unread.
+TEST(EventFile, ReadsFilesByPath) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString fsl = fileIn(folder, "faces.txt", "0 10 1\n");
+    const QString afni = fileIn(folder, "houses.1D", "0 10 1\n");
+    const QString bad = fileIn(folder, "bad events.tsv", "onset\tduration\n1\tx\n");
+    const QString large = folder.filePath(QStringLiteral("large.tsv"));
+    QFile big(large);
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(kMaxEventFileSize + 1));
+    big.close();
+
+    const Outcome<EventTable> faces = readEventFile(fsl, {});
+    ASSERT_TRUE(faces.ok()) << faces.error().toStdString();
+    EXPECT_EQ(describe(faces.value()), std::vector<std::string>{"faces: 0/10/1"});
+    const Outcome<EventTable> houses = readEventFile(afni, {});
+    ASSERT_TRUE(houses.ok()) << houses.error().toStdString();
+    EXPECT_EQ(describe(houses.value()), std::vector<std::string>{"houses: 0/0/1 10/0/1 1/0/1"});
+
+    const Outcome<EventTable> refused = readEventFile(bad, {});
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), bad + QStringLiteral(": line 2: the duration \"x\" is not a finite number"));
+    const Outcome<EventTable> tooLarge = readEventFile(large, {});
+    ASSERT_FALSE(tooLarge.ok());
+    EXPECT_TRUE(tooLarge.error().startsWith(large + QStringLiteral(": larger than 64 MB"))) << tooLarge.error().toStdString();
+    EXPECT_FALSE(readEventFile(folder.filePath(QStringLiteral("missing.tsv")), {}).ok());
+
+    EXPECT_EQ(skippedRowsNote(bad, 0), QString());
+    EXPECT_EQ(skippedRowsNote(bad, 2), bad + QStringLiteral(": 2 rows with \"n/a\" in the onset, duration or modulation left out"));
+}
+
+// Several files: conditions in file order, notes per file that left rows out,
+// all or nothing, and no two conditions of one name.
+TEST(EventFile, ReadsSeveralFilesTogether) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("other")));
+    const QString bids = fileIn(folder, "events.tsv", "onset\tduration\ttrial_type\n1\t1\tgo\nn/a\t1\tgo\n");
+    const QString faces = fileIn(folder, "faces.txt", "0 10 1\n");
+    const QString again = fileIn(folder, "other/faces.txt", "5 10 1\n");
+    const QString bad = fileIn(folder, "bad.txt", "0 x 1\n");
+
+    const Outcome<EventSet> set = readEventFiles({bids, faces}, {});
+    ASSERT_TRUE(set.ok()) << set.error().toStdString();
+    ASSERT_EQ(set.value().conditions.size(), 2u);
+    EXPECT_EQ(describe(set.value().conditions[0]), "go: 1/1/1");
+    EXPECT_EQ(describe(set.value().conditions[1]), "faces: 0/10/1");
+    EXPECT_EQ(set.value().notes, QStringList{skippedRowsNote(bids, 1)});
+
+    const Outcome<EventSet> twice = readEventFiles({faces, again}, {});
+    ASSERT_FALSE(twice.ok());
+    EXPECT_EQ(twice.error(), again + QStringLiteral(": the condition \"faces\" comes from an earlier file too; rename one of the files"));
+    const Outcome<EventSet> broken = readEventFiles({faces, bad}, {});
+    ASSERT_FALSE(broken.ok());
+    EXPECT_TRUE(broken.error().startsWith(bad + QStringLiteral(": line 1:"))) << broken.error().toStdString();
+    EXPECT_FALSE(readEventFiles({}, {}).ok());
+}
+
+} // namespace
