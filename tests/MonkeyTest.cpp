@@ -15,6 +15,8 @@
 #include "widgets/FloatField.h"
 #include "app/HRFView.h"
 #include "app/MainWindow.h"
+#include "app/ClipboardActions.h"
+#include "app/FileActions.h"
 #include "model/Parameter.h"
 #include "plot/Readout.h"
 #include "widgets/ReadoutField.h"
@@ -506,7 +508,7 @@ private:
             if (QWidget *box = QApplication::activeModalWidget()) box->close();
         });
         closer.start();
-        window_.pasteSpmParameters();
+        window_.clipboard().pasteSpmParameters();
     }
 
     MainWindow &window_;
@@ -529,7 +531,7 @@ TEST(MonkeyTest, RandomActionsKeepTheWindowConsistent) {
     const auto seed = static_cast<std::uint32_t>(environmentNumber("HRFPLOT_MONKEY_SEED", kDefaultSeed));
     const long events = environmentNumber("HRFPLOT_MONKEY_EVENTS", kDefaultEvents);
     MainWindow window;
-    window.unsavedChangesPrompt = [] { return QMessageBox::Discard; };
+    window.files().unsavedChangesPrompt = [] { return QMessageBox::Discard; };
     window.show();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));

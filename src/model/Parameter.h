@@ -45,7 +45,7 @@ struct ParameterInfo {
 };
 
 inline constexpr std::array<ParameterInfo, 8> kParameters = {{
-    {Parameter::Tr, "tr", "tr", "trStepperOutlet", "Repetition time (&TR)", "Repetition time (TR)", "TR", "s",
+    {Parameter::Tr, "tr", "tr", "trStepperOutlet", "Repetition ti&me (TR)", "Repetition time (TR)", "TR", "s",
      2.0f, 0.1, 20.0, 0.1, &HRF::tr, &HRF::setTr},
     {Parameter::KernelLength, "kernel-length", "kernelLength", "kernelLengthStepperOutlet", "&Kernel length",
      "Kernel length", "kernel", "s", 32.0f, 1.0, 200.0, 1.0, &HRF::kernelLength, &HRF::setKernelLength},

@@ -29,7 +29,13 @@ public:
 signals:
     void action(FloatControl *sender);
 
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
+    // Whether the text is other than the value's: typed and not yet committed.
+    bool isTyping() const;
     void commitText();
     void commitEdit();
 
