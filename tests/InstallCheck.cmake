@@ -5,16 +5,27 @@
 # project's version. A failure lists every problem and keeps the prefix.
 #
 #   cmake -DBUILD_DIR=… -DSOURCE_DIR=… -DPREFIX=… -DBINDIR=… -DDATADIR=…
-#         -DAPP_ID=… -DVERSION=… -P InstallCheck.cmake
+#         -DMANDIR=… -DWITH_MAN_PAGE=… -DDOCDIR=… -DAPP_ID=… -DVERSION=… -P InstallCheck.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
 set(program hrfplot)
+# Each installed data file, and the file in data/ it is a copy of.
 set(data_files
   ${DATADIR}/applications/${APP_ID}.desktop
   ${DATADIR}/icons/hicolor/scalable/apps/${APP_ID}.svg
-  ${DATADIR}/metainfo/${APP_ID}.metainfo.xml)
-set(expected ${BINDIR}/${program} ${data_files})
+  ${DATADIR}/metainfo/${APP_ID}.metainfo.xml
+  ${DATADIR}/mime/packages/${APP_ID}.xml)
+set(data_sources ${APP_ID}.desktop ${APP_ID}.svg ${APP_ID}.metainfo.xml ${APP_ID}.mime.xml)
+# The user's documents, the manual page and what Debian asks of a doc folder.
+file(GLOB_RECURSE doc_pages LIST_DIRECTORIES false RELATIVE ${SOURCE_DIR}/docs ${SOURCE_DIR}/docs/*)
+list(TRANSFORM doc_pages PREPEND ${DOCDIR}/docs/)
+set(expected ${BINDIR}/${program} ${data_files}
+  ${DOCDIR}/README.md ${DOCDIR}/copyright ${DOCDIR}/changelog.gz ${doc_pages})
+# The sanitizer builds make no manual page (data/CMakeLists.txt).
+if(WITH_MAN_PAGE)
+  list(APPEND expected ${MANDIR}/man1/${program}.1.gz)
+endif()
 
 # Every install rewrites the build tree's manifest. A real install's manifest
 # is what lets its files be removed again, so the test puts it back.
@@ -57,8 +68,7 @@ if(EXISTS ${program_path})
   endif()
 endif()
 
-foreach(path IN LISTS data_files)
-  get_filename_component(name ${path} NAME)
+foreach(path name IN ZIP_LISTS data_files data_sources)
   if(EXISTS ${PREFIX}/${path})
     file(SHA256 ${PREFIX}/${path} installed_hash)
     file(SHA256 ${SOURCE_DIR}/data/${name} source_hash)
@@ -76,9 +86,13 @@ if(EXISTS ${desktop_entry})
   if(NOT "Icon=${APP_ID}" IN_LIST lines)
     list(APPEND problems "the desktop entry has no Icon=${APP_ID}")
   endif()
+  # The program opens one file, the type the shared MIME file declares.
+  if(NOT "MimeType=application/x-hrfplot-parameters;" IN_LIST lines)
+    list(APPEND problems "the desktop entry has no MimeType=application/x-hrfplot-parameters;")
+  endif()
   list(FILTER lines INCLUDE REGEX "^Exec=")
-  if(NOT lines MATCHES "^Exec=${program}( |$)")
-    list(APPEND problems "the desktop entry does not start ${program}: '${lines}'")
+  if(NOT lines STREQUAL "Exec=${program} %f")
+    list(APPEND problems "the desktop entry does not start '${program} %f': '${lines}'")
   endif()
 endif()
 

@@ -8,6 +8,7 @@
 #include "document/HrfDocument.h"
 #include "fit/CurveFit.h"
 #include "fit/ShapeProblem.h"
+#include "model/NumberText.h"
 #include "model/SampledCurveMetrics.h"
 
 #include <QAction>
@@ -17,12 +18,14 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QStatusBar>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -130,28 +133,20 @@ std::optional<CurveReadOptions> CurveActions::askCurveReadOptions(const QString 
 
 std::optional<double> CurveActions::askInterval(const QString &name) {
     // The repetition time is the likeliest spacing of a curve sampled once
-    // per volume; a parameter that is no sensible spacing is not offered.
-    constexpr double kDefaultInterval = 1.0;
-    constexpr double kSmallestInterval = 1e-4;
-    constexpr double kLargestInterval = 1e4;
-    constexpr int kIntervalDecimals = 4;
-    const double repetition = static_cast<double>(document_.model().tr());
-    double suggested =
-        repetition >= kSmallestInterval && repetition <= kLargestInterval ? repetition : kDefaultInterval;
-    // 0 can be typed, so that it is refused with the reason rather than
-    // silently turned into the smallest interval.
+    // per volume; one that is no spacing at all is not offered. The answer is
+    // read as every number is, and one that is no spacing (0 included) is
+    // refused with the reason and asked again.
+    const float repetition = document_.model().tr();
+    QString text = QString::fromStdString(formatNumber(std::isfinite(repetition) && repetition > 0.0f ? repetition : 1.0f));
     for (;;) {
         bool ok = false;
-        const double interval = QInputDialog::getDouble(
-            &window_, tr("Overlay Curve"), tr("%1 holds values without times. Seconds between two values:").arg(name),
-            suggested, 0.0, kLargestInterval, kIntervalDecimals, &ok);
+        text = QInputDialog::getText(&window_, tr("Overlay Curve"),
+                                     tr("%1 holds values without times. Seconds between two values:").arg(name),
+                                     QLineEdit::Normal, text, &ok);
         if (!ok) return std::nullopt;
-        if (interval >= kSmallestInterval) return interval;
-        QMessageBox::warning(&window_, tr("Overlay Curve"),
-                             tr("The values cannot be 0 s apart: give the seconds between two values, "
-                                "at least %1 s.")
-                                 .arg(kSmallestInterval));
-        suggested = kDefaultInterval;
+        const Outcome<double> interval = readCurveInterval(text);
+        if (interval.ok()) return interval.value();
+        QMessageBox::warning(&window_, tr("Overlay Curve"), interval.error());
     }
 }
 

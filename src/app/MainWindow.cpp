@@ -164,6 +164,9 @@ void MainWindow::connectControls() {
         const std::size_t index = parameterIndex(row.id);
         connect(fields[index], &FloatField::action, view, kFieldActions[index]);
         connect(steppers[index], &Stepper::action, view, kStepperActions[index]);
+        connect(fields[index], &FloatField::refused, this, [this, name = tableText(row.name)](const QString &why) {
+            statusBar()->showMessage(tr("%1: %2").arg(name, why), kMessageTimeout);
+        });
     }
     connect(ui->resetButton, &QPushButton::clicked, view, &HRFView::resetValues);
 

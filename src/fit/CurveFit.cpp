@@ -64,14 +64,14 @@ std::optional<std::string> curveError(std::span<const double> times, std::span<c
         if (!std::isfinite(times[i])) return "time " + ordinal(i) + " is not a finite number";
         if (!std::isfinite(values[i])) return "value " + ordinal(i) + " is not a finite number";
         if (i > 0 && !(times[i] > times[i - 1]))
-            return "the times must increase, but time " + ordinal(i) + " (" + shortestText(times[i]) +
-                   ") does not come after time " + ordinal(i - 1) + " (" + shortestText(times[i - 1]) + ")";
+            return "the times must increase, but time " + ordinal(i) + " (" + formatNumber(times[i]) +
+                   ") does not come after time " + ordinal(i - 1) + " (" + formatNumber(times[i - 1]) + ")";
     }
     if (!(times.back() > 0.0))
-        return "the curve ends at " + shortestText(times.back()) +
+        return "the curve ends at " + formatNumber(times.back()) +
                " s; the model's kernel runs from 0 s to the curve's last time, which must come after 0 s";
     if (!(times.back() <= std::numeric_limits<float>::max()))
-        return "the curve's last time, " + shortestText(times.back()) + " s, is beyond single precision";
+        return "the curve's last time, " + formatNumber(times.back()) + " s, is beyond single precision";
     if (std::all_of(values.begin(), values.end(), [](double value) { return value == 0.0; }))
         return std::string("every value is 0; there is no curve to fit");
     return std::nullopt;
