@@ -3,8 +3,14 @@
 // the shape panel, driven through the window as a user would.
 
 #include "support/FloatBits.h"
+#include "support/MessageBoxCatcher.h"
+#include "app/AppSettings.h"
 #include "app/HRFView.h"
 #include "app/MainWindow.h"
+#include "app/FileActions.h"
+#include "app/CurveActions.h"
+#include "app/ExportActions.h"
+#include "app/ClipboardActions.h"
 #include "model/Parameter.h"
 #include "io/ParameterFile.h"
 #include "io/SampleExport.h"
@@ -18,6 +24,12 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QAbstractButton>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -39,7 +52,7 @@ protected:
         window = std::make_unique<MainWindow>();
         window->show();
         // Every message box the window would show is answered by the test.
-        window->unsavedChangesPrompt = [this] {
+        window->files().unsavedChangesPrompt = [this] {
             ++prompts;
             return answer;
         };
@@ -73,13 +86,13 @@ TEST_F(DocumentTest, SaveAndOpenAreBitExactAndNameTheWindow) {
     change(Parameter::Tr, 0.1f);
     const HRF saved = model();
     EXPECT_TRUE(window->isWindowModified());
-    ASSERT_TRUE(window->saveTo(path("my hrf ü.hrf.json")));
+    ASSERT_TRUE(window->files().saveTo(path("my hrf ü.hrf.json")));
     EXPECT_FALSE(window->isWindowModified());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("my hrf ü.hrf.json[*] — hrfplot"));
 
     window->view()->resetValues();
     change(Parameter::Tr, 3.0f);
-    ASSERT_TRUE(window->openFile(path("my hrf ü.hrf.json")));
+    ASSERT_TRUE(window->files().openFile(path("my hrf ü.hrf.json")));
     for (const ParameterInfo &row : kParameters) {
         if (row.id == Parameter::Ratio) {
             EXPECT_TRUE(std::isnan(model().get(row.id)));
@@ -109,11 +122,11 @@ TEST_F(DocumentTest, ABadFileChangesNothing) {
         QTimer::singleShot(50, [] {
             if (QWidget *box = QApplication::activeModalWidget()) box->close();
         });
-        EXPECT_FALSE(window->openFile(path(name))) << name;
+        EXPECT_FALSE(window->files().openFile(path(name))) << name;
         EXPECT_TRUE(sameParameters(model(), before)) << name;
     }
     EXPECT_EQ(window->undoHistory()->count(), steps);
-    EXPECT_TRUE(window->currentFilePath().isEmpty());
+    EXPECT_TRUE(window->files().currentFilePath().isEmpty());
 }
 
 TEST_F(DocumentTest, ClosingWithUnsavedChangesAsks) {
@@ -129,7 +142,7 @@ TEST_F(DocumentTest, ClosingWithUnsavedChangesAsks) {
     EXPECT_FALSE(cancelled.isAccepted());
     EXPECT_EQ(prompts, 1);
 
-    window->setCurrentFile(path("kept.hrf.json"));
+    window->files().setCurrentFile(path("kept.hrf.json"));
     change(Parameter::Tr, 1.5f);
     answer = QMessageBox::Save;
     QCloseEvent saved;
@@ -150,14 +163,14 @@ TEST_F(DocumentTest, ClosingWithUnsavedChangesAsks) {
 // Shown derivatives become columns of the export, named and lined up with
 // the samples; hidden ones do not.
 TEST_F(DocumentTest, SampleExportsCarryTheShownDerivatives) {
-    ASSERT_TRUE(window->exportSamplesTo(path("plain.csv"), SampleFormat::Csv));
+    ASSERT_TRUE(window->exports().exportSamplesTo(path("plain.csv"), SampleFormat::Csv));
     Outcome<SampleTable> plain = readSamples(path("plain.csv"), SampleFormat::Csv);
     ASSERT_TRUE(plain.ok());
     EXPECT_EQ(plain.value().names, (std::vector<std::string>{"time", "response", "undershoot", "hrf"}));
 
     action("timeDerivativeAction")->trigger();
     action("dispersionDerivativeAction")->trigger();
-    ASSERT_TRUE(window->exportSamplesTo(path("both.tsv"), SampleFormat::Tsv));
+    ASSERT_TRUE(window->exports().exportSamplesTo(path("both.tsv"), SampleFormat::Tsv));
     Outcome<SampleTable> both = readSamples(path("both.tsv"), SampleFormat::Tsv);
     ASSERT_TRUE(both.ok()) << both.error().toStdString();
     EXPECT_EQ(both.value().names, (std::vector<std::string>{"time", "response", "undershoot", "hrf", "time_derivative",
@@ -168,7 +181,7 @@ TEST_F(DocumentTest, SampleExportsCarryTheShownDerivatives) {
     ASSERT_NE(timeDerivative, nullptr);
     EXPECT_GT((*timeDerivative)[2], 0.0f);
 
-    ASSERT_TRUE(window->exportSamplesTo(path("basis.txt"), SampleFormat::Fsl));
+    ASSERT_TRUE(window->exports().exportSamplesTo(path("basis.txt"), SampleFormat::Fsl));
     Outcome<SampleTable> basis = readSamples(path("basis.txt"), SampleFormat::Fsl);
     ASSERT_TRUE(basis.ok()) << basis.error().toStdString();
     EXPECT_EQ(basis.value().columns.size(), 3u) << "one column per basis function, HRF first";
@@ -176,7 +189,7 @@ TEST_F(DocumentTest, SampleExportsCarryTheShownDerivatives) {
 }
 
 TEST_F(DocumentTest, CopyPutsTheSamplesAndThePlotOnTheClipboard) {
-    window->copyPlot();
+    window->clipboard().copyPlot();
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);
     const QStringList lines = data->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -190,7 +203,7 @@ TEST_F(DocumentTest, CopyPutsTheSamplesAndThePlotOnTheClipboard) {
 TEST_F(DocumentTest, PastingAnSpmVectorSetsSevenParametersAndKeepsTheTr) {
     change(Parameter::Tr, 0.72f);
     QGuiApplication::clipboard()->setText(QStringLiteral("[5 12, 2 0.5 4 1 30]"));
-    window->pasteSpmParameters();
+    window->clipboard().pasteSpmParameters();
     // p1 = delay / d^2 with d = 1/p3: d_r = 0.5, delay = 5 * 0.25.
     EXPECT_EQ(model().responseDispersion(), 0.5f);
     EXPECT_EQ(model().responseDelay(), 1.25f);
@@ -208,7 +221,7 @@ TEST_F(DocumentTest, PastingAnSpmVectorSetsSevenParametersAndKeepsTheTr) {
         QTimer::singleShot(50, [] {
             if (QWidget *box = QApplication::activeModalWidget()) box->close();
         });
-        window->pasteSpmParameters();
+        window->clipboard().pasteSpmParameters();
         EXPECT_TRUE(sameParameters(model(), before)) << bad;
     }
 }
@@ -238,14 +251,17 @@ TEST_F(DocumentTest, ViewSwitchesStartOffAndReachThePlot) {
 // Pinning keeps the current HRF and lists how it differs from the parameters
 // as they change; at most four pins.
 TEST_F(DocumentTest, PinsListHowTheyDifferAndStopAtFour) {
-    window->pinCurrent();
+    window->curves().pinCurrent();
     auto *panel = window->findChild<ShapePanel *>();
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(window->findChild<QDockWidget *>(QStringLiteral("shapeDock"))->isVisible()) << "pinning shows the panel";
     EXPECT_EQ(panel->pinLabels(), QStringList{QStringLiteral("the current parameters")});
     change(Parameter::Tr, 1.0f);
     EXPECT_EQ(panel->pinLabels(), QStringList{QStringLiteral("TR 2 s")});
-    for (int i = 0; i < 5; ++i) window->pinCurrent();
+    for (const float tr : {0.5f, 0.25f, 0.125f, 4.0f, 8.0f}) {
+        change(Parameter::Tr, tr);
+        window->curves().pinCurrent();
+    }
     EXPECT_EQ(window->view()->document().pins().size(), HrfDocument::kMaxPins);
     action("clearPinsAction")->trigger();
     EXPECT_TRUE(window->view()->document().pins().empty());
@@ -267,4 +283,201 @@ TEST_F(DocumentTest, TheShapePanelShowsTheMetricsOrSaysWhyNot) {
     change(Parameter::ResponseDispersion, 0.0f);
     EXPECT_EQ(panel->metricText("peak"), QStringLiteral("\u2014"));
     EXPECT_FALSE(panel->metricToolTip("peak").isEmpty()) << "the tooltip says why";
+}
+
+namespace {
+
+// Drives the save dialog that the next action opens: types a name, accepts
+// it, and answers every message box with reply where it has that button
+// (else closes it), recording the texts the boxes showed.
+class SaveDialogDriver : public QObject {
+public:
+    SaveDialogDriver(const QString &typed, QMessageBox::StandardButton reply) : reply_(reply) {
+        QTimer::singleShot(0, this, [this, typed] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            sawDialog_ = true;
+            dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(typed);
+            static_cast<QDialog *>(dialog)->accept();
+            if (dialog->isVisible()) dialog->reject();  // the user said No to replacing
+        });
+        poll_.setInterval(5);
+        connect(&poll_, &QTimer::timeout, this, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box) return;
+            texts_ << box->text();
+            if (QAbstractButton *button = box->button(reply_)) button->click();
+            else box->close();
+        });
+        poll_.start();
+    }
+    const QStringList &texts() const { return texts_; }
+    bool sawDialog() const { return sawDialog_; }
+
+private:
+    QMessageBox::StandardButton reply_;
+    QTimer poll_;
+    QStringList texts_;
+    bool sawDialog_ = false;
+};
+
+QByteArray contents(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// A name typed without its extension gets the chosen filter's before the
+// dialog asks about replacing, so the question is about the file written.
+TEST_F(DocumentTest, ANameWithoutExtensionIsAskedAboutAsTheFileWritten) {
+    writeFile(path("precious.csv"), "keep");
+    {
+        SaveDialogDriver driver(path("precious"), QMessageBox::No);
+        action("exportSamplesAction")->trigger();
+        ASSERT_TRUE(driver.sawDialog());
+        ASSERT_EQ(driver.texts().size(), 1);
+        EXPECT_TRUE(driver.texts().first().contains(QStringLiteral("precious.csv already exists")))
+            << driver.texts().first().toStdString();
+    }
+    EXPECT_EQ(contents(path("precious.csv")), QByteArray("keep"));
+    EXPECT_FALSE(QFile::exists(path("precious")));
+    {
+        SaveDialogDriver driver(path("precious"), QMessageBox::Yes);
+        action("exportSamplesAction")->trigger();
+        EXPECT_EQ(driver.texts().size(), 1);
+    }
+    EXPECT_TRUE(contents(path("precious.csv")).startsWith("time,")) << "replaced, as CSV";
+
+    struct Case {
+        const char *action;
+        const char *typed;
+        const char *written;
+    };
+    for (const Case &c : {Case{"saveAsAction", "params", "params.hrf.json"},
+                          Case{"exportPlotAction", "picture", "picture.png"}}) {
+        SCOPED_TRACE(c.action);
+        writeFile(path(c.written), "keep");
+        SaveDialogDriver driver(path(c.typed), QMessageBox::No);
+        action(c.action)->trigger();
+        ASSERT_EQ(driver.texts().size(), 1);
+        EXPECT_TRUE(driver.texts().first().contains(QString::fromLatin1(c.written)))
+            << driver.texts().first().toStdString();
+        EXPECT_EQ(contents(path(c.written)), QByteArray("keep"));
+        EXPECT_FALSE(QFile::exists(path(c.typed)));
+    }
+}
+
+// A device named as it is (/dev/full) is the file the user means: asked
+// about and written under that name, never turned into /dev/full.csv.
+TEST_F(DocumentTest, ADeviceIsTakenAsNamed) {
+    const QString device = QStringLiteral("/dev/full");
+    if (!QFileInfo::exists(device)) GTEST_SKIP() << "no /dev/full here";
+    const QString renamed = device + QStringLiteral(".csv");
+    ASSERT_FALSE(QFile::exists(renamed));
+    SaveDialogDriver driver(device, QMessageBox::Yes);
+    action("exportSamplesAction")->trigger();
+    EXPECT_FALSE(QFile::exists(renamed));
+    QFile::remove(renamed);  // should the test ever fail as root
+    ASSERT_EQ(driver.texts().size(), 2) << driver.texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(driver.texts().at(0).contains(QStringLiteral("full already exists")));
+    EXPECT_TRUE(driver.texts().at(1).contains(QStringLiteral("Could not export the samples")));
+}
+
+// Undoing an Open brings back the document that was open before it, by name
+// and with its saved or unsaved mark; redoing it, the opened one.
+TEST_F(DocumentTest, UndoingAnOpenBringsBackThePreviousDocument) {
+    change(Parameter::Tr, 1.0f);
+    ASSERT_TRUE(window->files().saveTo(path("first.hrf.json")));
+    change(Parameter::Tr, 3.0f);
+    ASSERT_TRUE(window->files().saveTo(path("second.hrf.json")));
+    ASSERT_TRUE(window->files().openFile(path("first.hrf.json")));
+    EXPECT_EQ(model().tr(), 1.0f);
+
+    window->undoHistory()->undo();
+    EXPECT_EQ(model().tr(), 3.0f);
+    EXPECT_EQ(window->files().currentFilePath(), path("second.hrf.json"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("second.hrf.json[*] — hrfplot"));
+    EXPECT_FALSE(window->isWindowModified());
+    window->undoHistory()->redo();
+    EXPECT_EQ(model().tr(), 1.0f);
+    EXPECT_EQ(window->files().currentFilePath(), path("first.hrf.json"));
+    EXPECT_FALSE(window->isWindowModified());
+
+    // An unsaved document comes back unsaved, and Save then writes to it.
+    change(Parameter::Tr, 4.0f);
+    ASSERT_TRUE(window->files().openFile(path("second.hrf.json")));
+    window->undoHistory()->undo();
+    EXPECT_EQ(window->files().currentFilePath(), path("first.hrf.json"));
+    EXPECT_TRUE(window->isWindowModified());
+    ASSERT_TRUE(window->files().save());
+    EXPECT_EQ(ParameterFile::read(path("first.hrf.json")).value().tr(), 4.0f);
+    EXPECT_EQ(ParameterFile::read(path("second.hrf.json")).value().tr(), 3.0f);
+}
+
+// A recent file that is gone is dropped from the list once the user is told;
+// Clear Recent empties it.
+TEST_F(DocumentTest, OpenRecentDropsAFileThatIsGoneAndCanBeCleared) {
+    ASSERT_TRUE(window->files().saveTo(path("gone.hrf.json")));
+    ASSERT_TRUE(window->files().saveTo(path("kept.hrf.json")));
+    ASSERT_TRUE(QFile::remove(path("gone.hrf.json")));
+    auto *recent = window->findChild<QMenu *>(QStringLiteral("recentMenu"));
+    ASSERT_NE(recent, nullptr);
+    auto entry = [&](const QString &file) -> QAction * {
+        for (QAction *item : recent->actions())
+            if (item->text() == QDir::toNativeSeparators(file)) return item;
+        return nullptr;
+    };
+    ASSERT_NE(entry(path("gone.hrf.json")), nullptr);
+    {
+        MessageBoxCatcher catcher;
+        entry(path("gone.hrf.json"))->trigger();
+        ASSERT_EQ(catcher.texts().size(), 1);
+        EXPECT_TRUE(catcher.texts().first().contains(QStringLiteral("gone.hrf.json")));
+    }
+    EXPECT_EQ(entry(path("gone.hrf.json")), nullptr);
+    EXPECT_FALSE(window->files().recentFiles().contains(path("gone.hrf.json")));
+    EXPECT_NE(entry(path("kept.hrf.json")), nullptr);
+
+    action("clearRecentAction")->trigger();
+    EXPECT_TRUE(window->files().recentFiles().isEmpty());
+    EXPECT_EQ(entry(path("kept.hrf.json")), nullptr);
+    EXPECT_FALSE(recent->isEnabled());
+}
+
+// The last session is what the last run that changed the parameters left:
+// a run that changes nothing (or changes them back) leaves it alone.
+TEST_F(DocumentTest, ARunThatChangesNothingLeavesTheLastSession) {
+    auto lastTr = [] {
+        const Outcome<HRF> read =
+            ParameterFile::fromJson(AppSettings::store().value(QStringLiteral("lastSession")).toByteArray());
+        return read.ok() ? read.value().tr() : -1.0f;
+    };
+    answer = QMessageBox::Discard;
+    change(Parameter::Tr, 0.5f);
+    ASSERT_TRUE(window->close());
+    EXPECT_EQ(lastTr(), 0.5f);
+
+    auto run = [&](const std::function<void(MainWindow &)> &work) {
+        MainWindow next;
+        next.files().unsavedChangesPrompt = [] { return QMessageBox::Discard; };
+        next.show();
+        work(next);
+        ASSERT_TRUE(next.close());
+    };
+    run([](MainWindow &) {});
+    EXPECT_EQ(lastTr(), 0.5f) << "an idle run";
+    run([](MainWindow &next) {
+        HRF values = next.view()->model();
+        values.set(Parameter::Tr, 0.25f);
+        next.applyParameters(values, QStringLiteral("test"));
+        next.undoHistory()->undo();
+    });
+    EXPECT_EQ(lastTr(), 0.5f) << "a change taken back";
+    run([](MainWindow &next) {
+        HRF values = next.view()->model();
+        values.set(Parameter::Tr, 0.75f);
+        next.applyParameters(values, QStringLiteral("test"));
+    });
+    EXPECT_EQ(lastTr(), 0.75f);
 }

@@ -8,6 +8,8 @@
 #include "support/FileSizeLimit.h"
 #include "app/HRFView.h"
 #include "app/MainWindow.h"
+#include "app/FileActions.h"
+#include "app/ExportActions.h"
 #include "support/MessageBoxCatcher.h"
 #include "model/NumberText.h"
 #include "model/Parameter.h"
@@ -64,7 +66,7 @@ WindowState stateOf(const MainWindow &window) {
     state.undoCount = window.undoHistory()->count();
     state.undoIndex = window.undoHistory()->index();
     state.title = window.windowTitle();
-    state.file = window.currentFilePath();
+    state.file = window.files().currentFilePath();
     state.modified = window.isWindowModified();
     return state;
 }
@@ -155,7 +157,7 @@ std::vector<Writer> writers() {
     for (const auto &[format, extension] : samples)
         list.push_back({"samples as " + std::string(sampleFormatName(format)), QString::fromLatin1(extension),
                         [format](MainWindow &window, const QString &path) {
-                            return window.exportSamplesTo(path, format);
+                            return window.exports().exportSamplesTo(path, format);
                         },
                         [format](const MainWindow &window, const QString &path) {
                             return samplesReadBack(window, path, format);
@@ -164,12 +166,12 @@ std::vector<Writer> writers() {
         {PlotExport::Format::Png, ".png"}, {PlotExport::Format::Svg, ".svg"}, {PlotExport::Format::Pdf, ".pdf"}};
     for (const auto &[format, extension] : plots)
         list.push_back({std::string("the plot as ") + (extension + 1), QString::fromLatin1(extension),
-                        [format](MainWindow &window, const QString &path) { return window.exportPlotTo(path, format); },
+                        [format](MainWindow &window, const QString &path) { return window.exports().exportPlotTo(path, format); },
                         [format](const MainWindow &window, const QString &path) {
                             return pictureReadsBack(window, path, format);
                         }});
     list.push_back({"the parameters", QString::fromLatin1(ParameterFile::kExtension.data()),
-                    [](MainWindow &window, const QString &path) { return window.saveTo(path); }, parametersReadBack});
+                    [](MainWindow &window, const QString &path) { return window.files().saveTo(path); }, parametersReadBack});
     return list;
 }
 
@@ -312,7 +314,7 @@ TEST_F(FileFaultTest, OpenRefusesEveryBadFileAndChangesNothing) {
     };
     // The window has a file of its own and a change since it was saved: both
     // must outlive every refusal.
-    ASSERT_TRUE(window->saveTo(folder.filePath(QStringLiteral("current.hrf.json"))));
+    ASSERT_TRUE(window->files().saveTo(folder.filePath(QStringLiteral("current.hrf.json"))));
     HRF changed = window->view()->model();
     changed.set(Parameter::Ratio, 4.5f);
     window->applyParameters(changed, QStringLiteral("test"));
@@ -371,7 +373,7 @@ TEST_F(FileFaultTest, OpenRefusesEveryBadFileAndChangesNothing) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        const auto call = [&] { return window->openFile(c.path); };
+        const auto call = [&] { return window->files().openFile(c.path); };
         std::optional<UnprivilegedFileAccess> nobody;
         if (c.runs == Runs::Unprivileged) nobody.emplace();
         const Attempt made = attempt(*window, call);
@@ -385,6 +387,6 @@ TEST_F(FileFaultTest, OpenRefusesEveryBadFileAndChangesNothing) {
     }
     // The same window still opens a good file.
     const QString good = file("good.hrf.json", valid);
-    EXPECT_TRUE(window->openFile(good));
-    EXPECT_EQ(window->currentFilePath(), good);
+    EXPECT_TRUE(window->files().openFile(good));
+    EXPECT_EQ(window->files().currentFilePath(), good);
 }

@@ -2,6 +2,7 @@
 #include "app/HRFView.h"
 #include "app/ParameterControls.h"
 #include "app/MainWindow.h"
+#include "app/ClipboardActions.h"
 #include "model/Parameter.h"
 #include "widgets/Stepper.h"
 
@@ -50,8 +51,9 @@ protected:
         QTest::keyClick(field, Qt::Key_Return);
     }
 
-    static void sendKey(QWidget *target, QEvent::Type type, Qt::Key key, bool autoRepeat) {
+    static void sendKey(QWidget *target, QEvent::Type type, Qt::Key key, bool autoRepeat, unsigned long time = 0) {
         QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
+        event.setTimestamp(time);
         QApplication::sendEvent(target, &event);
     }
 
@@ -151,11 +153,62 @@ TEST_F(HistoryTest, CopyParametersGivesACommandLineThatReadsBackExactly) {
     const QString expected = QStringLiteral(
         "hrfplot --tr=0.1 --kernel-length=32 --onset=-2 --response-delay=6 --response-dispersion=1 "
         "--undershoot-delay=16 --undershoot-dispersion=1 --ratio=inf");
-    EXPECT_EQ(window->commandLine(), expected);
+    EXPECT_EQ(window->clipboard().commandLine(), expected);
     QAction *copy = nullptr;
     for (QAction *action : window->findChildren<QAction *>())
         if (action->text() == QStringLiteral("Copy &Parameters")) copy = action;
     ASSERT_NE(copy, nullptr);
     copy->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
+}
+
+// The focus stays in a field after Return: from there, once the value is
+// committed, the history's keys (Ctrl+Y too) walk the window's history; while
+// text is being typed they undo the typing and leave the history alone.
+TEST_F(HistoryTest, HistoryKeysWalkTheHistoryFromACommittedField) {
+    FloatField *delay = field(Parameter::ResponseDelay);
+    enter(delay, QStringLiteral("5"));
+    ASSERT_TRUE(delay->hasFocus());
+    QTest::keyClick(delay, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(model().responseDelay(), 6.0f);
+    EXPECT_EQ(delay->text(), QStringLiteral("6"));
+    QTest::keyClick(delay, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(model().responseDelay(), 5.0f);
+    QTest::keyClick(delay, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(delay, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(model().responseDelay(), 5.0f) << "Ctrl+Y redoes";
+
+    QTest::keyClick(delay, Qt::Key_End);
+    QTest::keyClicks(delay, QStringLiteral("7"));
+    ASSERT_EQ(delay->text(), QStringLiteral("57"));
+    QTest::keyClick(delay, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(delay->text(), QStringLiteral("5")) << "the typing is undone";
+    EXPECT_EQ(model().responseDelay(), 5.0f);
+    EXPECT_EQ(history().index(), 1);
+
+    window->view()->setFocus();
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(window.get(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(model().responseDelay(), 5.0f) << "Ctrl+Y redoes from the plot";
+}
+
+// A held step key whose repeats come without the platform's repeat flag (as
+// X reports some of them: a release and a press with one timestamp, the
+// release taken for real) is still one step; a press after a real pause is a
+// new one.
+TEST_F(HistoryTest, AHeldStepKeyWithoutRepeatFlagsIsOneUndoStep) {
+    Stepper *arrows = stepper(Parameter::KernelLength);
+    arrows->setFocus();
+    unsigned long time = 1000;
+    for (int i = 0; i < 4; ++i) sendKey(arrows, QEvent::KeyPress, Qt::Key_Up, false, time += 40);
+    for (int i = 0; i < 3; ++i) {
+        sendKey(arrows, QEvent::KeyRelease, Qt::Key_Up, i != 1, time += 40);
+        sendKey(arrows, QEvent::KeyPress, Qt::Key_Up, i != 1, time);
+    }
+    sendKey(arrows, QEvent::KeyRelease, Qt::Key_Up, false, time += 40);
+    EXPECT_EQ(model().kernelLength(), 39.0f);
+    EXPECT_EQ(history().count(), 1);
+    sendKey(arrows, QEvent::KeyPress, Qt::Key_Up, false, time += 300);
+    sendKey(arrows, QEvent::KeyRelease, Qt::Key_Up, false, time += 80);
+    EXPECT_EQ(history().count(), 2) << "a new press is a new step";
 }

@@ -16,6 +16,8 @@
 #include "app/HRFView.h"
 #include "app/ParameterControls.h"
 #include "app/MainWindow.h"
+#include "app/ClipboardActions.h"
+#include "app/FileActions.h"
 #include "model/Parameter.h"
 #include "plot/Readout.h"
 #include "widgets/ReadoutField.h"
@@ -505,7 +507,7 @@ private:
             if (QWidget *box = QApplication::activeModalWidget()) box->close();
         });
         closer.start();
-        window_.pasteSpmParameters();
+        window_.clipboard().pasteSpmParameters();
     }
 
     MainWindow &window_;
@@ -528,7 +530,7 @@ TEST(MonkeyTest, RandomActionsKeepTheWindowConsistent) {
     const auto seed = static_cast<std::uint32_t>(environmentNumber("HRFPLOT_MONKEY_SEED", kDefaultSeed));
     const long events = environmentNumber("HRFPLOT_MONKEY_EVENTS", kDefaultEvents);
     MainWindow window;
-    window.unsavedChangesPrompt = [] { return QMessageBox::Discard; };
+    window.files().unsavedChangesPrompt = [] { return QMessageBox::Discard; };
     window.show();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));

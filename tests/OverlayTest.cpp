@@ -9,19 +9,24 @@
 #include "app/FitDialog.h"
 #include "widgets/FloatField.h"
 #include "support/FloatBits.h"
+#include "support/MessageBoxCatcher.h"
 #include "app/HRFView.h"
 #include "app/MainWindow.h"
+#include "app/CurveActions.h"
 #include "ModelFixtures.h"
 #include "model/Parameter.h"
 #include "model/ShapeMetrics.h"
 #include "app/ShapePanel.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QStatusBar>
 #include <QDockWidget>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -110,7 +115,7 @@ TEST_F(OverlayTest, AModelCurveIsPinnedWithItsShape) {
     const ContinuousHrf curve{HRF()};
     const QString path = write("default hrf.csv", csvOf([&](double t) { return curve.hrf(t); }));
 
-    ASSERT_TRUE(window->overlayCurveFrom(path, {}));
+    ASSERT_TRUE(window->curves().overlayCurveFrom(path, {}));
 
     ASSERT_EQ(window->view()->document().pins().size(), 1u);
     EXPECT_FALSE(window->view()->document().pins()[0].model.has_value());
@@ -151,11 +156,11 @@ TEST_F(OverlayTest, WhatCannotBePinnedIsRefusedWithAMessage) {
     for (const auto &file : bad) {
         const QString path = write(file.name, file.bytes);
         bool pinned = true;
-        const QString message = messageOf([&] { pinned = window->overlayCurveFrom(path, {}); });
+        const QString message = messageOf([&] { pinned = window->curves().overlayCurveFrom(path, {}); });
         EXPECT_FALSE(pinned) << file.name;
         EXPECT_TRUE(message.contains(QLatin1String(file.name))) << file.name << ": " << message.toStdString();
     }
-    const QString message = messageOf([&] { window->overlayCurveFrom(folder.filePath("none.csv"), {}); });
+    const QString message = messageOf([&] { window->curves().overlayCurveFrom(folder.filePath("none.csv"), {}); });
     EXPECT_TRUE(message.contains(QLatin1String("none.csv"))) << message.toStdString();
     EXPECT_TRUE(window->view()->document().pins().empty());
     EXPECT_FALSE(dock()->isVisible());
@@ -163,8 +168,12 @@ TEST_F(OverlayTest, WhatCannotBePinnedIsRefusedWithAMessage) {
     // Room for four pins: the fifth is refused.
     const ContinuousHrf curve{HRF()};
     const QString good = write("good.csv", csvOf([&](double t) { return curve.hrf(t); }));
-    for (std::size_t i = 0; i < HrfDocument::kMaxPins; ++i) ASSERT_TRUE(window->overlayCurveFrom(good, {}));
-    const QString full = messageOf([&] { EXPECT_FALSE(window->overlayCurveFrom(good, {})); });
+    for (std::size_t i = 0; i < HrfDocument::kMaxPins; ++i) {
+        const QString copy = folder.filePath(QStringLiteral("good%1.csv").arg(i));
+        ASSERT_TRUE(QFile::copy(good, copy));
+        ASSERT_TRUE(window->curves().overlayCurveFrom(copy, {}));
+    }
+    const QString full = messageOf([&] { EXPECT_FALSE(window->curves().overlayCurveFrom(good, {})); });
     EXPECT_TRUE(full.contains(QString::number(HrfDocument::kMaxPins))) << full.toStdString();
     EXPECT_EQ(window->view()->document().pins().size(), HrfDocument::kMaxPins);
 
@@ -188,7 +197,7 @@ TEST_F(OverlayTest, FitAndApplySetTheCurvesParametersInOneUndoStep) {
                                   {P::Ratio, 4.0f}});
     const ContinuousHrf curve(source);
     const double peak = computeShapeMetrics(source).peak->value;
-    ASSERT_TRUE(window->overlayCurveFrom(write("other.csv", csvOf([&](double t) { return curve.hrf(t); }, 1 / peak)),
+    ASSERT_TRUE(window->curves().overlayCurveFrom(write("other.csv", csvOf([&](double t) { return curve.hrf(t); }, 1 / peak)),
                                          {}));
 
     auto *fit = panel->findChild<QPushButton *>(QStringLiteral("fitButton"));
@@ -231,10 +240,10 @@ TEST_F(OverlayTest, FitAndApplySetTheCurvesParametersInOneUndoStep) {
 TEST_F(OverlayTest, AFailedFitOffersNoApply) {
     const HRF before = model();
     constexpr double kPeriod = 8.0;
-    ASSERT_TRUE(window->overlayCurveFrom(
+    ASSERT_TRUE(window->curves().overlayCurveFrom(
         write("wave.csv", csvOf([](double t) { return std::sin(2 * std::numbers::pi * t / kPeriod); })), {}));
 
-    FitDialog *dialog = window->fitPin(0);
+    FitDialog *dialog = window->curves().fitPin(0);
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(dialog->offersApply());
     EXPECT_EQ(dialog->findChild<QPushButton *>(QStringLiteral("applyFitButton")), nullptr);
@@ -247,8 +256,8 @@ TEST_F(OverlayTest, AFailedFitOffersNoApply) {
     dialog->reject();
     EXPECT_TRUE(sameParameters(model(), before));
     // A pin from the model has no curve to fit.
-    window->pinCurrent();
-    EXPECT_EQ(window->fitPin(1), nullptr);
+    window->curves().pinCurrent();
+    EXPECT_EQ(window->curves().fitPin(1), nullptr);
 }
 
 // What the menu asks before reading: the column where several could be the
@@ -280,7 +289,7 @@ TEST_F(OverlayTest, TheMenuAsksForTheColumnAndTheIntervalOnlyWhenNeeded) {
     };
     // As messageOf: a timer left pending by an ask without a dialog is spent.
     auto ask = [&](const QString &path) {
-        std::optional<CurveReadOptions> result = window->askCurveReadOptions(path);
+        std::optional<CurveReadOptions> result = window->curves().askCurveReadOptions(path);
         QCoreApplication::processEvents();
         return result;
     };
@@ -438,4 +447,81 @@ TEST_F(OverlayTest, AnExactCurveFitsBackToItsSinglePrecisionParameters) {
     for (const P parameter : {P::Onset, P::ResponseDelay, P::ResponseDispersion, P::UndershootDelay,
                               P::UndershootDispersion, P::Ratio})
         EXPECT_EQ(fit.model.get(parameter), truth.get(parameter)) << parameterInfo(parameter).key;
+
+// Every way to pin says so when no pin is left, and a curve pinned already
+// is not pinned again.
+TEST_F(OverlayTest, FullOrIdenticalPinsAreRefusedWithAWord) {
+    QStatusBar *status = window->statusBar();
+    window->curves().pinCurrent();
+    window->curves().pinCurrent();
+    EXPECT_EQ(window->view()->document().pins().size(), 1u);
+    EXPECT_TRUE(status->currentMessage().contains(QStringLiteral("pinned already")))
+        << status->currentMessage().toStdString();
+    for (const float tr : {1.0f, 0.5f, 0.25f}) {
+        change(P::Tr, tr);
+        window->curves().pinCurrent();
+    }
+    ASSERT_EQ(window->view()->document().pins().size(), HrfDocument::kMaxPins);
+
+    change(P::Tr, 3.0f);
+    status->clearMessage();
+    QTest::mouseClick(panel->findChild<QPushButton *>(QStringLiteral("pinButton")), Qt::LeftButton);
+    EXPECT_TRUE(status->currentMessage().startsWith(QStringLiteral("At most 4"))) << "the panel's Pin button";
+    MessageBoxCatcher catcher;
+    window->findChild<QAction *>(QStringLiteral("overlayCurveAction"))->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(catcher.texts().size(), 1) << "a fifth Overlay Curve";
+    EXPECT_TRUE(catcher.texts().first().startsWith(QStringLiteral("At most 4")));
+    EXPECT_EQ(window->view()->document().pins().size(), HrfDocument::kMaxPins);
+}
+
+// A pin from a table names the column chosen; the same column again is
+// refused, another column is a pin of its own. Each Fit button names its pin.
+TEST_F(OverlayTest, OverlaysNameTheirColumnAndAreNotPinnedTwice) {
+    const QString table = write("two.csv", "time,spm,fsl\n0,0,0\n1,1,2\n2,0.5,1\n3,0,0\n");
+    CurveReadOptions fsl;
+    fsl.column = "fsl";
+    ASSERT_TRUE(window->curves().overlayCurveFrom(table, fsl));
+    EXPECT_EQ(window->view()->document().pins().back().label, "two.csv (fsl)");
+    bool pinned = true;
+    const QString again = messageOf([&] { pinned = window->curves().overlayCurveFrom(table, fsl); });
+    EXPECT_FALSE(pinned);
+    EXPECT_TRUE(again.contains(QStringLiteral("two.csv (fsl) is pinned already"))) << again.toStdString();
+    CurveReadOptions spm;
+    spm.column = "spm";
+    ASSERT_TRUE(window->curves().overlayCurveFrom(table, spm));
+    EXPECT_EQ(window->view()->document().pins().size(), 2u);
+
+    QStringList names;
+    for (const QPushButton *fit : panel->findChildren<QPushButton *>(QStringLiteral("fitButton")))
+        names << fit->accessibleName();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Fit two.csv (fsl)"), QStringLiteral("Fit two.csv (spm)")}));
+}
+
+// The seconds between values cannot be 0: the question says why and asks
+// again.
+TEST_F(OverlayTest, TheIntervalQuestionRefusesZeroWithAReason) {
+    const QString values = write("values.1D", "0\n1\n0.5\n0\n");
+    QStringList messages;
+    int asked = 0;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            messages << box->text();
+            box->close();
+        } else if (auto *dialog = qobject_cast<QInputDialog *>(modal)) {
+            dialog->setTextValue(++asked == 1 ? QStringLiteral("0") : QStringLiteral("0.5"));
+            dialog->accept();
+        }
+    });
+    poll.start();
+    const std::optional<CurveReadOptions> options = window->curves().askCurveReadOptions(values);
+    EXPECT_EQ(asked, 2);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("above 0"))) << messages.first().toStdString();
+    ASSERT_TRUE(options && options->interval);
+    EXPECT_DOUBLE_EQ(*options->interval, 0.5);
 }

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
@@ -246,6 +248,22 @@ TEST(FloatFieldEditing, TextThatIsNoNumberSendsNothingButWhyAndShowsTheLastValue
             EXPECT_EQ(refused.count(), 0);
         }
     }
+}
+
+// Escape gives up the typing: the field shows its value again and sends nothing.
+TEST(FloatFieldEditing, EscapePutsBackTheValue) {
+    FloatField field;
+    field.setFloatValue(5.5f);
+    ActionRecord action;
+    record(&field, action);
+
+    replaceText(&field, QStringLiteral("7"));
+    QTest::keyClick(&field, Qt::Key_Escape);
+    EXPECT_EQ(field.text(), QStringLiteral("5.5"));
+    EXPECT_EQ(action.count, 0);
+    QTest::keyClick(&field, Qt::Key_Return);
+    EXPECT_EQ(action.count, 1);
+    EXPECT_EQ(field.floatValue(), 5.5f) << "the typed 7 was given up";
 }
 
 TEST(FloatFieldEditing, LeavingTheFieldAfterAnEditSendsTheAction) {
@@ -544,6 +562,32 @@ TEST(StepperInput, TakesTheFocusItselfAndItsArrowsRepeat) {
     EXPECT_GE(hint.height(), 18);
     EXPECT_LE(hint.height(), 30);
     EXPECT_GT(hint.height(), hint.width());
+}
+
+// The focus frame is a solid line in the selection colour around the arrows,
+// shown only while the stepper has the focus.
+TEST(StepperInput, ItsFocusFrameIsClearlyVisible) {
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *stepper = new Stepper(&window);
+    auto *other = new QLineEdit(&window);
+    layout->addWidget(stepper);
+    layout->addWidget(other);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const QColor highlight = stepper->palette().color(QPalette::Highlight);
+    auto framePixels = [&] {
+        const QImage picture = stepper->grab().toImage();
+        int count = 0;
+        for (int x = 0; x < picture.width(); ++x) count += picture.pixelColor(x, 0) == highlight;
+        for (int y = 0; y < picture.height(); ++y) count += picture.pixelColor(0, y) == highlight;
+        return count;
+    };
+    other->setFocus();
+    EXPECT_EQ(framePixels(), 0);
+    stepper->setFocus();
+    EXPECT_EQ(framePixels(), stepper->width() + stepper->height()) << "the whole top and left edges";
 }
 
 TEST(StepperInput, ArrowsAreStackedUpOverDown) {

@@ -6,6 +6,14 @@
 #include "app/ParameterControls.h"
 #include "app/MainWindow.h"
 #include "app/WindowStart.h"
+#include "app/FileActions.h"
+#include "io/ParameterFile.h"
+#include "support/MessageBoxCatcher.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -31,7 +39,7 @@ TEST(WindowStart, TheCommandLinesValuesReachTheWindow) {
     ASSERT_EQ(request.action, CommandLineRequest::Action::OpenWindow) << request.error.toStdString();
     const Outcome<HRF> parameters = requestedParameters(request);
     ASSERT_TRUE(parameters.ok()) << parameters.error().toStdString();
-    const std::unique_ptr<MainWindow> window = makeWindow(request, parameters.value());
+    const std::unique_ptr<MainWindow> window = makeWindow(request, parameters);
 
     HRF expected;
     expected.set(Parameter::Tr, 1.5f);
@@ -52,9 +60,61 @@ TEST(WindowStart, TheCommandLinesValuesReachTheWindow) {
 TEST(WindowStart, WithoutParametersTheWindowStartsAsItsOwn) {
     HRF other;
     other.set(Parameter::Tr, 0.25f);
-    const std::unique_ptr<MainWindow> window = makeWindow(parse({}), other);
+    const std::unique_ptr<MainWindow> window = makeWindow(parse({}), Outcome<HRF>::success(other));
     const MainWindow plain;
     for (const ParameterInfo &row : kParameters)
         EXPECT_EQ(bits(window->view()->model().get(row.id)), bits(plain.view()->model().get(row.id))) << row.key;
     EXPECT_EQ(window->sampleCountText(), plain.sampleCountText());
+}
+
+// A parameter file on the command line is the window's document: its name in
+// the title, Save writes to it, and it joins the recent files. Options beside
+// it leave the document unsaved.
+TEST(WindowStart, AFileOnTheCommandLineIsTheOpenDocument) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = QFileInfo(folder.filePath(QStringLiteral("start.hrf.json"))).absoluteFilePath();
+    HRF saved;
+    saved.set(Parameter::Tr, 1.5f);
+    ASSERT_EQ(ParameterFile::write(file, saved), QString());
+
+    const CommandLineRequest request = parse({file});
+    const std::unique_ptr<MainWindow> window = makeWindow(request, requestedParameters(request));
+    EXPECT_EQ(window->view()->model().tr(), 1.5f);
+    EXPECT_EQ(window->files().currentFilePath(), file);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("start.hrf.json[*] — hrfplot"));
+    EXPECT_FALSE(window->isWindowModified());
+    EXPECT_TRUE(window->files().recentFiles().contains(file));
+
+    const CommandLineRequest overridden = parse({file, "--tr=3"});
+    const std::unique_ptr<MainWindow> changed = makeWindow(overridden, requestedParameters(overridden));
+    EXPECT_EQ(changed->view()->model().tr(), 3.0f);
+    EXPECT_EQ(changed->files().currentFilePath(), file);
+    EXPECT_TRUE(changed->isWindowModified());
+}
+
+// A file that cannot be used: the window opens as it does by itself and says
+// why, as the command line does on stderr.
+TEST(WindowStart, ABadFileOpensTheWindowThatSaysWhy) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("bad.hrf.json"));
+    QFile bad(file);
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not JSON");
+    bad.close();
+    const CommandLineRequest request = parse({file});
+    const Outcome<HRF> parameters = requestedParameters(request);
+    ASSERT_FALSE(parameters.ok());
+
+    MessageBoxCatcher catcher;
+    const std::unique_ptr<MainWindow> window = makeWindow(request, parameters);
+    window->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !catcher.texts().isEmpty(); }, 2000));
+    ASSERT_EQ(catcher.texts().size(), 1);
+    EXPECT_EQ(catcher.texts().first(), parameters.error());
+    const MainWindow plain;
+    for (const ParameterInfo &row : kParameters)
+        EXPECT_EQ(bits(window->view()->model().get(row.id)), bits(plain.view()->model().get(row.id))) << row.key;
+    EXPECT_TRUE(window->files().currentFilePath().isEmpty());
 }

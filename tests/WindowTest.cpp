@@ -3,6 +3,7 @@
 #include "app/HRFView.h"
 #include "app/ParameterControls.h"
 #include "app/MainWindow.h"
+#include "app/AppSettings.h"
 #include "model/Parameter.h"
 #include "widgets/ReadoutField.h"
 #include "widgets/Stepper.h"
@@ -15,6 +16,9 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMenu>
+#include <QScreen>
+#include <QScrollBar>
+#include <QLayout>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -25,10 +29,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <set>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -483,7 +489,7 @@ TEST_F(WindowTest, CheckBoxesHaveMnemonicsOfTheirOwn) {
         const char *box;
     };
     const Case cases[] = {
-        {Qt::Key_L, "linesEnable"}, {Qt::Key_S, "responseEnable"}, {Qt::Key_N, "undershootEnable"}, {Qt::Key_H, "hrfEnable"}};
+        {Qt::Key_L, "linesEnable"}, {Qt::Key_S, "responseEnable"}, {Qt::Key_N, "undershootEnable"}, {Qt::Key_R, "hrfEnable"}};
     for (const Case &c : cases) {
         CheckBox *box = checkBox(c.box);
         SCOPED_TRACE(c.box);
@@ -507,7 +513,29 @@ TEST_F(WindowTest, CheckBoxesHaveMnemonicsOfTheirOwn) {
         EXPECT_FALSE(mnemonics.contains(mnemonic)) << text.toStdString();
         mnemonics << mnemonic;
     }
-    EXPECT_GE(mnemonics.size(), 16) << "eight labels, four check boxes, Reset and the File, Edit and View menus";
+    EXPECT_GE(mnemonics.size(), 17) << "eight labels, four check boxes, Reset and the File, Edit, View and Help menus";
+}
+
+// Inside each menu every item has a letter, and no two items share one.
+TEST_F(WindowTest, MenuItemsHaveMnemonicsOfTheirOwn) {
+    std::function<void(const QMenu &)> check = [&](const QMenu &menu) {
+        SCOPED_TRACE(menu.title().toStdString());
+        QList<QKeySequence> seen;
+        for (const QAction *action : menu.actions()) {
+            // Recent files are listed by their paths.
+            if (action->isSeparator() || (menu.objectName() == "recentMenu" && action->objectName().isEmpty())) continue;
+            const QKeySequence mnemonic = QKeySequence::mnemonic(action->text());
+            EXPECT_FALSE(mnemonic.isEmpty()) << action->text().toStdString();
+            EXPECT_FALSE(seen.contains(mnemonic)) << action->text().toStdString();
+            seen << mnemonic;
+            if (action->menu()) check(*action->menu());
+        }
+    };
+    for (const QAction *menu : window->menuBar()->actions()) {
+        EXPECT_FALSE(QKeySequence::mnemonic(menu->text()).isEmpty()) << menu->text().toStdString();
+        ASSERT_NE(menu->menu(), nullptr);
+        check(*menu->menu());
+    }
 }
 
 TEST_F(WindowTest, CurveCheckBoxesShowTheirCurvesColours) {
@@ -678,4 +706,72 @@ TEST(ParameterControls, ObjectNamesAndMnemonicsAreUnique) {
     }
 }
 
+
+// Widgets of the window that overlap one another or are shown smaller than
+// they need to be, by name, for a window laid out at its present size.
+QStringList crampedWidgets(const QWidget &window) {
+    QStringList found;
+    const QWidget *plot = window.findChild<QWidget *>(QStringLiteral("hrfView"));
+    for (const char *name : {"parametersBox", "showBox", "shapeDock"}) {
+        const QWidget *other = window.findChild<QWidget *>(QLatin1String(name));
+        if (!other || !other->isVisible()) continue;
+        const QRect a(plot->mapTo(&window, QPoint()), plot->size());
+        const QRect b(other->mapTo(&window, QPoint()), other->size());
+        if (a.intersects(b)) found << QStringLiteral("plot over ") + QLatin1String(name);
+    }
+    for (const QWidget *widget : window.findChildren<QWidget *>()) {
+        if (!widget->isVisible() || widget->isWindow() || qobject_cast<const QScrollBar *>(widget)) continue;
+        // Qt's own title bar buttons and a stepper's arrows share whatever room they have.
+        if (widget->objectName().startsWith(QStringLiteral("qt_"))) continue;
+        if (widget->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored) continue;
+        if (widget->parentWidget() && widget->parentWidget()->objectName() == QStringLiteral("qt_scrollarea_viewport"))
+            continue;  // the scrolled panel may be taller than its view
+        const QSize least = widget->minimumSizeHint();
+        if (!least.isValid()) continue;
+        if (widget->width() < least.width() || widget->height() < least.height())
+            found << QStringLiteral("%1 (%2) %3x%4 < %5x%6")
+                         .arg(widget->objectName(), QString::fromLatin1(widget->metaObject()->className()))
+                         .arg(widget->width())
+                         .arg(widget->height())
+                         .arg(least.width())
+                         .arg(least.height());
+    }
+    return found;
+}
+
 } // namespace
+
+// At the window's smallest size, with or without the shape panel, nothing
+// overlaps and nothing is shown smaller than it needs.
+TEST_F(WindowTest, TheMinimumSizeHoldsWhatIsShown) {
+    for (const bool panel : {false, true}) {
+        SCOPED_TRACE(panel ? "with the shape panel" : "without");
+        window->findChild<QDockWidget *>("shapeDock")->setVisible(panel);
+        flushPaints();
+        window->resize(window->minimumSize());
+        flushPaints();
+        window->layout()->activate();
+        flushPaints();
+        const QStringList cramped = crampedWidgets(*window);
+        EXPECT_TRUE(cramped.isEmpty()) << cramped.join(QStringLiteral("; ")).toStdString();
+    }
+}
+
+// A geometry saved on a larger screen, or at a smaller scale, is brought
+// within the screen the window opens on.
+TEST_F(WindowTest, ARestoredGeometryIsKeptWithinTheScreen) {
+    const QRect room = window->screen()->availableGeometry();
+    window->resize(room.width() * 2, room.height() * 2);
+    window->move(room.right() - 50, room.bottom() - 50);
+    flushPaints();
+    AppSettings::store().setValue(QStringLiteral("geometry"), window->saveGeometry());
+    MainWindow next;
+    next.show();
+    flushPaints();
+    AppSettings::store().remove(QStringLiteral("geometry"));
+    const QRect frame = next.frameGeometry();
+    EXPECT_LE(frame.width(), std::max(room.width(), next.minimumWidth()));
+    EXPECT_LE(frame.height(), std::max(room.height(), next.minimumHeight()));
+    EXPECT_GE(frame.left(), room.left());
+    EXPECT_GE(frame.top(), room.top());
+}

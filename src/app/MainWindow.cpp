@@ -1,87 +1,43 @@
 #include "app/MainWindow.h"
-#include "app/TableText.h"
 
+#include "app/AppSettings.h"
+#include "app/ClipboardActions.h"
+#include "app/CurveActions.h"
+#include "app/ExportActions.h"
+#include "app/FileActions.h"
+#include "app/HRFView.h"
+#include "app/ParameterHistory.h"
+#include "app/ShapeDock.h"
+#include "app/ShapePanel.h"
+#include "app/StatusText.h"
+#include "app/TableText.h"
+#include "document/HrfDocument.h"
+#include "model/SamplingNotice.h"
 #include "widgets/CheckBox.h"
 #include "widgets/FloatField.h"
 #include "widgets/FocusFrame.h"
 #include "app/HRFView.h"
 #include "app/ParameterControls.h"
 #include "widgets/ReadoutField.h"
-#include "model/SamplingNotice.h"
 #include "widgets/Stepper.h"
 #include "ui_MainWindow.h"
 
-#include "model/HrfDerivatives.h"
-#include "app/ParameterCommand.h"
-#include "io/ParameterFile.h"
-#include "app/PlotExport.h"
-#include "io/SampleExport.h"
-#include "io/CurveFile.h"
-#include "fit/CurveFit.h"
-#include "app/FitDialog.h"
-#include "model/SampledCurveMetrics.h"
-#include "app/ShapePanel.h"
-#include "fit/ShapeProblem.h"
-#include "model/NumberText.h"
-#include "model/SpmVector.h"
-
-#include <QApplication>
-
-#include <algorithm>
-#include <QBuffer>
-#include <QClipboard>
-#include <QDockWidget>
-#include <QMimeData>
 #include <QCloseEvent>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QInputDialog>
+#include <QShowEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QStandardPaths>
+#include <QScreen>
 #include <QStatusBar>
-#include <QStyle>
 #include <QUndoStack>
 
-#include <cmath>
+#include <algorithm>
 #include <optional>
 #include <string>
 
-namespace {
-
-// Counts are grouped the same way everywhere ("1,048,576"), whatever the
-// user's locale, like the parameter fields that always use a point.
-const QLocale &countLocale() {
-    static const QLocale locale(QLocale::English, QLocale::UnitedStates);
-    return locale;
-}
-
-// How long a passing message stays in the status bar, in milliseconds.
-constexpr int kMessageTimeout = 5000;
-constexpr qsizetype kMaxRecentFiles = 8;
-
-QString tooManyPins() {
-    return QObject::tr("At most %1 curves can be pinned; remove one first").arg(HrfDocument::kMaxPins);
-}
-
-// The wait cursor for as long as it lives.
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
-
-} // namespace
-
 MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::MainWindow>()), document_(std::make_shared<HrfDocument>()),
-      sampleCount(nullptr) {
+    : QMainWindow(parent), ui(std::make_unique<Ui::MainWindow>()), document_(std::make_shared<HrfDocument>()) {
     ui->setupUi(this);
     ui->hrfView->setDocument(document_);
 
@@ -99,63 +55,44 @@ MainWindow::MainWindow(QWidget *parent)
     ui->hrfEnable->setSwatch(Colors::hrf);
 
     buildParameterRows();
-    undoStack = new QUndoStack(this);
-    ui->hrfView->setUndoStack(undoStack);
+    history_ = new ParameterHistory(*document_, this);
+    ui->hrfView->setUndoStack(history_->stack());
     connectControls();
     ui->hrfView->awakeFromNib();
     // The shape panel reads the model, which exists from awakeFromNib on.
-    shapeDock = new QDockWidget(tr("Shape"), this);
-    shapeDock->setObjectName(QStringLiteral("shapeDock"));
-    auto *shapePanel = new ShapePanel(document_, shapeDock);
-    connect(shapePanel, &ShapePanel::fitRequested, this, &MainWindow::fitPin);
-    shapeDock->setWidget(shapePanel);
-    addDockWidget(Qt::RightDockWidgetArea, shapeDock);
-    // Hidden at start, so the window opens as it always has.
-    shapeDock->hide();
-    // Shown beside the plot, the panel takes room: the window grows by the
-    // panel's width rather than squeeze the plot and the parameter rows, and
-    // gives that width back when the panel goes (closed or floated). The
-    // width is the panel's own size hint, known before any layout has run.
-    auto fitPanel = [this] {
-        const bool docked = shapeDock->isVisible() && !shapeDock->isFloating();
-        if (isMaximized() || isFullScreen()) return;
-        if (docked && widthForPanel == 0) {
-            // The panel has just filled in its texts: its layouts' cached
-            // hints are older than they are.
-            shapeDock->widget()->layout()->activate();
-            shapeDock->layout()->invalidate();
-            widthForPanel = shapeDock->sizeHint().width() +
-                            style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
-            resize(width() + widthForPanel, height());
-        } else if (!docked && widthForPanel > 0) {
-            resize(std::max(minimumWidth(), width() - widthForPanel), height());
-            widthForPanel = 0;
-        }
-    };
-    connect(shapeDock, &QDockWidget::visibilityChanged, this, fitPanel);
-    connect(shapeDock, &QDockWidget::topLevelChanged, this, fitPanel);
+    shapeDock_ = new ShapeDock(*this, document_);
+    addDockWidget(Qt::RightDockWidgetArea, shapeDock_);
+    files_ = new FileActions(*this, *history_);
+    exports_ = new ExportActions(*this, *document_, *ui->hrfView);
+    clipboard_ = new ClipboardActions(*this, *document_, *ui->hrfView, *history_, *exports_);
+    curves_ = new CurveActions(*this, *document_, *history_, *shapeDock_);
+    connect(shapeDock_->panel(), &ShapePanel::fitRequested, curves_, &CurveActions::fitPin);
+    connect(shapeDock_->panel(), &ShapePanel::pinRequested, curves_, &CurveActions::pinCurrent);
     createMenus();
     setWindowTitle(QStringLiteral("hrfplot — haemodynamic response[*]"));
-    connect(undoStack, &QUndoStack::cleanChanged, this, [this](bool clean) { setWindowModified(!clean); });
+    connect(undoHistory(), &QUndoStack::cleanChanged, this, [this](bool clean) { setWindowModified(!clean); });
     // In case the view's first refresh came without the signal.
     showSampleCount();
-    restoreGeometry(settings().value(QStringLiteral("geometry")).toByteArray());
-    // Off by default, so that the parameters at start are the defaults.
-    if (restoreAtStartAction->isChecked()) {
-        openLastSession();
-        undoStack->clear();
-    }
+    holdWhatIsShown();
+    restoreWindowGeometry();
+    files_->restoreAtStart();
+    files_->beginSession();
 }
 
 MainWindow::~MainWindow() {
     // The window's teardown hides the dock; the panel's room is not to be
     // given back to a window that is half gone.
-    disconnect(shapeDock, nullptr, this, nullptr);
+    shapeDock_->release();
+    disconnect(shapeDock_, nullptr, this, nullptr);
 }
 
 HRFView *MainWindow::view() const { return ui->hrfView; }
 
 QString MainWindow::sampleCountText() const { return sampleCount->text(); }
+
+QUndoStack *MainWindow::undoHistory() const { return history_->stack(); }
+
+void MainWindow::applyParameters(const HRF &values, const QString &what) { history_->apply(values, what); }
 
 void MainWindow::buildParameterRows() {
     // Sizes of a parameter's text field: wide enough for "-0.0001", narrow
@@ -241,22 +178,12 @@ void MainWindow::connectControls() {
     connect(ui->quitAction, &QAction::triggered, this, &MainWindow::close);
 }
 
-void MainWindow::recordChange(const QString &what, const std::function<void()> &change, quintptr gestureSource,
-                              unsigned gesture) {
-    ParameterCommand::record(*undoStack, *document_, what, change, gestureSource, gesture);
-}
-
-void MainWindow::applyParameters(const HRF &values, const QString &what) {
-    recordChange(what, [&] { document_->setParameters(values); });
-}
-
 void MainWindow::showSampleCount() {
     const HRF &model = document_->model();
     const std::int32_t count = model.sampleCount();
-    const QLocale &locale = countLocale();
     QString text = model.isTruncated()
-                       ? tr("%1 of %2 samples shown").arg(locale.toString(HRF::kMaxSamples), locale.toString(count))
-                       : (count == 1 ? tr("1 sample") : tr("%1 samples").arg(locale.toString(count)));
+                       ? tr("%1 of %2 samples shown").arg(countText(HRF::kMaxSamples), countText(count))
+                       : (count == 1 ? tr("1 sample") : tr("%1 samples").arg(countText(count)));
     // A plot left empty, flat or broken by its parameters says why.
     if (const std::optional<std::string> notice = samplingNotice(model, document_->samples()))
         text += QStringLiteral(" — ") + QString::fromStdString(*notice);
@@ -267,68 +194,45 @@ void MainWindow::createMenus() {
     // File
     QMenu *const fileMenu = ui->fileMenu;
     QAction *const quit = ui->quitAction;
-    auto fileAction = [&](const QString &text, const char *name, const QKeySequence &key, auto slot) {
-        auto *action = new QAction(text, this);
-        action->setObjectName(QLatin1String(name));
-        if (!key.isEmpty()) action->setShortcut(key);
-        connect(action, &QAction::triggered, this, slot);
-        fileMenu->insertAction(quit, action);
-        return action;
-    };
-    fileAction(tr("&Open…"), "openAction", QKeySequence::Open, &MainWindow::openInteractively);
-    recentMenu = new QMenu(tr("Open &Recent"), this);
-    recentMenu->setObjectName(QStringLiteral("recentMenu"));
-    fileMenu->insertMenu(quit, recentMenu);
-    fileAction(tr("Open &Last Session"), "openLastSessionAction", QKeySequence(), &MainWindow::openLastSession);
+    files_->addTo(*fileMenu, quit);
+    curves_->addOverlayTo(*fileMenu, quit);
     fileMenu->insertSeparator(quit);
-    fileAction(tr("&Save"), "saveAction", QKeySequence::Save, &MainWindow::save);
-    fileAction(tr("Save &As…"), "saveAsAction", QKeySequence(tr("Ctrl+Shift+S")), &MainWindow::saveAs);
+    exports_->addTo(*fileMenu, quit);
     fileMenu->insertSeparator(quit);
-    fileAction(tr("Overlay &Curve…"), "overlayCurveAction", QKeySequence(), &MainWindow::overlayCurveInteractively);
+    files_->addRestoreSwitchTo(*fileMenu, quit);
     fileMenu->insertSeparator(quit);
-    fileAction(tr("&Export Samples…"), "exportSamplesAction", QKeySequence(tr("Ctrl+E")),
-               &MainWindow::exportSamplesInteractively);
-    exportPlotAction = fileAction(tr("Export &Plot…"), "exportPlotAction", QKeySequence(tr("Ctrl+Shift+E")),
-                                  &MainWindow::exportPlotInteractively);
-    fileMenu->insertSeparator(quit);
-    restoreAtStartAction = new QAction(tr("Open Last Session at &Start"), this);
-    restoreAtStartAction->setObjectName(QStringLiteral("restoreAtStartAction"));
-    restoreAtStartAction->setCheckable(true);
-    restoreAtStartAction->setChecked(settings().value(QStringLiteral("restoreLastSession"), false).toBool());
-    connect(restoreAtStartAction, &QAction::toggled, this,
-            [](bool on) { settings().setValue(QStringLiteral("restoreLastSession"), on); });
-    fileMenu->insertAction(quit, restoreAtStartAction);
-    fileMenu->insertSeparator(quit);
-    refreshRecentMenu();
+    createEditMenu();
+    createViewMenu();
 
-    // Edit
+    // Help: Alt+H, as in most windows; the HRF check box has R.
+    QMenu *const helpMenu = menuBar()->addMenu(tr("&Help"));
+    helpMenu->setObjectName(QStringLiteral("helpMenu"));
+    QAction *const about = helpMenu->addAction(tr("&About hrfplot"), this, &MainWindow::showAbout);
+    about->setMenuRole(QAction::AboutRole);
+}
+
+void MainWindow::createEditMenu() {
     QMenu *const editMenu = menuBar()->addMenu(tr("&Edit"));
     editMenu->setObjectName(QStringLiteral("editMenu"));
-    QAction *const undo = undoStack->createUndoAction(this, tr("&Undo"));
+    QAction *const undo = undoHistory()->createUndoAction(this, tr("&Undo"));
     undo->setObjectName(QStringLiteral("undoAction"));
     undo->setShortcuts(QKeySequence::Undo);
-    QAction *const redo = undoStack->createRedoAction(this, tr("&Redo"));
+    QAction *const redo = undoHistory()->createRedoAction(this, tr("&Redo"));
     redo->setObjectName(QStringLiteral("redoAction"));
-    // Ctrl+Shift+Z everywhere, and Ctrl+Y where the platform adds it; a key
-    // listed twice would be ambiguous and fire neither.
-    QList<QKeySequence> redoKeys{QKeySequence(tr("Ctrl+Shift+Z"))};
+    // Ctrl+Shift+Z and Ctrl+Y everywhere, and whatever the platform adds; a
+    // key listed twice would be ambiguous and fire neither.
+    QList<QKeySequence> redoKeys{QKeySequence(tr("Ctrl+Shift+Z")), QKeySequence(tr("Ctrl+Y"))};
     for (const QKeySequence &key : QKeySequence::keyBindings(QKeySequence::Redo))
         if (!redoKeys.contains(key)) redoKeys << key;
     redo->setShortcuts(redoKeys);
     editMenu->addAction(undo);
     editMenu->addAction(redo);
     editMenu->addSeparator();
-    // A text field keeps Ctrl+C for its own text; elsewhere it copies the plot.
-    QAction *const copy = editMenu->addAction(tr("&Copy"), this, &MainWindow::copyPlot);
-    copy->setObjectName(QStringLiteral("copyAction"));
-    copy->setShortcut(QKeySequence::Copy);
-    copyParametersAction = editMenu->addAction(tr("Copy &Parameters"), this, &MainWindow::copyParameters);
-    copyParametersAction->setObjectName(QStringLiteral("copyParametersAction"));
-    QAction *const paste = editMenu->addAction(tr("Paste &SPM Parameters"), this, &MainWindow::pasteSpmParameters);
-    paste->setObjectName(QStringLiteral("pasteParametersAction"));
-    paste->setShortcut(QKeySequence(tr("Ctrl+Shift+V")));
+    clipboard_->addTo(*editMenu);
+}
 
-    // View: every switch is off at start.
+void MainWindow::createViewMenu() {
+    // Every switch is off at start.
     QMenu *const viewMenu = menuBar()->addMenu(tr("&View"));
     viewMenu->setObjectName(QStringLiteral("viewMenu"));
     HRFView *const view = ui->hrfView;
@@ -346,69 +250,13 @@ void MainWindow::createMenus() {
            &HRFView::setShowDispersionDerivative);
     toggle(tr("&Mark Sample"), "markSampleAction", tr("Ctrl+4"), &HRFView::setMarkSample);
     viewMenu->addSeparator();
-    QAction *const pin = viewMenu->addAction(tr("&Pin Current HRF"), this, &MainWindow::pinCurrent);
-    pin->setObjectName(QStringLiteral("pinAction"));
-    pin->setShortcut(QKeySequence(tr("Ctrl+K")));
-    QAction *const clearPins = viewMenu->addAction(tr("C&lear Pins"), this, [this] { document_->clearPins(); });
-    clearPins->setObjectName(QStringLiteral("clearPinsAction"));
-    clearPins->setShortcut(QKeySequence(tr("Ctrl+Shift+K")));
+    curves_->addPinsTo(*viewMenu);
     viewMenu->addSeparator();
-    QAction *const panel = shapeDock->toggleViewAction();
+    QAction *const panel = shapeDock_->toggleViewAction();
     panel->setText(tr("&Shape Panel"));
     panel->setObjectName(QStringLiteral("shapePanelAction"));
     panel->setShortcut(QKeySequence(tr("Ctrl+M")));
     viewMenu->addAction(panel);
-
-    // Help
-    // Help has no letter of its own: H, E, L and P all belong to controls
-    // that Alt reaches more often (HRF, Edit, Lines, dispersion).
-    QMenu *const helpMenu = menuBar()->addMenu(tr("Help"));
-    helpMenu->setObjectName(QStringLiteral("helpMenu"));
-    QAction *const about = helpMenu->addAction(tr("&About hrfplot"), this, &MainWindow::showAbout);
-    about->setMenuRole(QAction::AboutRole);
-}
-
-QString MainWindow::commandLine() const {
-    QStringList words{QStringLiteral("hrfplot")};
-    const HRF &model = document_->model();
-    for (const ParameterInfo &row : kParameters)
-        words << QStringLiteral("--%1=%2").arg(tableText(row.key), FloatField::formatFloat(model.get(row.id)));
-    return words.join(QLatin1Char(' '));
-}
-
-void MainWindow::copyParameters() {
-    QGuiApplication::clipboard()->setText(commandLine());
-    statusBar()->showMessage(tr("Copied the command line for these parameters"), kMessageTimeout);
-}
-
-void MainWindow::exportPlotInteractively() {
-    const QString png = tr("PNG image (*.png)");
-    const QString png2x = tr("PNG image at twice the size (*.png)");
-    const QString svg = tr("SVG drawing (*.svg)");
-    const QString pdf = tr("PDF document (*.pdf)");
-    QString filter = png;
-    QString path = QFileDialog::getSaveFileName(this, tr("Export Plot"), lastFolder() + QStringLiteral("/hrf.png"),
-                                                QStringList{png, png2x, svg, pdf}.join(QStringLiteral(";;")), &filter);
-    if (path.isEmpty()) return;
-    // A name without an extension takes the chosen filter's.
-    std::optional<PlotExport::Format> format = PlotExport::formatForPath(path);
-    if (!format) {
-        const bool isSvg = filter == svg, isPdf = filter == pdf;
-        path += isSvg ? QStringLiteral(".svg") : isPdf ? QStringLiteral(".pdf") : QStringLiteral(".png");
-        format = isSvg ? PlotExport::Format::Svg : isPdf ? PlotExport::Format::Pdf : PlotExport::Format::Png;
-    }
-    exportPlotTo(path, *format, filter == png2x && *format == PlotExport::Format::Png ? 2.0 : 1.0);
-}
-
-bool MainWindow::exportPlotTo(const QString &path, PlotExport::Format format, double scale) {
-    rememberFolder(path);
-    QString error;
-    if (!PlotExport::write(*document_, path, format, ui->hrfView->size(), scale, &error)) {
-        QMessageBox::warning(this, tr("Export Plot"), error);
-        return false;
-    }
-    statusBar()->showMessage(tr("Saved the plot as %1").arg(QDir::toNativeSeparators(path)), kMessageTimeout);
-    return true;
 }
 
 void MainWindow::showAbout() {
@@ -421,332 +269,50 @@ void MainWindow::showAbout() {
                                 QString::fromLatin1(qVersion())));
 }
 
-QSettings MainWindow::settings() { return QSettings(QStringLiteral("hrfplot"), QStringLiteral("hrfplot")); }
-
-QString MainWindow::lastFolder() const {
-    const QString folder = settings().value(QStringLiteral("lastFolder")).toString();
-    return !folder.isEmpty() && QFileInfo(folder).isDir()
-               ? folder
-               : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+void MainWindow::holdWhatIsShown() {
+    // The form's smallest window, grown to what its rows and menus need (with
+    // larger fonts, or at another scale); the docked shape panel adds its
+    // width while it is shown (ShapeDock).
+    layout()->activate();
+    const QSize around = size() - centralWidget()->size();  // the menu bar, the status bar
+    setMinimumSize(minimumSize().expandedTo(centralWidget()->minimumSizeHint() + around));
 }
 
-void MainWindow::rememberFolder(const QString &path) {
-    settings().setValue(QStringLiteral("lastFolder"), QFileInfo(path).absolutePath());
+void MainWindow::restoreWindowGeometry() {
+    restoreGeometry(AppSettings::store().value(QStringLiteral("geometry")).toByteArray());
+    keepWithinScreen();
+}
+
+void MainWindow::showEvent(QShowEvent *event) {
+    QMainWindow::showEvent(event);
+    // The fonts and the frame's margins are known once the window is on the screen.
+    if (event->spontaneous()) return;
+    holdWhatIsShown();
+    keepWithinScreen();
+}
+
+void MainWindow::keepWithinScreen() {
+    // Saved on a larger screen, or at a smaller scale: the window is made to
+    // fit the room the screen has, and moved into it.
+    const QScreen *const shown = screen();
+    if (!shown) return;
+    const QRect room = shown->availableGeometry();
+    QRect frame = frameGeometry();
+    const QSize margins = frame.size() - size();
+    const QSize fitted = size().boundedTo(room.size() - margins).expandedTo(minimumSize());
+    if (fitted != size()) resize(fitted);
+    frame = frameGeometry();
+    frame.moveLeft(std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() - frame.width() + 1)));
+    frame.moveTop(std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() - frame.height() + 1)));
+    move(frame.topLeft());
 }
 
 void MainWindow::closeEvent(QCloseEvent *event) {
-    if (isWindowModified()) {
-        const QMessageBox::StandardButton choice =
-            unsavedChangesPrompt ? unsavedChangesPrompt()
-                                 : QMessageBox::question(this, tr("hrfplot"),
-                                                         tr("Save the changed parameters before closing?"),
-                                                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                                                         QMessageBox::Save);
-        if (choice == QMessageBox::Cancel || (choice == QMessageBox::Save && !save())) {
-            event->ignore();
-            return;
-        }
+    if (!files_->maySaveBeforeClosing()) {
+        event->ignore();
+        return;
     }
-    QSettings store = settings();
-    store.setValue(QStringLiteral("geometry"), saveGeometry());
-    store.setValue(QStringLiteral("lastSession"), ParameterFile::toJson(document_->model()));
+    AppSettings::store().setValue(QStringLiteral("geometry"), saveGeometry());
+    files_->endSession();
     QMainWindow::closeEvent(event);
-}
-
-// ---- Parameter files ---------------------------------------------------------
-
-void MainWindow::setCurrentFile(const QString &path) {
-    currentFile = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
-    undoStack->setClean();
-    if (currentFile.isEmpty()) {
-        setWindowTitle(QStringLiteral("hrfplot — haemodynamic response[*]"));
-        return;
-    }
-    setWindowTitle(tr("%1[*] — hrfplot").arg(QFileInfo(currentFile).fileName()));
-    // The most recent first, each file once, at most kMaxRecentFiles.
-    QSettings store = settings();
-    QStringList recent = store.value(QStringLiteral("recentFiles")).toStringList();
-    recent.removeAll(currentFile);
-    recent.prepend(currentFile);
-    while (recent.size() > kMaxRecentFiles) recent.removeLast();
-    store.setValue(QStringLiteral("recentFiles"), recent);
-    refreshRecentMenu();
-}
-
-void MainWindow::refreshRecentMenu() {
-    recentMenu->clear();
-    const QStringList recent = settings().value(QStringLiteral("recentFiles")).toStringList();
-    for (const QString &path : recent) {
-        QAction *action = recentMenu->addAction(QDir::toNativeSeparators(path));
-        connect(action, &QAction::triggered, this, [this, path] { openFile(path); });
-    }
-    recentMenu->setEnabled(!recent.isEmpty());
-}
-
-QString MainWindow::parameterFilter() { return tr("hrfplot parameters (*.hrf.json);;JSON (*.json);;All files (*)"); }
-
-void MainWindow::openInteractively() {
-    const QString path = QFileDialog::getOpenFileName(this, tr("Open Parameters"), lastFolder(), parameterFilter());
-    if (!path.isEmpty()) openFile(path);
-}
-
-bool MainWindow::openFile(const QString &path) {
-    rememberFolder(path);
-    const Outcome<HRF> read = ParameterFile::read(path);
-    if (!read.ok()) {
-        // The parameters stay exactly as they were.
-        QMessageBox::warning(this, tr("Open Parameters"),
-                             tr("Could not open “%1”.\n\n%2").arg(QFileInfo(path).fileName(), read.error()));
-        return false;
-    }
-    applyParameters(read.value(), tr("Open %1").arg(QFileInfo(path).fileName()));
-    setCurrentFile(path);
-    statusBar()->showMessage(tr("Opened %1").arg(QDir::toNativeSeparators(path)), kMessageTimeout);
-    return true;
-}
-
-void MainWindow::openLastSession() {
-    const QByteArray saved = settings().value(QStringLiteral("lastSession")).toByteArray();
-    if (saved.isEmpty()) {
-        statusBar()->showMessage(tr("No earlier session to open"), kMessageTimeout);
-        return;
-    }
-    const Outcome<HRF> read = ParameterFile::fromJson(saved);
-    if (!read.ok()) {
-        QMessageBox::warning(this, tr("Open Last Session"), tr("The last session could not be read.\n\n%1").arg(read.error()));
-        return;
-    }
-    applyParameters(read.value(), tr("Open Last Session"));
-}
-
-bool MainWindow::save() { return currentFile.isEmpty() ? saveAs() : saveTo(currentFile); }
-
-bool MainWindow::saveAs() {
-    const QString suggested = currentFile.isEmpty() ? lastFolder() + QStringLiteral("/hrf.hrf.json") : currentFile;
-    QString path = QFileDialog::getSaveFileName(this, tr("Save Parameters"), suggested, parameterFilter());
-    if (path.isEmpty()) return false;
-    if (!path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive)) path += QStringLiteral(".hrf.json");
-    return saveTo(path);
-}
-
-bool MainWindow::saveTo(const QString &path) {
-    rememberFolder(path);
-    const QString problem = ParameterFile::write(path, document_->model());
-    if (!problem.isEmpty()) {
-        QMessageBox::warning(this, tr("Save Parameters"), tr("Could not save the parameters.\n\n%1").arg(problem));
-        return false;
-    }
-    setCurrentFile(path);
-    statusBar()->showMessage(tr("Saved %1").arg(QDir::toNativeSeparators(path)), kMessageTimeout);
-    return true;
-}
-
-// ---- Exports, copies and pins ---------------------------------------------------
-
-SampleExport MainWindow::sampleExport(SampleFormat format) const {
-    const HRFView &view = *ui->hrfView;
-    SampleExport exporter(view.model(), format);
-    // The derivatives shown in the plot become columns, sampled like the
-    // exported HRF (every 0.05 s for FSL's basis).
-    if (view.showsTimeDerivative() || view.showsDispersionDerivative()) {
-        SampledDerivatives derivatives = sampledDerivatives(exporter.samplingModel());
-        if (view.showsTimeDerivative()) exporter.addColumn({"time_derivative", std::move(derivatives.time)});
-        if (view.showsDispersionDerivative())
-            exporter.addColumn({"dispersion_derivative", std::move(derivatives.dispersion)});
-    }
-    return exporter;
-}
-
-void MainWindow::exportSamplesInteractively() {
-    struct Choice {
-        QString filter;
-        SampleFormat format;
-        const char *extension;
-    };
-    const Choice choices[] = {
-        {tr("CSV (*.csv)"), SampleFormat::Csv, ".csv"},
-        {tr("TSV (*.tsv)"), SampleFormat::Tsv, ".tsv"},
-        {tr("AFNI 1D (*.1D)"), SampleFormat::Afni, ".1D"},
-        {tr("FSL custom basis (0.05 s) (*.txt)"), SampleFormat::Fsl, ".txt"},
-    };
-    QStringList filters;
-    for (const Choice &choice : choices) filters << choice.filter;
-    QString filter = filters.first();
-    QString path = QFileDialog::getSaveFileName(this, tr("Export Samples"), lastFolder() + QStringLiteral("/hrf.csv"),
-                                                filters.join(QStringLiteral(";;")), &filter);
-    if (path.isEmpty()) return;
-    // The extension decides; a name without a known one takes the filter's.
-    std::optional<SampleFormat> format = sampleFormatForPath(path);
-    if (!format) {
-        for (const Choice &choice : choices)
-            if (choice.filter == filter) {
-                path += QLatin1String(choice.extension);
-                format = choice.format;
-            }
-    }
-    if (!format) return;
-    exportSamplesTo(path, *format);
-}
-
-bool MainWindow::exportSamplesTo(const QString &path, SampleFormat format) {
-    rememberFolder(path);
-    const SampleExport exporter = sampleExport(format);
-    const QString problem = exporter.writeFile(path);
-    if (!problem.isEmpty()) {
-        QMessageBox::warning(this, tr("Export Samples"), tr("Could not export the samples.\n\n%1").arg(problem));
-        return false;
-    }
-    const QLocale &locale = countLocale();
-    const QString written = exporter.isTruncated()
-                                ? tr("the first %1 of %2 samples")
-                                      .arg(locale.toString(static_cast<qlonglong>(exporter.samples().size())),
-                                           locale.toString(exporter.requestedCount()))
-                                : tr("%n sample(s)", nullptr, static_cast<int>(exporter.samples().size()));
-    statusBar()->showMessage(tr("Exported %1 to %2").arg(written, QDir::toNativeSeparators(path)), kMessageTimeout);
-    return true;
-}
-
-void MainWindow::copyPlot() {
-    QBuffer table;
-    table.open(QIODevice::WriteOnly);
-    sampleExport(SampleFormat::Tsv).writeTo(table);
-    auto data = std::make_unique<QMimeData>();
-    data->setText(QString::fromUtf8(table.data()));
-    HRFView &view = *ui->hrfView;
-    data->setImageData(PlotExport::image(*document_, view.size(), view.devicePixelRatioF()));
-    QGuiApplication::clipboard()->setMimeData(data.release());
-    statusBar()->showMessage(tr("Copied the samples and the plot"), kMessageTimeout);
-}
-
-void MainWindow::pasteSpmParameters() {
-    const QString text = QGuiApplication::clipboard()->text();
-    const SpmParseResult parsed = parseSpmVector(text.toStdString());
-    QString problem = QString::fromStdString(parsed.error);
-    HRF values = document_->model();
-    if (parsed.vector) {
-        if (const auto refused = applySpm(*parsed.vector, values)) problem = QString::fromStdString(*refused);
-    }
-    if (!parsed.vector || !problem.isEmpty()) {
-        QMessageBox::warning(this, tr("Paste SPM Parameters"),
-                             tr("The clipboard does not hold an SPM parameter vector such as "
-                                "[6 16 1 1 6 0 32].\n\n%1")
-                                 .arg(problem));
-        return;
-    }
-    applyParameters(values, tr("Paste SPM Parameters"));
-}
-
-void MainWindow::pinCurrent() {
-    if (!document_->pinCurrent()) {
-        statusBar()->showMessage(tooManyPins(), kMessageTimeout);
-        return;
-    }
-    shapeDock->show();
-}
-
-// ---- Curves from files and fits ------------------------------------------------
-
-bool MainWindow::refusePinWhenFull() {
-    if (document_->pins().size() < HrfDocument::kMaxPins) return false;
-    QMessageBox::information(this, tr("Overlay Curve"), tooManyPins());
-    return true;
-}
-
-void MainWindow::overlayCurveInteractively() {
-    // Nowhere to put it: say so before the user picks a file.
-    if (refusePinWhenFull()) return;
-    const QString path = QFileDialog::getOpenFileName(
-        this, tr("Overlay Curve"), lastFolder(),
-        tr("Curves (*.csv *.tsv *.txt *.1D *.dat);;All files (*)"));
-    if (path.isEmpty()) return;
-    rememberFolder(path);
-    if (const std::optional<CurveReadOptions> options = askCurveReadOptions(path)) overlayCurveFrom(path, *options);
-}
-
-std::optional<CurveReadOptions> MainWindow::askCurveReadOptions(const QString &path) {
-    const Outcome<CurveFileShape> inspected = inspectCurveFile(path);
-    if (!inspected.ok()) {
-        QMessageBox::warning(this, tr("Overlay Curve"), inspected.error());
-        return std::nullopt;
-    }
-    const CurveFileShape &shape = inspected.value();
-    const QString name = QFileInfo(path).fileName();
-    CurveReadOptions options;
-    if (!shape.chosenColumn && shape.valueColumns.size() > 1) {
-        QStringList columns;
-        for (const std::string &column : shape.valueColumns) columns << QString::fromStdString(column);
-        bool ok = false;
-        const QString column = QInputDialog::getItem(this, tr("Overlay Curve"),
-                                                     tr("%1 has several columns of values. Which one is the curve?")
-                                                         .arg(name),
-                                                     columns, 0, false, &ok);
-        if (!ok) return std::nullopt;
-        options.column = column.toStdString();
-    }
-    if (shape.needsInterval) {
-        // The repetition time is the likeliest spacing of a curve sampled
-        // once per volume; one that is no spacing at all is not offered.
-        const float repetition = document_->model().tr();
-        QString text = QString::fromStdString(formatNumber(std::isfinite(repetition) && repetition > 0.0f ? repetition : 1.0f));
-        for (;;) {
-            bool ok = false;
-            text = QInputDialog::getText(this, tr("Overlay Curve"),
-                                         tr("%1 holds values without times. Seconds between two values:").arg(name),
-                                         QLineEdit::Normal, text, &ok);
-            if (!ok) return std::nullopt;
-            const Outcome<double> interval = readCurveInterval(text);
-            if (interval.ok()) {
-                options.interval = interval.value();
-                break;
-            }
-            QMessageBox::warning(this, tr("Overlay Curve"), interval.error());
-        }
-    }
-    return options;
-}
-
-bool MainWindow::overlayCurveFrom(const QString &path, const CurveReadOptions &options) {
-    if (refusePinWhenFull()) return false;
-    rememberFolder(path);
-    Outcome<Curve> read = readCurve(path, options);
-    if (!read.ok()) {
-        QMessageBox::warning(this, tr("Overlay Curve"), read.error());
-        return false;
-    }
-    Curve &curve = read.value();
-    Pin pin;
-    pin.label = QFileInfo(path).fileName().toStdString();
-    // The plot draws floats; the fit and the metrics use the numbers as read.
-    pin.times = toSinglePrecision(curve.times);
-    pin.values = toSinglePrecision(curve.values);
-    SampledCurveMetrics metrics = measureSampledCurve(curve.times, curve.values);
-    pin.file = FileCurve{std::move(curve.times), std::move(curve.values), std::move(metrics)};
-    if (!document_->addPin(std::move(pin))) return false;  // full: checked above
-    shapeDock->show();
-    statusBar()->showMessage(tr("Overlaid %1").arg(QDir::toNativeSeparators(path)), kMessageTimeout);
-    return true;
-}
-
-FitDialog *MainWindow::fitPin(std::size_t index) {
-    const std::vector<Pin> &pins = document_->pins();
-    if (index >= pins.size() || !pins[index].file) return nullptr;
-    const Pin &pin = pins[index];
-    FitResult result;
-    {
-        const WaitCursor busy;
-        result = fitCurve(pin.file->times, pin.file->values);
-    }
-    auto *dialog = new FitDialog(result, QString::fromStdString(pin.label), this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &FitDialog::applyRequested, this, &MainWindow::applyFit);
-    dialog->open();
-    return dialog;
-}
-
-void MainWindow::applyFit(const HRF &fitted) {
-    // The fit shapes the curve; how often it is sampled and for how long stay
-    // as the user set them.
-    HRF values = document_->model();
-    for (const FittedParameter &parameter : kFittedParameters) values.set(parameter.id, fitted.get(parameter.id));
-    applyParameters(values, tr("Apply Fit"));
 }

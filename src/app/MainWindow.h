@@ -1,37 +1,34 @@
 #pragma once
 
-#include <QMainWindow>
-#include <QSettings>
-
 #include "model/Parameter.h"
-#include "app/PlotExport.h"
-#include "io/SampleFormat.h"
 
-#include <QMessageBox>
+#include <QMainWindow>
 
 #include <array>
-#include <functional>
 #include <memory>
-#include <optional>
 
-class FitDialog;
+class ClipboardActions;
+class CurveActions;
+class ExportActions;
+class FileActions;
 class FloatField;
+class HRF;
 class HRFView;
 class HrfDocument;
-class Stepper;
-class HRF;
-class QDockWidget;
-class SampleExport;
+class ParameterHistory;
 class QLabel;
 class QUndoStack;
-struct CurveReadOptions;
+class ShapeDock;
+class Stepper;
 
 namespace Ui {
 class MainWindow;
 }
 
 // The application's window, built from MainWindow.ui: the plot, the parameter
-// controls connected to it, and a status bar that counts the samples.
+// controls connected to it, a status bar that counts the samples, and the
+// menus, whose work the action classes do (files, exports, the clipboard,
+// curves and fits).
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
@@ -40,97 +37,50 @@ public:
     ~MainWindow() override;
 
     HRFView *view() const;
-    // What the window shows, shared with its plot, its shape panel and its undo steps.
+    // What the window shows, shared with its plot, its shape panel, its undo
+    // steps and its actions.
     HrfDocument &document() const { return *document_; }
     QString sampleCountText() const;
-    QUndoStack *undoHistory() const { return undoStack; }
+    QUndoStack *undoHistory() const;
+    ParameterHistory &history() const { return *history_; }
+    FileActions &files() const { return *files_; }
+    ExportActions &exports() const { return *exports_; }
+    ClipboardActions &clipboard() const { return *clipboard_; }
+    CurveActions &curves() const { return *curves_; }
 
     // Sets all eight parameters as one undoable change named what.
     void applyParameters(const HRF &values, const QString &what);
-    // A command line that reproduces the plot: hrfplot --tr=2 --kernel-length=32 ...
-    QString commandLine() const;
-
-    // Parameter files. Opening sets the parameters as one undoable change;
-    // a file that cannot be used is refused with a message and changes nothing.
-    bool openFile(const QString &path);
-    // Saves to the current file, or asks for one; false when nothing was saved.
-    bool save();
-    bool saveTo(const QString &path);
-    QString currentFilePath() const { return currentFile; }
-    // Makes path the current file (empty: none), marks the parameters as
-    // saved and adds the file to the recent ones.
-    void setCurrentFile(const QString &path);
-    void openLastSession();
-    bool exportSamplesTo(const QString &path, SampleFormat format);
-    // Saves the plot at the view's size, scale device pixels per point; a
-    // write that fails is refused with a message, as the other writers are.
-    bool exportPlotTo(const QString &path, PlotExport::Format format, double scale = 1.0);
-    void copyPlot();
-    void pasteSpmParameters();
-    void pinCurrent();
-
-    // Reads a curve from a file (CurveFile) and pins it beside the model,
-    // labelled with the file's name, with its shape measured; shows the shape
-    // panel. A file the reader refuses, or a fifth pin, gets a message and
-    // changes nothing. Behind File ▸ Overlay Curve…, which asks for the file,
-    // the column and the interval first.
-    bool overlayCurveFrom(const QString &path, const CurveReadOptions &options);
-    // Fits the model to the curve of the pin at index (one read from a file)
-    // and opens the result dialog, window-modal; it deletes itself when
-    // closed. Nothing for a pin without a file's curve.
-    FitDialog *fitPin(std::size_t index);
-    // What File ▸ Overlay Curve… asks once the file is chosen: the column,
-    // when the file has several and none named "hrf", and the seconds between
-    // values, when the file holds none (the repetition time offered). Nothing
-    // when the file is refused (with a message) or the user cancels.
-    std::optional<CurveReadOptions> askCurveReadOptions(const QString &path);
-
-    // Asked when the window closes with unsaved changes: Save, Discard or
-    // Cancel. Tests set it; by default a message box asks.
-    std::function<QMessageBox::StandardButton()> unsavedChangesPrompt;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
-    // Runs change (which alters the view's parameters through one of its
-    // paths) and records what it changed as one undoable step; steps with
-    // the same gesture of the same source merge.
-    void recordChange(const QString &what, const std::function<void()> &change, quintptr gestureSource = 0,
-                      unsigned gesture = 0);
-    void createMenus();
-    void copyParameters();
-    void exportPlotInteractively();
-    void exportSamplesInteractively();
-    void openInteractively();
-    void overlayCurveInteractively();
-    // Says so and returns true when no more pins fit.
-    bool refusePinWhenFull();
-    void applyFit(const HRF &fitted);
-    bool saveAs();
-    void refreshRecentMenu();
-    static QString parameterFilter();
-    SampleExport sampleExport(SampleFormat format) const;
-    void showAbout();
-    static QSettings settings();
-    QString lastFolder() const;
-    static void rememberFolder(const QString &path);
     void buildParameterRows();
     void connectControls();
+    void createMenus();
+    void createEditMenu();
+    void createViewMenu();
     void showSampleCount();
+    void showAbout();
+    // Makes the window's minimum size large enough for what it shows.
+    void holdWhatIsShown();
+    // The geometry of the last run, kept within the screen the window opens on.
+    void restoreWindowGeometry();
+    // Makes the window, frame included, fit the room its screen has, never
+    // below its minimum size, and moves it into that room.
+    void keepWithinScreen();
 
     std::unique_ptr<Ui::MainWindow> ui;
     std::shared_ptr<HrfDocument> document_;
-    QLabel *sampleCount; // child of the status bar
-    QUndoStack *undoStack = nullptr; // child of the window
-    QAction *exportPlotAction = nullptr;
-    QAction *copyParametersAction = nullptr;
-    QAction *restoreAtStartAction = nullptr;
-    QMenu *recentMenu = nullptr;
-    QDockWidget *shapeDock = nullptr;
-    // How much the window grew to make room for the docked shape panel.
-    int widthForPanel = 0;
-    QString currentFile;
+    QLabel *sampleCount = nullptr;  // child of the status bar
+    // Children of the window.
+    ParameterHistory *history_ = nullptr;
+    ShapeDock *shapeDock_ = nullptr;
+    FileActions *files_ = nullptr;
+    ExportActions *exports_ = nullptr;
+    ClipboardActions *clipboard_ = nullptr;
+    CurveActions *curves_ = nullptr;
     // The parameter rows' controls, in the table's order; children of the
     // parameters box.
     std::array<FloatField *, kParameterCount> fields{};

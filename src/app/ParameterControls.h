@@ -22,7 +22,7 @@ struct ParameterControl {
 };
 
 inline constexpr std::array<ParameterControl, kParameterCount> kParameterControls = {{
-    {Parameter::Tr, "tr", "trStepperOutlet", "Repetition time (&TR)", &HRFView::trChanged, &HRFView::trStepper},
+    {Parameter::Tr, "tr", "trStepperOutlet", "Repetition ti&me (TR)", &HRFView::trChanged, &HRFView::trStepper},
     {Parameter::KernelLength, "kernelLength", "kernelLengthStepperOutlet", "&Kernel length", &HRFView::kernelChanged,
      &HRFView::kernelLengthStepper},
     {Parameter::Onset, "onsetTime", "onsetTimeStepperOutlet", "&Onset", &HRFView::onsetChanged,

@@ -42,6 +42,8 @@ public:
 signals:
     // The user asked for SPM's vector on the clipboard.
     void spmCopied();
+    // The user asked to pin the current HRF.
+    void pinRequested();
     // The user asked to fit the model to the curve of the pin at index.
     void fitRequested(std::size_t index);
 

@@ -3,18 +3,46 @@
 #include "document/HrfDocument.h"
 
 #include "cli/CommandLineDriver.h"
+#include "app/FileActions.h"
 #include "app/HRFView.h"
 #include "app/MainWindow.h"
 #include "app/PlotExport.h"
 
+#include <QMessageBox>
 #include <QTextStream>
+#include <QTimer>
 
-std::unique_ptr<MainWindow> makeWindow(const CommandLineRequest &request, const HRF &parameters) {
+#include <algorithm>
+
+std::unique_ptr<MainWindow> makeWindow(const CommandLineRequest &request, const Outcome<HRF> &parameters) {
     auto window = std::make_unique<MainWindow>();
+    if (!parameters.ok()) {
+        // The window starts as it does by itself and says, once it shows,
+        // what was wrong with the command line's file.
+        QTimer::singleShot(0, window.get(), [shown = window.get(), message = parameters.error()] {
+            QMessageBox::warning(shown, QObject::tr("Open Parameters"), message);
+        });
+        return window;
+    }
     // Left alone without parameters on the command line, so that the start-up
     // picture is the window's own.
-    if (request.setsParameters()) window->view()->setParameters(parameters);
+    if (request.setsParameters()) window->view()->setParameters(parameters.value());
+    // The file named is the window's document; options that override its
+    // values leave it unsaved.
+    if (!request.parameterFile.isEmpty()) {
+        const bool overridden = std::any_of(request.parameters.begin(), request.parameters.end(),
+                                            [](const std::optional<float> &value) { return value.has_value(); });
+        window->files().adoptFile(request.parameterFile, overridden);
+    }
+    window->files().beginSession();
     return window;
+}
+
+bool displayNamed() {
+    // X11 and Wayland are found through these; a platform named outright
+    // (offscreen, vnc…) brings its own.
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
 namespace {

@@ -39,16 +39,17 @@ int main(int argc, char *argv[]) {
         return runWithoutWindow(request, commandLine, out, err, exportPlotWithoutWindow);
     }
 
-    // A parameter file that cannot be used is refused before the window needs a display.
+    // A parameter file that cannot be used is refused on stderr, and where
+    // there is a display the window opens and says it too.
     const Outcome<HRF> parameters = requestedParameters(request);
     if (!parameters.ok()) {
         reportError(err, parameters.error());
-        return kExitUsage;
+        if (!displayNamed()) return kExitUsage;
     }
     QApplication application(argc, argv);
     QGuiApplication::setWindowIcon(applicationIcon());
     QGuiApplication::setDesktopFileName(applicationId());
-    const std::unique_ptr<MainWindow> window = makeWindow(request, parameters.value());
+    const std::unique_ptr<MainWindow> window = makeWindow(request, parameters);
     window->show();
     return QApplication::exec();
 }

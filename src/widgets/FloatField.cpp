@@ -2,6 +2,8 @@
 
 #include "model/NumberText.h"
 
+#include <QKeyEvent>
+
 FloatField::FloatField(QWidget *parent) : QLineEdit(parent) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setText(formatFloat(value_));
@@ -26,6 +28,29 @@ std::optional<float> FloatField::parseFloat(const QString &text) {
     const NumberRead<float> number = readFloat(text.toStdString());
     if (!number.ok()) return std::nullopt;
     return number.value;
+}
+
+bool FloatField::isTyping() const { return text() != formatFloat(value_); }
+
+bool FloatField::event(QEvent *event) {
+    if (event->type() == QEvent::ShortcutOverride && !isTyping()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool historyKey = key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
+                                key->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Y) ||
+                                key->keyCombination() == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z);
+        // Not claimed: the key reaches the window's shortcut.
+        if (historyKey) return QWidget::event(event);
+    }
+    return QLineEdit::event(event);
+}
+
+void FloatField::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && isTyping()) {
+        setText(formatFloat(value_));
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 void FloatField::commitEdit() {

@@ -34,7 +34,13 @@ signals:
     // beyond single precision's range").
     void refused(const QString &message);
 
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
+    // Whether the text is other than the value's: typed and not yet committed.
+    bool isTyping() const;
     void commitText();
     void commitEdit();
 

@@ -4,8 +4,6 @@
 
 #include <QKeyEvent>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -16,13 +14,18 @@
 
 namespace {
 
-constexpr int kWidth = 16;
-constexpr int kHeight = 22;
-// Room around the arrows for the focus frame.
-constexpr int kFrameMargin = 1;
+constexpr int kWidth = 18;
+constexpr int kHeight = 24;
+// Room around the arrows for the focus frame, drawn as a solid line this wide.
+constexpr int kFrameMargin = 2;
 // One notch of a mouse wheel, in the eighths of a degree Qt reports.
 constexpr int kWheelNotch = 120;
 constexpr int kMaxWheelNotches = 100;
+// A press of a step key this soon after its release, in milliseconds, is the
+// key's auto-repeat: X sends each repeat as a release and a press with one
+// timestamp, and reports the release as real when the press is not yet
+// queued. No hand presses a key again this fast.
+constexpr unsigned long kRepeatGap = 10;
 
 QToolButton *makeArrow(Qt::ArrowType arrow, const QString &name, QWidget *parent) {
     auto *button = new QToolButton(parent);
@@ -91,7 +94,13 @@ QSize Stepper::minimumSizeHint() const { return sizeHint(); }
 
 void Stepper::keyPressEvent(QKeyEvent *event) {
     const bool stepKey = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
-    if (stepKey && !event->isAutoRepeat()) beginGesture();
+    // A held key is one gesture: its repeats carry the platform's repeat
+    // flag, come as presses of the same key with no real release between, or
+    // follow a release at once.
+    const bool repeats = event->isAutoRepeat() || event->key() == heldKey_ ||
+                         (event->key() == releasedKey_ && event->timestamp() - releasedAt_ <= kRepeatGap);
+    if (stepKey && !repeats) beginGesture();
+    if (stepKey) heldKey_ = event->key();
     switch (event->key()) {
     case Qt::Key_Up:
         stepUp();
@@ -104,6 +113,20 @@ void Stepper::keyPressEvent(QKeyEvent *event) {
         return;
     }
     event->accept();
+}
+
+void Stepper::keyReleaseEvent(QKeyEvent *event) {
+    if (!event->isAutoRepeat() && event->key() == heldKey_) {
+        heldKey_ = 0;
+        releasedKey_ = event->key();
+        releasedAt_ = event->timestamp();
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+void Stepper::focusOutEvent(QFocusEvent *event) {
+    heldKey_ = 0;
+    QWidget::focusOutEvent(event);
 }
 
 bool Stepper::eventFilter(QObject *watched, QEvent *event) {
@@ -135,11 +158,14 @@ void Stepper::paintEvent(QPaintEvent *) {
     if (!hasFocus()) {
         return;
     }
+    // The style's dotted focus rectangle is barely seen around arrows this
+    // small: a solid frame in the selection colour is.
     QPainter painter(this);
-    QStyleOptionFocusRect option;
-    option.initFrom(this);
-    option.backgroundColor = palette().color(QPalette::Window);
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette().color(QPalette::Highlight));
+    const QRegion frame = QRegion(rect()) - QRegion(rect().adjusted(kFrameMargin, kFrameMargin, -kFrameMargin, -kFrameMargin));
+    painter.setClipRegion(frame);
+    painter.drawRect(rect());
 }
 
 void Stepper::step(double delta) {

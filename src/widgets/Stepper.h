@@ -59,6 +59,8 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -72,6 +74,11 @@ private:
     double increment_ = 1.0;
     bool wraps_ = false;
     unsigned gesture_ = 0;
+    // The step key held down, until its real release; 0 for none.
+    int heldKey_ = 0;
+    // The step key last released for real, and when (the event's timestamp).
+    int releasedKey_ = 0;
+    unsigned long releasedAt_ = 0;
     // Wheel movement short of a whole notch, in eighths of a degree.
     int wheelRemainder_ = 0;
     QToolButton *up_;    // children, owned by this widget through Qt's parent

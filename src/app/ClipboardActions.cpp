@@ -1,0 +1,80 @@
+#include "app/ClipboardActions.h"
+
+#include "app/ExportActions.h"
+#include "app/ParameterHistory.h"
+#include "document/HrfDocument.h"
+#include "app/StatusText.h"
+#include "app/TableText.h"
+#include "model/Parameter.h"
+#include "model/SpmVector.h"
+#include "widgets/FloatField.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QStatusBar>
+
+#include <memory>
+
+ClipboardActions::ClipboardActions(QMainWindow &window, const HrfDocument &document, const QWidget &plot,
+                                   ParameterHistory &history, const ExportActions &exports)
+    : QObject(&window), window_(window), document_(document), plot_(plot), history_(history), exports_(exports) {}
+
+void ClipboardActions::addTo(QMenu &menu) {
+    // A text field keeps Ctrl+C for its own text; elsewhere it copies the plot.
+    QAction *const copy = menu.addAction(tr("&Copy"), this, &ClipboardActions::copyPlot);
+    copy->setObjectName(QStringLiteral("copyAction"));
+    copy->setShortcut(QKeySequence::Copy);
+    QAction *const parameters = menu.addAction(tr("Copy &Parameters"), this, &ClipboardActions::copyParameters);
+    parameters->setObjectName(QStringLiteral("copyParametersAction"));
+    QAction *const paste = menu.addAction(tr("Paste &SPM Parameters"), this, &ClipboardActions::pasteSpmParameters);
+    paste->setObjectName(QStringLiteral("pasteParametersAction"));
+    paste->setShortcut(QKeySequence(tr("Ctrl+Shift+V")));
+}
+
+QString ClipboardActions::commandLine() const {
+    QStringList words{QStringLiteral("hrfplot")};
+    const HRF &model = document_.model();
+    for (const ParameterInfo &row : kParameters)
+        words << QStringLiteral("--%1=%2").arg(tableText(row.key), FloatField::formatFloat(model.get(row.id)));
+    return words.join(QLatin1Char(' '));
+}
+
+void ClipboardActions::copyParameters() {
+    QGuiApplication::clipboard()->setText(commandLine());
+    window_.statusBar()->showMessage(tr("Copied the command line for these parameters"), kMessageTimeout);
+}
+
+void ClipboardActions::copyPlot() {
+    QBuffer table;
+    table.open(QIODevice::WriteOnly);
+    exports_.sampleExport(SampleFormat::Tsv).writeTo(table);
+    auto data = std::make_unique<QMimeData>();
+    data->setText(QString::fromUtf8(table.data()));
+    data->setImageData(PlotExport::image(document_, plot_.size(), plot_.devicePixelRatioF()));
+    QGuiApplication::clipboard()->setMimeData(data.release());
+    window_.statusBar()->showMessage(tr("Copied the samples and the plot"), kMessageTimeout);
+}
+
+void ClipboardActions::pasteSpmParameters() {
+    const QString text = QGuiApplication::clipboard()->text();
+    const SpmParseResult parsed = parseSpmVector(text.toStdString());
+    QString problem = QString::fromStdString(parsed.error);
+    HRF values = document_.model();
+    if (parsed.vector) {
+        if (const auto refused = applySpm(*parsed.vector, values)) problem = QString::fromStdString(*refused);
+    }
+    if (!parsed.vector || !problem.isEmpty()) {
+        QMessageBox::warning(&window_, tr("Paste SPM Parameters"),
+                             tr("The clipboard does not hold an SPM parameter vector such as "
+                                "[6 16 1 1 6 0 32].\n\n%1")
+                                 .arg(problem));
+        return;
+    }
+    history_.apply(values, tr("Paste SPM Parameters"));
+}

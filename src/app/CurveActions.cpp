@@ -1,0 +1,204 @@
+#include "app/CurveActions.h"
+
+#include "app/AppSettings.h"
+#include "app/FitDialog.h"
+#include "app/ParameterCommand.h"
+#include "app/ParameterHistory.h"
+#include "app/StatusText.h"
+#include "document/HrfDocument.h"
+#include "fit/CurveFit.h"
+#include "fit/ShapeProblem.h"
+#include "model/NumberText.h"
+#include "model/SampledCurveMetrics.h"
+
+#include <QAction>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QStatusBar>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QString tooManyPins() {
+    return QObject::tr("At most %1 curves can be pinned; remove one first").arg(HrfDocument::kMaxPins);
+}
+
+// The wait cursor for as long as it lives.
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+// Two pins show the same curve: the same parameters to the bit, or the same
+// points under the same label.
+bool samePin(const Pin &a, const Pin &b) {
+    if (a.model || b.model) return a.model && b.model && !ParameterCommand::differ(*a.model, *b.model);
+    return a.label == b.label && a.times == b.times && a.values == b.values;
+}
+
+} // namespace
+
+CurveActions::CurveActions(QMainWindow &window, HrfDocument &document, ParameterHistory &history,
+                           QDockWidget &shapePanel)
+    : QObject(&window), window_(window), document_(document), history_(history), shapePanel_(shapePanel) {}
+
+void CurveActions::addOverlayTo(QMenu &menu, QAction *before) {
+    auto *overlay = new QAction(tr("Overlay &Curve…"), this);
+    overlay->setObjectName(QStringLiteral("overlayCurveAction"));
+    connect(overlay, &QAction::triggered, this, &CurveActions::overlayCurveInteractively);
+    menu.insertAction(before, overlay);
+}
+
+void CurveActions::addPinsTo(QMenu &menu) {
+    QAction *const pin = menu.addAction(tr("&Pin Current HRF"), this, &CurveActions::pinCurrent);
+    pin->setObjectName(QStringLiteral("pinAction"));
+    pin->setShortcut(QKeySequence(tr("Ctrl+K")));
+    QAction *const clearPins = menu.addAction(tr("C&lear Pins"), this, [this] { document_.clearPins(); });
+    clearPins->setObjectName(QStringLiteral("clearPinsAction"));
+    clearPins->setShortcut(QKeySequence(tr("Ctrl+Shift+K")));
+}
+
+void CurveActions::pinCurrent() {
+    const std::vector<Pin> &pins = document_.pins();
+    const HRF &model = document_.model();
+    if (std::any_of(pins.begin(), pins.end(), [&](const Pin &pin) {
+            return pin.model && !ParameterCommand::differ(*pin.model, model);
+        })) {
+        window_.statusBar()->showMessage(tr("This HRF is pinned already"), kMessageTimeout);
+        shapePanel_.show();
+        return;
+    }
+    if (!document_.pinCurrent()) {
+        window_.statusBar()->showMessage(tooManyPins(), kMessageTimeout);
+        return;
+    }
+    shapePanel_.show();
+}
+
+bool CurveActions::refusePinWhenFull() {
+    if (document_.pins().size() < HrfDocument::kMaxPins) return false;
+    window_.statusBar()->showMessage(tooManyPins(), kMessageTimeout);
+    QMessageBox::information(&window_, tr("Overlay Curve"), tooManyPins());
+    return true;
+}
+
+void CurveActions::overlayCurveInteractively() {
+    // Nowhere to put it: say so before the user picks a file.
+    if (refusePinWhenFull()) return;
+    const QString path = QFileDialog::getOpenFileName(&window_, tr("Overlay Curve"), AppSettings::lastFolder(),
+                                                      tr("Curves (*.csv *.tsv *.txt *.1D *.dat);;All files (*)"));
+    if (path.isEmpty()) return;
+    AppSettings::rememberFolder(path);
+    if (const std::optional<CurveReadOptions> options = askCurveReadOptions(path)) overlayCurveFrom(path, *options);
+}
+
+std::optional<CurveReadOptions> CurveActions::askCurveReadOptions(const QString &path) {
+    const Outcome<CurveFileShape> inspected = inspectCurveFile(path);
+    if (!inspected.ok()) {
+        QMessageBox::warning(&window_, tr("Overlay Curve"), inspected.error());
+        return std::nullopt;
+    }
+    const CurveFileShape &shape = inspected.value();
+    const QString name = QFileInfo(path).fileName();
+    CurveReadOptions options;
+    if (!shape.chosenColumn && shape.valueColumns.size() > 1) {
+        QStringList columns;
+        for (const std::string &column : shape.valueColumns) columns << QString::fromStdString(column);
+        bool ok = false;
+        const QString column = QInputDialog::getItem(
+            &window_, tr("Overlay Curve"), tr("%1 has several columns of values. Which one is the curve?").arg(name),
+            columns, 0, false, &ok);
+        if (!ok) return std::nullopt;
+        options.column = column.toStdString();
+    }
+    if (shape.needsInterval) {
+        options.interval = askInterval(name);
+        if (!options.interval) return std::nullopt;
+    }
+    return options;
+}
+
+std::optional<double> CurveActions::askInterval(const QString &name) {
+    // The repetition time is the likeliest spacing of a curve sampled once
+    // per volume; one that is no spacing at all is not offered. The answer is
+    // read as every number is, and one that is no spacing (0 included) is
+    // refused with the reason and asked again.
+    const float repetition = document_.model().tr();
+    QString text = QString::fromStdString(formatNumber(std::isfinite(repetition) && repetition > 0.0f ? repetition : 1.0f));
+    for (;;) {
+        bool ok = false;
+        text = QInputDialog::getText(&window_, tr("Overlay Curve"),
+                                     tr("%1 holds values without times. Seconds between two values:").arg(name),
+                                     QLineEdit::Normal, text, &ok);
+        if (!ok) return std::nullopt;
+        const Outcome<double> interval = readCurveInterval(text);
+        if (interval.ok()) return interval.value();
+        QMessageBox::warning(&window_, tr("Overlay Curve"), interval.error());
+    }
+}
+
+bool CurveActions::overlayCurveFrom(const QString &path, const CurveReadOptions &options) {
+    if (refusePinWhenFull()) return false;
+    AppSettings::rememberFolder(path);
+    Outcome<Curve> read = readCurve(path, options);
+    if (!read.ok()) {
+        QMessageBox::warning(&window_, tr("Overlay Curve"), read.error());
+        return false;
+    }
+    Curve &curve = read.value();
+    Pin pin;
+    const QString name = QFileInfo(path).fileName();
+    pin.label = (options.column ? tr("%1 (%2)").arg(name, QString::fromStdString(*options.column)) : name).toStdString();
+    // The plot draws floats; the fit and the metrics use the numbers as read.
+    pin.times = toSinglePrecision(curve.times);
+    pin.values = toSinglePrecision(curve.values);
+    const std::vector<Pin> &pins = document_.pins();
+    if (std::any_of(pins.begin(), pins.end(), [&](const Pin &other) { return samePin(other, pin); })) {
+        QMessageBox::information(&window_, tr("Overlay Curve"),
+                                 tr("%1 is pinned already.").arg(QString::fromStdString(pin.label)));
+        return false;
+    }
+    SampledCurveMetrics metrics = measureSampledCurve(curve.times, curve.values);
+    pin.file = FileCurve{std::move(curve.times), std::move(curve.values), std::move(metrics)};
+    if (!document_.addPin(std::move(pin))) return false;  // full: checked above
+    shapePanel_.show();
+    window_.statusBar()->showMessage(tr("Overlaid %1").arg(QDir::toNativeSeparators(path)), kMessageTimeout);
+    return true;
+}
+
+FitDialog *CurveActions::fitPin(std::size_t index) {
+    const std::vector<Pin> &pins = document_.pins();
+    if (index >= pins.size() || !pins[index].file) return nullptr;
+    const Pin &pin = pins[index];
+    FitResult result;
+    {
+        const WaitCursor busy;
+        result = fitCurve(pin.file->times, pin.file->values);
+    }
+    auto *dialog = new FitDialog(result, QString::fromStdString(pin.label), &window_);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &FitDialog::applyRequested, this, &CurveActions::applyFit);
+    dialog->open();
+    return dialog;
+}
+
+void CurveActions::applyFit(const HRF &fitted) {
+    // The fit shapes the curve; how often it is sampled and for how long stay
+    // as the user set them.
+    HRF values = document_.model();
+    for (const FittedParameter &parameter : kFittedParameters) values.set(parameter.id, fitted.get(parameter.id));
+    history_.apply(values, tr("Apply Fit"));
+}

@@ -1,0 +1,116 @@
+#include "app/ExportActions.h"
+
+#include "app/AppSettings.h"
+#include "app/StatusText.h"
+#include "app/SaveDialog.h"
+#include "document/HrfDocument.h"
+#include "model/HrfDerivatives.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QStatusBar>
+
+#include <array>
+#include <optional>
+
+ExportActions::ExportActions(QMainWindow &window, const HrfDocument &document, const QWidget &plot)
+    : QObject(&window), window_(window), document_(document), plot_(plot) {}
+
+void ExportActions::addTo(QMenu &menu, QAction *before) {
+    auto *samples = new QAction(tr("&Export Samples…"), this);
+    samples->setObjectName(QStringLiteral("exportSamplesAction"));
+    samples->setShortcut(QKeySequence(tr("Ctrl+E")));
+    connect(samples, &QAction::triggered, this, &ExportActions::exportSamplesInteractively);
+    menu.insertAction(before, samples);
+    auto *plot = new QAction(tr("Export &Plot…"), this);
+    plot->setObjectName(QStringLiteral("exportPlotAction"));
+    plot->setShortcut(QKeySequence(tr("Ctrl+Shift+E")));
+    connect(plot, &QAction::triggered, this, &ExportActions::exportPlotInteractively);
+    menu.insertAction(before, plot);
+}
+
+SampleExport ExportActions::sampleExport(SampleFormat format) const {
+    SampleExport exporter(document_.model(), format);
+    // The derivatives shown in the plot become columns, sampled like the
+    // exported HRF (every 0.05 s for FSL's basis).
+    if (document_.option(ViewOption::TimeDerivative) || document_.option(ViewOption::DispersionDerivative)) {
+        SampledDerivatives derivatives = sampledDerivatives(exporter.samplingModel());
+        if (document_.option(ViewOption::TimeDerivative)) exporter.addColumn({"time_derivative", std::move(derivatives.time)});
+        if (document_.option(ViewOption::DispersionDerivative))
+            exporter.addColumn({"dispersion_derivative", std::move(derivatives.dispersion)});
+    }
+    return exporter;
+}
+
+void ExportActions::exportSamplesInteractively() {
+    constexpr std::array formats{SampleFormat::Csv, SampleFormat::Tsv, SampleFormat::Afni, SampleFormat::Fsl};
+    const QList<SaveDialog::Choice> choices{
+        {tr("CSV (*.csv)"), QStringLiteral("csv")},
+        {tr("TSV (*.tsv)"), QStringLiteral("tsv")},
+        {tr("AFNI 1D (*.1D)"), QStringLiteral("1D")},
+        {tr("FSL custom basis (0.05 s) (*.txt)"), QStringLiteral("txt")},
+    };
+    const SaveDialog::Answer answer = SaveDialog::ask(&window_, tr("Export Samples"),
+                                                      AppSettings::lastFolder() + QStringLiteral("/hrf.csv"), choices);
+    if (answer.path.isEmpty()) return;
+    // The extension decides; a name without a known one is written in the
+    // chosen filter's format, under the name the dialog asked about.
+    const std::optional<SampleFormat> format = sampleFormatForPath(answer.path);
+    exportSamplesTo(answer.path, format ? *format : formats.at(static_cast<std::size_t>(answer.choice)));
+}
+
+bool ExportActions::exportSamplesTo(const QString &path, SampleFormat format) {
+    AppSettings::rememberFolder(path);
+    const SampleExport exporter = sampleExport(format);
+    const QString problem = exporter.writeFile(path);
+    if (!problem.isEmpty()) {
+        QMessageBox::warning(&window_, tr("Export Samples"), tr("Could not export the samples.\n\n%1").arg(problem));
+        return false;
+    }
+    const QString written = exporter.isTruncated()
+                                ? tr("the first %1 of %2 samples")
+                                      .arg(countText(static_cast<qlonglong>(exporter.samples().size())),
+                                           countText(exporter.requestedCount()))
+                                : tr("%n sample(s)", nullptr, static_cast<int>(exporter.samples().size()));
+    window_.statusBar()->showMessage(tr("Exported %1 to %2").arg(written, QDir::toNativeSeparators(path)),
+                                     kMessageTimeout);
+    return true;
+}
+
+void ExportActions::exportPlotInteractively() {
+    struct Kind {
+        PlotExport::Format format;
+        double scale;
+    };
+    constexpr std::array kinds{Kind{PlotExport::Format::Png, 1.0}, Kind{PlotExport::Format::Png, 2.0},
+                               Kind{PlotExport::Format::Svg, 1.0}, Kind{PlotExport::Format::Pdf, 1.0}};
+    const QList<SaveDialog::Choice> choices{
+        {tr("PNG image (*.png)"), QStringLiteral("png")},
+        {tr("PNG image at twice the size (*.png)"), QStringLiteral("png")},
+        {tr("SVG drawing (*.svg)"), QStringLiteral("svg")},
+        {tr("PDF document (*.pdf)"), QStringLiteral("pdf")},
+    };
+    const SaveDialog::Answer answer = SaveDialog::ask(&window_, tr("Export Plot"),
+                                                      AppSettings::lastFolder() + QStringLiteral("/hrf.png"), choices);
+    if (answer.path.isEmpty()) return;
+    // The extension decides; a name without a known one is drawn in the
+    // chosen filter's format.
+    const Kind chosen = kinds.at(static_cast<std::size_t>(answer.choice));
+    const std::optional<PlotExport::Format> format = PlotExport::formatForPath(answer.path);
+    const PlotExport::Format written = format ? *format : chosen.format;
+    exportPlotTo(answer.path, written, written == PlotExport::Format::Png ? chosen.scale : 1.0);
+}
+
+bool ExportActions::exportPlotTo(const QString &path, PlotExport::Format format, double scale) {
+    AppSettings::rememberFolder(path);
+    QString error;
+    if (!PlotExport::write(document_, path, format, plot_.size(), scale, &error)) {
+        QMessageBox::warning(&window_, tr("Export Plot"), error);
+        return false;
+    }
+    window_.statusBar()->showMessage(tr("Saved the plot as %1").arg(QDir::toNativeSeparators(path)), kMessageTimeout);
+    return true;
+}

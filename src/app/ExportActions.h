@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/PlotExport.h"
+#include "io/SampleExport.h"
+#include "io/SampleFormat.h"
+
+#include <QObject>
+
+class HrfDocument;
+class QAction;
+class QMainWindow;
+class QMenu;
+class QWidget;
+
+// File ▸ Export Samples… and Export Plot…: the samples as a table and the
+// plot as a picture, with the curves the plot shows.
+class ExportActions : public QObject {
+    Q_OBJECT
+public:
+    // plot: the widget whose size an exported plot takes.
+    ExportActions(QMainWindow &window, const HrfDocument &document, const QWidget &plot);
+
+    // Adds both actions to menu, before before.
+    void addTo(QMenu &menu, QAction *before);
+
+    // The samples of the current parameters in format, with a column for
+    // each derivative the plot shows.
+    SampleExport sampleExport(SampleFormat format) const;
+    bool exportSamplesTo(const QString &path, SampleFormat format);
+    // Saves the plot at the view's size, scale device pixels per point; a
+    // write that fails is refused with a message, as the other writers are.
+    bool exportPlotTo(const QString &path, PlotExport::Format format, double scale = 1.0);
+
+private:
+    void exportSamplesInteractively();
+    void exportPlotInteractively();
+
+    QMainWindow &window_;
+    const HrfDocument &document_;
+    const QWidget &plot_;
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// How long a passing message stays in the status bar, in milliseconds.
+inline constexpr int kMessageTimeout = 5000;
+
+// A count grouped the same way everywhere ("1,048,576"), whatever the user's
+// locale, like the parameter fields that always use a point.
+QString countText(qlonglong count);
