@@ -410,7 +410,7 @@ TEST_F(OverlayTest, CurvesAreReadInDoublePrecisionPinnedAndFitted) {
         const QString path = write(c->name, textOf(*c));
         CurveReadOptions options;
         if (!c->table) options.interval = c->interval;
-        ASSERT_TRUE(window->overlayCurveFrom(path, options));
+        ASSERT_TRUE(window->curves().overlayCurveFrom(path, options));
         const Pin &pin = window->view()->document().pins().front();
         ASSERT_TRUE(pin.file.has_value());
         EXPECT_EQ(pin.file->times, c->times);
@@ -447,6 +447,7 @@ TEST_F(OverlayTest, AnExactCurveFitsBackToItsSinglePrecisionParameters) {
     for (const P parameter : {P::Onset, P::ResponseDelay, P::ResponseDispersion, P::UndershootDelay,
                               P::UndershootDispersion, P::Ratio})
         EXPECT_EQ(fit.model.get(parameter), truth.get(parameter)) << parameterInfo(parameter).key;
+}
 
 // Every way to pin says so when no pin is left, and a curve pinned already
 // is not pinned again.
