@@ -162,7 +162,7 @@ ShapePanel::ShapePanel(std::shared_ptr<HrfDocument> document, QWidget *parent)
     buttons->addWidget(clearPins_);
     buttons->addStretch(1);
     pinsLayout->addLayout(buttons);
-    connect(pin, &QPushButton::clicked, this, [this] { document_->pinCurrent(); });
+    connect(pin, &QPushButton::clicked, this, &ShapePanel::pinRequested);
     connect(clearPins_, &QPushButton::clicked, this, [this] { document_->clearPins(); });
     layout->addWidget(pinsBox);
     layout->addStretch(1);
@@ -254,6 +254,8 @@ void ShapePanel::refreshMetrics() {
     showMetric(sampledPeak_, m.sampledPeak.value.has_value(), sampled, m.sampledPeak.missing,
                tr("The largest sample of the plotted list, and how far it lies from the true peak"));
     spm_->setText(QString::fromStdString(formatSpmVector(toSpm(model))));
+    // The whole vector, however the line wraps.
+    spm_->setToolTip(tr("SPM's spm_hrf parameter vector p for this HRF: %1").arg(spm_->text()));
 }
 
 void ShapePanel::refreshPins() {
@@ -277,6 +279,7 @@ void ShapePanel::refreshPins() {
             auto *fit = new QPushButton(tr("Fit…"), row);
             fit->setObjectName(QStringLiteral("fitButton"));
             fit->setToolTip(tr("Fit the model's parameters to this curve"));
+            // Each pin's button says which curve it fits.
             fit->setAccessibleName(tr("Fit %1").arg(QString::fromStdString(pin.label)));
             connect(fit, &QPushButton::clicked, this, [this, i] { emit fitRequested(i); });
             line->addWidget(fit);
