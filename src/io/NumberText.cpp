@@ -24,15 +24,23 @@ bool equalsIgnoringCase(std::string_view text, std::string_view lowercase) {
 
 } // namespace
 
-char *writeNumber(char *out, float value) {
+namespace {
+
+template <typename Number>
+char *writeAnyNumber(char *out, Number value) {
     constexpr std::string_view nan = "nan", inf = "inf", negativeInf = "-inf";
     if (std::isnan(value)) return std::copy(nan.begin(), nan.end(), out);
     if (std::isinf(value)) {
-        const std::string_view text = value > 0.0f ? inf : negativeInf;
+        const std::string_view text = value > 0 ? inf : negativeInf;
         return std::copy(text.begin(), text.end(), out);
     }
     return std::to_chars(out, out + kNumberTextCapacity, value).ptr;
 }
+
+} // namespace
+
+char *writeNumber(char *out, float value) { return writeAnyNumber(out, value); }
+char *writeNumber(char *out, double value) { return writeAnyNumber(out, value); }
 
 std::string formatNumber(float value) {
     char buffer[kNumberTextCapacity];

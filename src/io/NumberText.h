@@ -18,6 +18,8 @@ inline constexpr std::size_t kNumberTextCapacity = 32;
 // form ("-0" for negative zero).
 char *writeNumber(char *out, float value);
 std::string formatNumber(float value);
+// The same for a double: the shortest form that reads back as the same double.
+char *writeNumber(char *out, double value);
 
 // The outcome of reading a number.
 struct NumberParse {
