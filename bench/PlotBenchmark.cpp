@@ -1,3 +1,4 @@
+#include "app/DocumentPlot.h"
 #include "plot/PainterSurface.h"
 #include "support/PlotRig.h"
 
@@ -46,7 +47,7 @@ public:
         if (ratio_ == 1)
             rig_.view.drawRect(surface);
         else
-            rig_.view.renderPlot(surface, width, height, ratio_);
+            DocumentPlot::draw(surface, rig_.view.document(), {0.0f, 0.0f, width, height}, ratio_);
     }
 
 private:

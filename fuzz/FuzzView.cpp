@@ -7,7 +7,7 @@
 // the lowest bit, two bits per check box in ViewCase::kCheckBoxes order (0
 // off, 1 on, 2 mixed, 3 on), from bit 8 one bit per view option in
 // PlotRig::kViewOptions order, and from bit 12 three bits of a pin count,
-// taken modulo HRFView::kMaxPins + 2 (0 to the limit, and one more, which must be
+// taken modulo HrfDocument::kMaxPins + 2 (0 to the limit, and one more, which must be
 // refused; each pin drawn costs a redraw's share); then for each pin a byte
 // naming a parameter row (modulo 8) and a float: the case's parameters with
 // that one changed; then up to 16 pointer events, each a byte (odd: the
@@ -37,7 +37,7 @@ static_assert(ViewCase::kCheckBoxes.size() * kBoxBits <= 8, "the check boxes no 
 constexpr int kFirstOptionBit = 8;
 constexpr int kFirstPinCountBit = 12;
 constexpr std::uint32_t kPinCountMask = 0b111;
-constexpr std::uint32_t kPinCounts = HRFView::kMaxPins + 2;
+constexpr std::uint32_t kPinCounts = HrfDocument::kMaxPins + 2;
 static_assert(kFirstOptionBit + PlotRig::kViewOptions.size() <= kFirstPinCountBit,
               "the view options overlap the pin count");
 

@@ -91,12 +91,12 @@ void pinAndCheck(PlotRig &w, const std::array<float, kParameterCount> &parameter
     HRF values;
     for (const ParameterInfo &row : kParameters) values.set(row.id, parameters[parameterIndex(row.id)]);
     w.view.setParameters(values);
-    const std::size_t before = w.view.pins().size();
-    const bool taken = w.view.pinCurrent();
-    require(taken == (before < HRFView::kMaxPins), "a pin is taken exactly while there is room");
-    require(w.view.pins().size() == before + (taken ? 1 : 0), "a pin adds one pin or none");
+    const std::size_t before = w.view.document().pins().size();
+    const bool taken = w.view.document().pinCurrent();
+    require(taken == (before < HrfDocument::kMaxPins), "a pin is taken exactly while there is room");
+    require(w.view.document().pins().size() == before + (taken ? 1 : 0), "a pin adds one pin or none");
     if (!taken) return;
-    const HRFView::Pin &pin = w.view.pins().back();
+    const Pin &pin = w.view.document().pins().back();
     require(pin.model.has_value(), "a pinned HRF keeps its parameters");
     for (const ParameterInfo &row : kParameters)
         require(sameBits(pin.model->get(row.id), parameters[parameterIndex(row.id)]), "a pin has its parameters");
@@ -159,7 +159,7 @@ void moveAndCheck(PlotRig &w, ViewPoint location) {
     const Color beforeColor = w.timeCoord.textColor();
     w.view.mouseMoved(location);
     const std::vector<ResponseSample> &samples = w.view.sampleList();
-    const auto nearest = Readout::nearestSample(samples, w.view.plotScaleX(), location.x);
+    const auto nearest = Readout::nearestSample(samples, w.view.plotGeometry().timeMap(), location.x);
     if (!nearest) {
         require(w.timeCoord.stringValue() == before && w.timeCoord.textColor() == beforeColor,
                 "an empty list leaves the read-out alone");
@@ -202,7 +202,7 @@ void ViewCase::drive(PlotRig &w) const {
     for (std::size_t i = 0; i < kCheckBoxes.size(); ++i) (w.*kCheckBoxes[i]).setState(boxStates[i]);
     for (std::size_t i = 0; i < options.size(); ++i) (w.view.*PlotRig::kViewOptions[i].set)(options[i]);
     for (const std::array<float, kParameterCount> &pin : pins) pinAndCheck(w, pin);
-    require(w.view.pins().size() == std::min(pins.size(), HRFView::kMaxPins), "pins up to the limit are kept");
+    require(w.view.document().pins().size() == std::min(pins.size(), HrfDocument::kMaxPins), "pins up to the limit are kept");
 
     applyParameters(w, parameters);
     checkParameters(w, parameters);

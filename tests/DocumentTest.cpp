@@ -246,9 +246,9 @@ TEST_F(DocumentTest, PinsListHowTheyDifferAndStopAtFour) {
     change(Parameter::Tr, 1.0f);
     EXPECT_EQ(panel->pinLabels(), QStringList{QStringLiteral("TR 2 s")});
     for (int i = 0; i < 5; ++i) window->pinCurrent();
-    EXPECT_EQ(window->view()->pins().size(), HRFView::kMaxPins);
+    EXPECT_EQ(window->view()->document().pins().size(), HrfDocument::kMaxPins);
     action("clearPinsAction")->trigger();
-    EXPECT_TRUE(window->view()->pins().empty());
+    EXPECT_TRUE(window->view()->document().pins().empty());
     EXPECT_TRUE(panel->pinLabels().isEmpty());
 }
 

@@ -284,7 +284,7 @@ private:
         }
         tracked = tracked && window_.isActiveWindow();
         const std::vector<ResponseSample> &samples = view.currentSamples();
-        const std::optional<std::size_t> nearest = Readout::nearestSample(samples, view.plotScaleX(), x);
+        const std::optional<std::size_t> nearest = Readout::nearestSample(samples, view.plotGeometry().timeMap(), x);
         SCOPED_TRACE(testing::Message() << "pointer at " << x << ", " << y << (tracked ? " over" : " off")
                                         << " the plot");
         if (!tracked || !nearest) {

@@ -108,8 +108,8 @@ TEST_F(OverlayTest, AModelCurveIsPinnedWithItsShape) {
 
     ASSERT_TRUE(window->overlayCurveFrom(path, {}));
 
-    ASSERT_EQ(window->view()->pins().size(), 1u);
-    EXPECT_FALSE(window->view()->pins()[0].model.has_value());
+    ASSERT_EQ(window->view()->document().pins().size(), 1u);
+    EXPECT_FALSE(window->view()->document().pins()[0].model.has_value());
     EXPECT_EQ(panel->pinLabels(), QStringList{QStringLiteral("default hrf.csv")});
     EXPECT_TRUE(dock()->isVisible());
     // Every 0.1 s the sampled peak lies within 0.1·h² = 0.001 s of the
@@ -153,16 +153,16 @@ TEST_F(OverlayTest, WhatCannotBePinnedIsRefusedWithAMessage) {
     }
     const QString message = messageOf([&] { window->overlayCurveFrom(folder.filePath("none.csv"), {}); });
     EXPECT_TRUE(message.contains(QLatin1String("none.csv"))) << message.toStdString();
-    EXPECT_TRUE(window->view()->pins().empty());
+    EXPECT_TRUE(window->view()->document().pins().empty());
     EXPECT_FALSE(dock()->isVisible());
 
     // Room for four pins: the fifth is refused.
     const ContinuousHrf curve{HRF()};
     const QString good = write("good.csv", csvOf([&](double t) { return curve.hrf(t); }));
-    for (std::size_t i = 0; i < HRFView::kMaxPins; ++i) ASSERT_TRUE(window->overlayCurveFrom(good, {}));
+    for (std::size_t i = 0; i < HrfDocument::kMaxPins; ++i) ASSERT_TRUE(window->overlayCurveFrom(good, {}));
     const QString full = messageOf([&] { EXPECT_FALSE(window->overlayCurveFrom(good, {})); });
-    EXPECT_TRUE(full.contains(QString::number(HRFView::kMaxPins))) << full.toStdString();
-    EXPECT_EQ(window->view()->pins().size(), HRFView::kMaxPins);
+    EXPECT_TRUE(full.contains(QString::number(HrfDocument::kMaxPins))) << full.toStdString();
+    EXPECT_EQ(window->view()->document().pins().size(), HrfDocument::kMaxPins);
 
     EXPECT_TRUE(sameParameters(model(), before));
     EXPECT_EQ(window->undoHistory()->count(), steps);
@@ -310,5 +310,5 @@ TEST_F(OverlayTest, TheMenuAsksForTheColumnAndTheIntervalOnlyWhenNeeded) {
         EXPECT_FALSE(ask(path)) << path.toStdString();
         EXPECT_TRUE(offer->asked);
     }
-    EXPECT_TRUE(window->view()->pins().empty());
+    EXPECT_TRUE(window->view()->document().pins().empty());
 }

@@ -1,5 +1,6 @@
 #include "plot/PainterSurface.h"
 #include "support/Picture.h"
+#include "support/DocumentRecording.h"
 #include "support/PlotRig.h"
 #include "support/RecordingSurface.h"
 
@@ -486,6 +487,56 @@ TEST(PainterSurface, LeavesOutALabelThatWouldOverlapOneDrawnBeforeInItsSeries) {
             EXPECT_NE(given, picture(c.labels, fewer)) << "label " << left;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// A document is drawn without any widget: the same calls, one by one, as the
+// view over it makes, in every state the view can be in.
+TEST(DocumentDrawingTest, ADocumentDrawsWithoutWidgetsAsItsViewDrawsIt) {
+    struct Case {
+        const char *name;
+        void (*apply)(PlotRig &rig);
+    };
+    const Case cases[] = {
+        {"the defaults", [](PlotRig &) {}},
+        {"dots, no undershoot, a mixed HRF box",
+         [](PlotRig &rig) {
+             rig.linesEnable.setState(CheckBox::kOff);
+             rig.undershootEnable.setState(CheckBox::kOff);
+             rig.hrfEnable.setState(CheckBox::kMixed);
+         }},
+        {"every layer, a pin and a marked sample",
+         [](PlotRig &rig) {
+             rig.view.document().pinCurrent();
+             rig.set(Parameter::ResponseDelay, 4.5f);
+             for (const PlotRig::ViewOption &option : PlotRig::kViewOptions) (rig.view.*option.set)(true);
+             rig.view.showReadout(3);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PlotRig rig(450, 250);
+        c.apply(rig);
+        RecordingSurface byView;
+        rig.view.drawRect(byView);
+        const RecordingSurface byDocument = recordDocument(rig.view.document(), 450, 250);
+        ASSERT_EQ(byDocument.calls().size(), byView.calls().size());
+        for (std::size_t i = 0; i < byView.calls().size(); ++i)
+            ASSERT_TRUE(byDocument.calls()[i] == byView.calls()[i]) << "call " << i;
+    }
+}
+
+// A new document, with no window at all, draws the window's start-up picture.
+TEST(DocumentDrawingTest, ANewDocumentDrawsTheStartUpPicture) {
+    const HrfDocument document;
+    const Picture picture(recordDocument(document));
+    EXPECT_EQ(picture.timeTicks().size(), 32u);
+    EXPECT_EQ(Picture::texts(picture.timeLabels()), (std::vector<std::string>{" 5", "10", "15", "20", "25", "30"}));
+    EXPECT_EQ(Picture::texts(picture.valueLabels()), (std::vector<std::string>{"0.05", "0.10", "0.15"}));
+    for (const Color &curve : {Colors::red, Colors::blue, Colors::green}) EXPECT_EQ(picture.lines(curve).size(), 15u);
 }
 
 } // namespace

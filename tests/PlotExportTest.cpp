@@ -34,13 +34,13 @@ QImage normalised(const QImage &image) { return image.convertToFormat(QImage::Fo
 TEST_F(PlotExportTest, PngAtOneScaleIsTheViewsOwnPicture) {
     const QImage onScreen = normalised(view->grab().toImage());
     QString error;
-    ASSERT_TRUE(PlotExport::write(*view, path("plot.png"), PlotExport::Format::Png, view->size(), 1.0, &error))
+    ASSERT_TRUE(PlotExport::write(view->document(), path("plot.png"), PlotExport::Format::Png, view->size(), 1.0, &error))
         << error.toStdString();
     const QImage saved = normalised(QImage(path("plot.png")));
     ASSERT_EQ(saved.size(), onScreen.size());
     EXPECT_TRUE(saved == onScreen);
 
-    ASSERT_TRUE(PlotExport::write(*view, path("plot@2x.png"), PlotExport::Format::Png, view->size(), 2.0, &error));
+    ASSERT_TRUE(PlotExport::write(view->document(), path("plot@2x.png"), PlotExport::Format::Png, view->size(), 2.0, &error));
     EXPECT_EQ(QImage(path("plot@2x.png")).size(), view->size() * 2);
 }
 
@@ -51,7 +51,7 @@ TEST_F(PlotExportTest, ExportingLeavesTheReadoutGeometryAlone) {
     const float scaleX = view->plotScaleX();
     const float scaleY = view->plotScaleY();
     const auto tracking = view->trackingAreas();
-    PlotExport::image(*view, QSize(3000, 100), 2.0);
+    PlotExport::image(view->document(), QSize(3000, 100), 2.0);
     EXPECT_EQ(view->plotScaleX(), scaleX);
     EXPECT_EQ(view->plotScaleY(), scaleY);
     ASSERT_EQ(view->trackingAreas().size(), tracking.size());
@@ -60,13 +60,13 @@ TEST_F(PlotExportTest, ExportingLeavesTheReadoutGeometryAlone) {
 
 TEST_F(PlotExportTest, SvgAndPdfAreWholeDocuments) {
     QString error;
-    ASSERT_TRUE(PlotExport::write(*view, path("plot.svg"), PlotExport::Format::Svg, QSize(450, 250), 1.0, &error))
+    ASSERT_TRUE(PlotExport::write(view->document(), path("plot.svg"), PlotExport::Format::Svg, QSize(450, 250), 1.0, &error))
         << error.toStdString();
     QSvgRenderer svg(path("plot.svg"));
     ASSERT_TRUE(svg.isValid());
     EXPECT_EQ(svg.viewBox(), QRect(0, 0, 450, 250));
 
-    ASSERT_TRUE(PlotExport::write(*view, path("plot.pdf"), PlotExport::Format::Pdf, QSize(450, 250), 1.0, &error))
+    ASSERT_TRUE(PlotExport::write(view->document(), path("plot.pdf"), PlotExport::Format::Pdf, QSize(450, 250), 1.0, &error))
         << error.toStdString();
     QFile pdf(path("plot.pdf"));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
@@ -94,13 +94,13 @@ TEST_F(PlotExportTest, FailedWritesLeaveNothingBehind) {
         for (const auto format : {PlotExport::Format::Png, PlotExport::Format::Svg, PlotExport::Format::Pdf}) {
             SCOPED_TRACE(target.toStdString());
             QString error;
-            EXPECT_FALSE(PlotExport::write(*view, target, format, QSize(200, 100), 1.0, &error));
+            EXPECT_FALSE(PlotExport::write(view->document(), target, format, QSize(200, 100), 1.0, &error));
             EXPECT_TRUE(error.startsWith(QStringLiteral("Could not save the plot"))) << error.toStdString();
         }
     }
     EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/full")).isFile()) << "the device is written, never replaced";
     QString error;
-    EXPECT_TRUE(PlotExport::write(*view, QStringLiteral("/dev/null"), PlotExport::Format::Png, QSize(20, 10), 1, &error));
+    EXPECT_TRUE(PlotExport::write(view->document(), QStringLiteral("/dev/null"), PlotExport::Format::Png, QSize(20, 10), 1, &error));
     EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/null")).isFile());
     EXPECT_TRUE(QFileInfo(path("folder.png")).isDir());
     EXPECT_FALSE(QFileInfo::exists(path("missing")));

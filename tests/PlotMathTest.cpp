@@ -157,15 +157,15 @@ TEST(Readout, NearestSampleByWholePointDistance) {
         {atTimes({7}), 12345.0f, 0},
     };
     for (const Case &c : cases) {
-        const auto chosen = Readout::nearestSample(c.samples, 1.0f, c.pointer);
+        const auto chosen = Readout::nearestSample(c.samples, PlotGeometry::timeMapFor(1.0f), c.pointer);
         ASSERT_TRUE(chosen.has_value());
         EXPECT_EQ(*chosen, c.chosen) << c.pointer;
     }
-    EXPECT_FALSE(Readout::nearestSample({}, 1.0f, 60.0f).has_value());
+    EXPECT_FALSE(Readout::nearestSample({}, PlotGeometry::timeMapFor(1.0f), 60.0f).has_value());
     // Distances that cannot be cut to 32 bits never win, and cause no undefined behaviour.
-    EXPECT_EQ(Readout::nearestSample(atTimes({0, 1}), kNaN, 60.0f), 0u);
-    EXPECT_EQ(Readout::nearestSample(atTimes({1e30f, 1}), 1.0f, 60.0f), 1u);
-    EXPECT_EQ(Readout::nearestSample(atTimes({1, 2}), kInf, 60.0f), 0u);
+    EXPECT_EQ(Readout::nearestSample(atTimes({0, 1}), PlotGeometry::timeMapFor(kNaN), 60.0f), 0u);
+    EXPECT_EQ(Readout::nearestSample(atTimes({1e30f, 1}), PlotGeometry::timeMapFor(1.0f), 60.0f), 1u);
+    EXPECT_EQ(Readout::nearestSample(atTimes({1, 2}), PlotGeometry::timeMapFor(kInf), 60.0f), 0u);
 }
 
 TEST(Readout, Texts) {

@@ -3,6 +3,7 @@
 
 #include "model/ContinuousHrf.h"
 #include "support/Picture.h"
+#include "plot/HrfPlot.h"
 #include "support/PlotRig.h"
 #include "support/RecordingSurface.h"
 
@@ -160,7 +161,7 @@ TEST_F(PlotOptionsTest, ContinuousCurvesLeaveGapsWhereValuesAreNotNumbers) {
     rig.set(Parameter::ResponseDispersion, 0);
     rig.view.setShowContinuous(true);
     rig.view.setShowTimeDerivative(true);
-    rig.view.pinCurrent();
+    rig.view.document().pinCurrent();
     const Picture picture(draw());
     for (const Color &c : {Colors::lightRed, Colors::lightBlue, Colors::lightGreen, Colors::pin, Colors::lightPin})
         for (const auto &line : picture.lines(c))
@@ -173,9 +174,9 @@ TEST_F(PlotOptionsTest, ContinuousCurvesLeaveGapsWhereValuesAreNotNumbers) {
 // are grey, each with its own dash pattern, and both widen the range.
 TEST_F(PlotOptionsTest, DerivativesAndPinsAreDashedAndFitTheRange) {
     using Op = RecordingSurface::Op;
-    rig.view.pinCurrent();
+    rig.view.document().pinCurrent();
     rig.set(Parameter::ResponseDelay, 3);  // the pin now peaks higher than the current HRF
-    rig.view.pinCurrent();
+    rig.view.document().pinCurrent();
     rig.view.setShowTimeDerivative(true);
     rig.view.setShowDispersionDerivative(true);
     RecordingSurface surface;
@@ -187,9 +188,9 @@ TEST_F(PlotOptionsTest, DerivativesAndPinsAreDashedAndFitTheRange) {
     std::vector<LineStyle> styles;
     for (const auto &call : surface.calls())
         if (call.op == Op::SetLineStyle && call.style != LineStyle::Solid) styles.push_back(call.style);
-    EXPECT_EQ(styles, (std::vector<LineStyle>{HRFView::pinStyle(0), HRFView::pinStyle(1), LineStyle::Dashed,
+    EXPECT_EQ(styles, (std::vector<LineStyle>{HrfPlot::pinStyle(0), HrfPlot::pinStyle(1), LineStyle::Dashed,
                                               LineStyle::DashDot}));
-    EXPECT_NE(HRFView::pinStyle(0), HRFView::pinStyle(1));
+    EXPECT_NE(HrfPlot::pinStyle(0), HrfPlot::pinStyle(1));
 
     // Every drawn point lies inside the view: the range holds them all.
     for (const Color &c : {Colors::magenta, Colors::orange, Colors::pin})
@@ -198,9 +199,9 @@ TEST_F(PlotOptionsTest, DerivativesAndPinsAreDashedAndFitTheRange) {
             EXPECT_LE(line.from.y, 250.0f);
         }
 
-    rig.view.removePin(0);
-    EXPECT_EQ(rig.view.pins().size(), 1u);
-    rig.view.clearPins();
+    rig.view.document().removePin(0);
+    EXPECT_EQ(rig.view.document().pins().size(), 1u);
+    rig.view.document().clearPins();
     rig.view.setShowTimeDerivative(false);
     rig.view.setShowDispersionDerivative(false);
     const Picture plain(draw());

@@ -31,7 +31,7 @@ void expectSameRig(PlotRig &a, PlotRig &b) {
     EXPECT_EQ(a.view.readoutSample(), b.view.readoutSample());
     for (const PlotRig::ViewOption &option : PlotRig::kViewOptions)
         EXPECT_EQ((a.view.*option.isOn)(), (b.view.*option.isOn)());
-    EXPECT_EQ(a.view.pins().size(), b.view.pins().size());
+    EXPECT_EQ(a.view.document().pins().size(), b.view.document().pins().size());
 
     RecordingSurface drawnA, drawnB;
     a.view.drawRect(drawnA);
@@ -68,9 +68,9 @@ TEST(PlotRigTest, ARestartedRigIsANewRig) {
          }},
         {"pins up to the limit, from other parameters",
          [](PlotRig &rig) {
-             for (std::size_t i = 0; i < HRFView::kMaxPins; ++i) {
+             for (std::size_t i = 0; i < HrfDocument::kMaxPins; ++i) {
                  rig.set(Parameter::Ratio, static_cast<float>(i + 2));
-                 ASSERT_TRUE(rig.view.pinCurrent());
+                 ASSERT_TRUE(rig.view.document().pinCurrent());
              }
          }},
     };

@@ -62,7 +62,7 @@ constexpr int kMessageTimeout = 5000;
 constexpr qsizetype kMaxRecentFiles = 8;
 
 QString tooManyPins() {
-    return QObject::tr("At most %1 curves can be pinned; remove one first").arg(HRFView::kMaxPins);
+    return QObject::tr("At most %1 curves can be pinned; remove one first").arg(HrfDocument::kMaxPins);
 }
 
 // The wait cursor for as long as it lives.
@@ -77,8 +77,10 @@ public:
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::MainWindow>()), sampleCount(nullptr) {
+    : QMainWindow(parent), ui(std::make_unique<Ui::MainWindow>()), document_(std::make_shared<HrfDocument>()),
+      sampleCount(nullptr) {
     ui->setupUi(this);
+    ui->hrfView->setDocument(document_);
 
     sampleCount = new QLabel(ui->statusBar);
     sampleCount->setObjectName(QStringLiteral("sampleCount"));
@@ -95,12 +97,13 @@ MainWindow::MainWindow(QWidget *parent)
 
     buildParameterRows();
     undoStack = new QUndoStack(this);
+    ui->hrfView->setUndoStack(undoStack);
     connectControls();
     ui->hrfView->awakeFromNib();
     // The shape panel reads the model, which exists from awakeFromNib on.
     shapeDock = new QDockWidget(tr("Shape"), this);
     shapeDock->setObjectName(QStringLiteral("shapeDock"));
-    auto *shapePanel = new ShapePanel(*ui->hrfView, shapeDock);
+    auto *shapePanel = new ShapePanel(document_, shapeDock);
     connect(shapePanel, &ShapePanel::fitRequested, this, &MainWindow::fitPin);
     shapeDock->setWidget(shapePanel);
     addDockWidget(Qt::RightDockWidgetArea, shapeDock);
@@ -217,29 +220,14 @@ void MainWindow::connectControls() {
     outlets.steppers = steppers;
     view->setOutlets(outlets);
 
-    // Every parameter action goes through the view's one path, recorded as
-    // an undoable change; the steps of one held stepper arrow make one change.
+    // Every parameter control reaches the view through its named action,
+    // which records the change as an undoable step.
     for (const ParameterInfo &row : kParameters) {
-        const Parameter parameter = row.id;
-        const std::size_t index = parameterIndex(parameter);
-        const QString what = tr("Change %1").arg(tableText(row.name));
-        connect(fields[index], &FloatField::action, this, [this, view, parameter, what](FloatControl *sender) {
-            recordChange(what, [&] { view->parameterChanged(parameter, sender); });
-        });
-        Stepper *const stepper = steppers[index];
-        connect(stepper, &Stepper::action, this, [this, view, parameter, what, stepper](FloatControl *sender) {
-            recordChange(what, [&] { view->parameterChanged(parameter, sender); },
-                         reinterpret_cast<quintptr>(stepper), stepper->gesture());
-        });
+        const std::size_t index = parameterIndex(row.id);
+        connect(fields[index], &FloatField::action, view, kFieldActions[index]);
+        connect(steppers[index], &Stepper::action, view, kStepperActions[index]);
     }
-
-    connect(ui->linesEnable, &CheckBox::clicked, view, &HRFView::linesEnableStatus);
-    connect(ui->responseEnable, &CheckBox::clicked, view, &HRFView::responseEnableStatus);
-    connect(ui->undershootEnable, &CheckBox::clicked, view, &HRFView::undershootEnableStatus);
-    connect(ui->hrfEnable, &CheckBox::clicked, view, &HRFView::hrfEnableStatus);
-
-    connect(ui->resetButton, &QPushButton::clicked, this,
-            [this, view] { recordChange(tr("Reset"), [view] { view->resetValues(); }); });
+    connect(ui->resetButton, &QPushButton::clicked, view, &HRFView::resetValues);
 
     connect(view, &HRFView::parametersChanged, this, &MainWindow::showSampleCount);
     connect(ui->quitAction, &QAction::triggered, this, &MainWindow::close);
@@ -247,28 +235,22 @@ void MainWindow::connectControls() {
 
 void MainWindow::recordChange(const QString &what, const std::function<void()> &change, quintptr gestureSource,
                               unsigned gesture) {
-    const HRF before = ui->hrfView->model();
-    change();
-    const HRF after = ui->hrfView->model();
-    // An action that leaves every bit as it was still refreshed the controls,
-    // but there is nothing to undo.
-    if (!ParameterCommand::differ(before, after)) return;
-    undoStack->push(new ParameterCommand(*ui->hrfView, before, after, what, gestureSource, gesture));
+    ParameterCommand::record(*undoStack, *document_, what, change, gestureSource, gesture);
 }
 
 void MainWindow::applyParameters(const HRF &values, const QString &what) {
-    recordChange(what, [&] { ui->hrfView->setParameters(values); });
+    recordChange(what, [&] { document_->setParameters(values); });
 }
 
 void MainWindow::showSampleCount() {
-    const HRF &model = ui->hrfView->model();
+    const HRF &model = document_->model();
     const std::int32_t count = model.sampleCount();
     const QLocale &locale = countLocale();
     QString text = model.isTruncated()
                        ? tr("%1 of %2 samples shown").arg(locale.toString(HRF::kMaxSamples), locale.toString(count))
                        : (count == 1 ? tr("1 sample") : tr("%1 samples").arg(locale.toString(count)));
     // A plot left empty, flat or broken by its parameters says why.
-    if (const std::optional<std::string> notice = samplingNotice(model, ui->hrfView->currentSamples()))
+    if (const std::optional<std::string> notice = samplingNotice(model, document_->samples()))
         text += QStringLiteral(" — ") + QString::fromStdString(*notice);
     sampleCount->setText(text);
 }
@@ -359,7 +341,7 @@ void MainWindow::createMenus() {
     QAction *const pin = viewMenu->addAction(tr("&Pin Current HRF"), this, &MainWindow::pinCurrent);
     pin->setObjectName(QStringLiteral("pinAction"));
     pin->setShortcut(QKeySequence(tr("Ctrl+K")));
-    QAction *const clearPins = viewMenu->addAction(tr("C&lear Pins"), view, &HRFView::clearPins);
+    QAction *const clearPins = viewMenu->addAction(tr("C&lear Pins"), this, [this] { document_->clearPins(); });
     clearPins->setObjectName(QStringLiteral("clearPinsAction"));
     clearPins->setShortcut(QKeySequence(tr("Ctrl+Shift+K")));
     viewMenu->addSeparator();
@@ -380,7 +362,7 @@ void MainWindow::createMenus() {
 
 QString MainWindow::commandLine() const {
     QStringList words{QStringLiteral("hrfplot")};
-    const HRF &model = ui->hrfView->model();
+    const HRF &model = document_->model();
     for (const ParameterInfo &row : kParameters)
         words << QStringLiteral("--%1=%2").arg(tableText(row.key), FloatField::formatFloat(model.get(row.id)));
     return words.join(QLatin1Char(' '));
@@ -413,7 +395,7 @@ void MainWindow::exportPlotInteractively() {
 bool MainWindow::exportPlotTo(const QString &path, PlotExport::Format format, double scale) {
     rememberFolder(path);
     QString error;
-    if (!PlotExport::write(*ui->hrfView, path, format, ui->hrfView->size(), scale, &error)) {
+    if (!PlotExport::write(*document_, path, format, ui->hrfView->size(), scale, &error)) {
         QMessageBox::warning(this, tr("Export Plot"), error);
         return false;
     }
@@ -459,7 +441,7 @@ void MainWindow::closeEvent(QCloseEvent *event) {
     }
     QSettings store = settings();
     store.setValue(QStringLiteral("geometry"), saveGeometry());
-    store.setValue(QStringLiteral("lastSession"), ParameterFile::toJson(ui->hrfView->model()));
+    store.setValue(QStringLiteral("lastSession"), ParameterFile::toJson(document_->model()));
     QMainWindow::closeEvent(event);
 }
 
@@ -541,7 +523,7 @@ bool MainWindow::saveAs() {
 
 bool MainWindow::saveTo(const QString &path) {
     rememberFolder(path);
-    const QString problem = ParameterFile::write(path, ui->hrfView->model());
+    const QString problem = ParameterFile::write(path, document_->model());
     if (!problem.isEmpty()) {
         QMessageBox::warning(this, tr("Save Parameters"), tr("Could not save the parameters.\n\n%1").arg(problem));
         return false;
@@ -623,7 +605,7 @@ void MainWindow::copyPlot() {
     auto data = std::make_unique<QMimeData>();
     data->setText(QString::fromUtf8(table.data()));
     HRFView &view = *ui->hrfView;
-    data->setImageData(PlotExport::image(view, view.size(), view.devicePixelRatioF()));
+    data->setImageData(PlotExport::image(*document_, view.size(), view.devicePixelRatioF()));
     QGuiApplication::clipboard()->setMimeData(data.release());
     statusBar()->showMessage(tr("Copied the samples and the plot"), kMessageTimeout);
 }
@@ -632,7 +614,7 @@ void MainWindow::pasteSpmParameters() {
     const QString text = QGuiApplication::clipboard()->text();
     const SpmParseResult parsed = parseSpmVector(text.toStdString());
     QString problem = QString::fromStdString(parsed.error);
-    HRF values = ui->hrfView->model();
+    HRF values = document_->model();
     if (parsed.vector) {
         if (const auto refused = applySpm(*parsed.vector, values)) problem = QString::fromStdString(*refused);
     }
@@ -647,7 +629,7 @@ void MainWindow::pasteSpmParameters() {
 }
 
 void MainWindow::pinCurrent() {
-    if (!ui->hrfView->pinCurrent()) {
+    if (!document_->pinCurrent()) {
         statusBar()->showMessage(tooManyPins(), kMessageTimeout);
         return;
     }
@@ -657,7 +639,7 @@ void MainWindow::pinCurrent() {
 // ---- Curves from files and fits ------------------------------------------------
 
 bool MainWindow::refusePinWhenFull() {
-    if (ui->hrfView->pins().size() < HRFView::kMaxPins) return false;
+    if (document_->pins().size() < HrfDocument::kMaxPins) return false;
     QMessageBox::information(this, tr("Overlay Curve"), tooManyPins());
     return true;
 }
@@ -701,7 +683,7 @@ std::optional<CurveReadOptions> MainWindow::askCurveReadOptions(const QString &p
         constexpr double kSmallestInterval = 1e-4;
         constexpr double kLargestInterval = 1e4;
         constexpr int kIntervalDecimals = 4;
-        const double repetition = static_cast<double>(ui->hrfView->model().tr());
+        const double repetition = static_cast<double>(document_->model().tr());
         const double suggested =
             repetition >= kSmallestInterval && repetition <= kLargestInterval ? repetition : kDefaultInterval;
         bool ok = false;
@@ -724,23 +706,23 @@ bool MainWindow::overlayCurveFrom(const QString &path, const CurveReadOptions &o
         return false;
     }
     Curve &curve = read.value();
-    HRFView::Pin pin;
+    Pin pin;
     pin.label = QFileInfo(path).fileName().toStdString();
     // The plot draws floats; the fit and the metrics use the numbers as read.
     pin.times.assign(curve.times.begin(), curve.times.end());
     pin.values.assign(curve.values.begin(), curve.values.end());
     SampledCurveMetrics metrics = measureSampledCurve(curve.times, curve.values);
-    pin.file = HRFView::FileCurve{std::move(curve.times), std::move(curve.values), std::move(metrics)};
-    if (!ui->hrfView->addPin(std::move(pin))) return false;  // full: checked above
+    pin.file = FileCurve{std::move(curve.times), std::move(curve.values), std::move(metrics)};
+    if (!document_->addPin(std::move(pin))) return false;  // full: checked above
     shapeDock->show();
     statusBar()->showMessage(tr("Overlaid %1").arg(QDir::toNativeSeparators(path)), kMessageTimeout);
     return true;
 }
 
 FitDialog *MainWindow::fitPin(std::size_t index) {
-    const std::vector<HRFView::Pin> &pins = ui->hrfView->pins();
+    const std::vector<Pin> &pins = document_->pins();
     if (index >= pins.size() || !pins[index].file) return nullptr;
-    const HRFView::Pin &pin = pins[index];
+    const Pin &pin = pins[index];
     FitResult result;
     {
         const WaitCursor busy;
@@ -756,7 +738,7 @@ FitDialog *MainWindow::fitPin(std::size_t index) {
 void MainWindow::applyFit(const HRF &fitted) {
     // The fit shapes the curve; how often it is sampled and for how long stay
     // as the user set them.
-    HRF values = ui->hrfView->model();
+    HRF values = document_->model();
     for (const FittedParameter &parameter : kFittedParameters) values.set(parameter.id, fitted.get(parameter.id));
     applyParameters(values, tr("Apply Fit"));
 }

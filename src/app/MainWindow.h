@@ -17,6 +17,7 @@
 class FitDialog;
 class FloatField;
 class HRFView;
+class HrfDocument;
 class Stepper;
 class HRF;
 class QDockWidget;
@@ -39,6 +40,8 @@ public:
     ~MainWindow() override;
 
     HRFView *view() const;
+    // What the window shows, shared with its plot, its shape panel and its undo steps.
+    HrfDocument &document() const { return *document_; }
     QString sampleCountText() const;
     QUndoStack *undoHistory() const { return undoStack; }
 
@@ -117,6 +120,7 @@ private:
     void showSampleCount();
 
     std::unique_ptr<Ui::MainWindow> ui;
+    std::shared_ptr<HrfDocument> document_;
     QLabel *sampleCount; // child of the status bar
     QUndoStack *undoStack = nullptr; // child of the window
     QAction *exportPlotAction = nullptr;

@@ -1,7 +1,9 @@
 #include "app/ParameterCommand.h"
 
-#include "app/HRFView.h"
+#include "document/HrfDocument.h"
 #include "model/Parameter.h"
+
+#include <QUndoStack>
 
 #include <bit>
 #include <cstdint>
@@ -13,19 +15,30 @@ constexpr int kGestureCommandId = 1;
 
 } // namespace
 
-ParameterCommand::ParameterCommand(HRFView &view, const HRF &before, const HRF &after, const QString &text,
+ParameterCommand::ParameterCommand(HrfDocument &document, const HRF &before, const HRF &after, const QString &text,
                                    quintptr gestureSource, unsigned gesture)
-    : QUndoCommand(text), view_(view), before_(before), after_(after), gestureSource_(gestureSource),
+    : QUndoCommand(text), document_(document), before_(before), after_(after), gestureSource_(gestureSource),
       gesture_(gesture) {}
 
+void ParameterCommand::record(QUndoStack &stack, HrfDocument &document, const QString &what,
+                              const std::function<void()> &change, quintptr gestureSource, unsigned gesture) {
+    const HRF before = document.model();
+    change();
+    const HRF after = document.model();
+    // An action that leaves every bit as it was still refreshed the controls,
+    // but there is nothing to undo.
+    if (!differ(before, after)) return;
+    stack.push(new ParameterCommand(document, before, after, what, gestureSource, gesture));
+}
+
 void ParameterCommand::undo() {
-    view_.setParameters(before_);
+    document_.setParameters(before_);
     applied_ = false;
 }
 
 void ParameterCommand::redo() {
     if (applied_) return;
-    view_.setParameters(after_);
+    document_.setParameters(after_);
     applied_ = true;
 }
 

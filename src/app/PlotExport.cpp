@@ -1,6 +1,6 @@
 #include "app/PlotExport.h"
 
-#include "app/HRFView.h"
+#include "app/DocumentPlot.h"
 #include "io/AtomicWrite.h"
 #include "plot/PainterSurface.h"
 
@@ -19,9 +19,10 @@ namespace {
 // PDF and SVG pages are laid out in points: one unit of the plot is one point.
 constexpr int kPointsPerInch = 72;
 
-void paint(HRFView &view, QPainter &painter, QSize size, double scale = 1.0) {
-    PainterSurface surface(painter, static_cast<float>(size.width()), static_cast<float>(size.height()));
-    view.renderPlot(surface, static_cast<float>(size.width()), static_cast<float>(size.height()), scale);
+void paint(const HrfDocument &document, QPainter &painter, QSize size, double scale = 1.0) {
+    const float width = static_cast<float>(size.width()), height = static_cast<float>(size.height());
+    PainterSurface surface(painter, width, height);
+    DocumentPlot::draw(surface, document, {0.0f, 0.0f, width, height}, scale);
 }
 
 } // namespace
@@ -34,21 +35,21 @@ std::optional<Format> formatForPath(const QString &path) {
     return std::nullopt;
 }
 
-QImage image(HRFView &view, QSize size, double scale) {
+QImage image(const HrfDocument &document, QSize size, double scale) {
     QImage picture(size * scale, QImage::Format_ARGB32_Premultiplied);
     picture.setDevicePixelRatio(scale);
     picture.fill(Qt::white);
     QPainter painter(&picture);
-    paint(view, painter, size, scale);
+    paint(document, painter, size, scale);
     painter.end();
     return picture;
 }
 
-bool write(HRFView &view, const QString &path, Format format, QSize size, double scale, QString *error) {
+bool write(const HrfDocument &document, const QString &path, Format format, QSize size, double scale, QString *error) {
     const QString problem = writeAtomically(path, [&](QIODevice &device) {
         switch (format) {
         case Format::Png:
-            return image(view, size, scale).save(&device, "PNG");
+            return image(document, size, scale).save(&device, "PNG");
         case Format::Svg: {
             QSvgGenerator generator;
             generator.setOutputDevice(&device);
@@ -58,7 +59,7 @@ bool write(HRFView &view, const QString &path, Format format, QSize size, double
             generator.setTitle(QStringLiteral("hrfplot"));
             QPainter painter;
             if (!painter.begin(&generator)) return false;
-            paint(view, painter, size);
+            paint(document, painter, size);
             return painter.end();
         }
         case Format::Pdf: {
@@ -69,7 +70,7 @@ bool write(HRFView &view, const QString &path, Format format, QSize size, double
             writer.setCreator(QStringLiteral("hrfplot"));
             QPainter painter;
             if (!painter.begin(&writer)) return false;
-            paint(view, painter, size);
+            paint(document, painter, size);
             return painter.end();
         }
         }

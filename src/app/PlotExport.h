@@ -6,11 +6,11 @@
 
 #include <optional>
 
-class HRFView;
+class HrfDocument;
 
-// Saving the plot as a picture: the same redraw as the window's, drawn
-// through the painter surface onto an image, an SVG or a PDF page. Only the
-// picture is made; the view's read-out geometry and tracking stay as they were.
+// Saving the plot of a document as a picture: the same redraw as the
+// window's, drawn through the painter surface onto an image, an SVG or a PDF
+// page. Only the picture is made; no widget is needed or touched.
 namespace PlotExport {
 
 enum class Format { Png, Svg, Pdf };
@@ -20,11 +20,11 @@ std::optional<Format> formatForPath(const QString &path);
 
 // The plot at size points, with scale device pixels per point (1 for the
 // window's own picture, 2 for a sharper one).
-QImage image(HRFView &view, QSize size, double scale = 1.0);
+QImage image(const HrfDocument &document, QSize size, double scale = 1.0);
 
 // Writes the plot to path in the given format, all or nothing: a failed write
 // leaves no partial file and an existing file unchanged. On failure returns
 // false and sets *error to a sentence with the system's reason.
-bool write(HRFView &view, const QString &path, Format format, QSize size, double scale, QString *error);
+bool write(const HrfDocument &document, const QString &path, Format format, QSize size, double scale, QString *error);
 
 } // namespace PlotExport

@@ -1,7 +1,7 @@
 #include "app/ShapePanel.h"
 #include "app/TableText.h"
 
-#include "app/HRFView.h"
+#include "plot/HrfPlot.h"
 #include "plot/PainterSurface.h"
 #include "model/Parameter.h"
 #include "model/ShapeMetrics.h"
@@ -112,7 +112,8 @@ QString differences(const HRF &pinned, const HRF &current) {
 
 } // namespace
 
-ShapePanel::ShapePanel(HRFView &view, QWidget *parent) : QWidget(parent), view_(view) {
+ShapePanel::ShapePanel(std::shared_ptr<HrfDocument> document, QWidget *parent)
+    : QWidget(parent), document_(std::move(document)) {
     auto *layout = new QVBoxLayout(this);
 
     auto *metricsBox = new QGroupBox(tr("Shape of the HRF"), this);
@@ -161,17 +162,20 @@ ShapePanel::ShapePanel(HRFView &view, QWidget *parent) : QWidget(parent), view_(
     buttons->addWidget(clearPins_);
     buttons->addStretch(1);
     pinsLayout->addLayout(buttons);
-    connect(pin, &QPushButton::clicked, &view_, &HRFView::pinCurrent);
-    connect(clearPins_, &QPushButton::clicked, &view_, &HRFView::clearPins);
+    connect(pin, &QPushButton::clicked, this, [this] { document_->pinCurrent(); });
+    connect(clearPins_, &QPushButton::clicked, this, [this] { document_->clearPins(); });
     layout->addWidget(pinsBox);
     layout->addStretch(1);
 
-    connect(&view_, &HRFView::parametersChanged, this, &ShapePanel::refreshMetrics);
-    connect(&view_, &HRFView::parametersChanged, this, &ShapePanel::refreshPins);
-    connect(&view_, &HRFView::pinsChanged, this, &ShapePanel::refreshPins);
+    observer_ = document_->addObserver([this](unsigned changes) {
+        if (changes & HrfDocument::Parameters) refreshMetrics();
+        if (changes & (HrfDocument::Parameters | HrfDocument::Pins)) refreshPins();
+    });
     refreshMetrics();
     refreshPins();
 }
+
+ShapePanel::~ShapePanel() { document_->removeObserver(observer_); }
 
 QLabel *ShapePanel::addMetricRow(QFormLayout &form, const QString &name, const QString &label) {
     auto *value = new QLabel;  // the form's widget takes it
@@ -231,7 +235,7 @@ void ShapePanel::refreshMetrics() {
     // Measuring samples the model once more (the largest sample): not while
     // nobody looks. Showing the panel measures.
     if (!isVisible()) return;
-    const HRF &model = view_.model();
+    const HRF &model = document_->model();
     const ShapeMetrics m = computeShapeMetrics(model);
     showShape(shape_, m,
               EdgeNotes{tr("at time 0: the curve was higher before"),
@@ -255,16 +259,16 @@ void ShapePanel::refreshMetrics() {
 void ShapePanel::refreshPins() {
     for (QWidget *row : pinWidgets_) delete row;
     pinWidgets_.clear();
-    const auto &pins = view_.pins();
+    const auto &pins = document_->pins();
     for (std::size_t i = 0; i < pins.size(); ++i) {
-        const HRFView::Pin &pin = pins[i];
+        const Pin &pin = pins[i];
         auto *row = new QWidget(this);
         auto *rowLayout = new QVBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
         auto *line = new QHBoxLayout;
         rowLayout->addLayout(line);
-        line->addWidget(new PinSwatch(HRFView::pinStyle(i), row));
-        auto *label = new QLabel(pin.model ? differences(*pin.model, view_.model()) : QString::fromStdString(pin.label),
+        line->addWidget(new PinSwatch(HrfPlot::pinStyle(i), row));
+        auto *label = new QLabel(pin.model ? differences(*pin.model, document_->model()) : QString::fromStdString(pin.label),
                                  row);
         label->setObjectName(QStringLiteral("pinLabel"));
         label->setWordWrap(true);
@@ -280,7 +284,7 @@ void ShapePanel::refreshPins() {
         remove->setText(QStringLiteral("×"));
         remove->setToolTip(tr("Remove this pin"));
         remove->setAccessibleName(tr("Remove pin %1").arg(i + 1));
-        connect(remove, &QToolButton::clicked, &view_, [this, i] { view_.removePin(i); });
+        connect(remove, &QToolButton::clicked, this, [this, i] { document_->removePin(i); });
         line->addWidget(remove);
         if (pin.file) {
             // The curve's shape, measured when it was pinned, under its name

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "document/HrfDocument.h"
+
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
-class HRFView;
 class QFormLayout;
 class QLabel;
 class QPushButton;
@@ -21,7 +23,9 @@ class QVBoxLayout;
 class ShapePanel : public QWidget {
     Q_OBJECT
 public:
-    explicit ShapePanel(HRFView &view, QWidget *parent = nullptr);
+    // The panel keeps the document alive while it shows it.
+    explicit ShapePanel(std::shared_ptr<HrfDocument> document, QWidget *parent = nullptr);
+    ~ShapePanel() override;
 
     // The text and the tooltip a metric row shows ("—" and the reason when
     // the metric does not exist), by the row's object name.
@@ -56,7 +60,8 @@ private:
     static ShapeRows addShapeRows(QFormLayout &form, const QString &prefix);
     static QLabel *addMetricRow(QFormLayout &form, const QString &name, const QString &label);
 
-    HRFView &view_;
+    std::shared_ptr<HrfDocument> document_;
+    HrfDocument::ObserverId observer_ = 0;
     ShapeRows shape_;
     QLabel *sampledPeak_, *spm_;
     QVBoxLayout *pinRows_;

@@ -1,5 +1,7 @@
 #include "app/WindowStart.h"
 
+#include "document/HrfDocument.h"
+
 #include "app/CommandLineDriver.h"
 #include "app/HRFView.h"
 #include "app/MainWindow.h"
@@ -16,17 +18,17 @@ std::unique_ptr<MainWindow> makeWindow(const CommandLineRequest &request, const 
 }
 
 int exportPlotWithoutWindow(const CommandLineRequest &request, const HRF &parameters, QTextStream &err) {
-    // The window is built but never shown: its plot, with every curve on, is
-    // what the picture is drawn from.
-    MainWindow window;
-    window.view()->setParameters(parameters);
+    // The window's plot at start, every curve on, drawn from a document of
+    // its own: no window is needed.
+    HrfDocument document;
+    document.setParameters(parameters);
     const std::optional<PlotExport::Format> format = PlotExport::formatForPath(request.exportPlotPath);
     if (!format) {
         reportError(err, QStringLiteral("--export-plot: cannot tell the format of '%1'").arg(request.exportPlotPath));
         return kExitUsage;
     }
     QString error;
-    if (!PlotExport::write(*window.view(), request.exportPlotPath, *format, QSize(request.plotWidth, request.plotHeight),
+    if (!PlotExport::write(document, request.exportPlotPath, *format, QSize(request.plotWidth, request.plotHeight),
                            1.0, &error)) {
         reportError(err, error);
         return kExitWriteFailed;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/HRF.h"
+#include "plot/ScaleMap.h"
 
 #include <span>
 
@@ -40,10 +41,18 @@ struct PlotGeometry {
     static PlotGeometry fit(std::span<const ResponseSample> samples, float kernelLength, float width,
                             float height, Extent extra = {});
 
-    float xForTime(float time) const { return time * scaleX + kLeftOffset; }
-    float yForValue(float value) const { return (value - minY) * scaleY + kBottomOffset; }
+    // Time 0 at the value axis, kLeftOffset.
+    static ScaleMap timeMapFor(float scaleX) { return {0.0f, kLeftOffset, scaleX}; }
+    ScaleMap timeMap() const { return timeMapFor(scaleX); }
+    // The smallest value at the bottom offset.
+    ScaleMap valueMap() const { return {minY, kBottomOffset, scaleY}; }
+    // Ticks are placed from the zero line, which rounds differently from valueMap().
+    ScaleMap valueTickMap() const { return {0.0f, zeroY(), scaleY}; }
+
+    float xForTime(float time) const { return timeMap().transform(time); }
+    float yForValue(float value) const { return valueMap().transform(value); }
     // Height of the zero line above the bottom offset.
     float zeroLift() const { return -minY * scaleY; }
     float zeroY() const { return zeroLift() + kBottomOffset; }
-    float yForValueTick(float value) const { return zeroY() + value * scaleY; }
+    float yForValueTick(float value) const { return valueTickMap().transform(value); }
 };

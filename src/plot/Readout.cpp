@@ -1,7 +1,5 @@
 #include "plot/Readout.h"
 
-#include "plot/PlotGeometry.h"
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -34,13 +32,13 @@ std::string formatted(const char *pattern, float value) {
 
 namespace Readout {
 
-std::optional<std::size_t> nearestSample(std::span<const ResponseSample> samples, float scaleX, float pointerX) {
+std::optional<std::size_t> nearestSample(std::span<const ResponseSample> samples, const ScaleMap &timeMap,
+                                         float pointerX) {
     if (samples.empty()) return std::nullopt;
     float smallest = 0.0f;
     std::size_t chosen = 0;
     for (std::size_t i = 0; i < samples.size(); ++i) {
-        float drawnX = samples[i].time * scaleX;
-        drawnX = drawnX + PlotGeometry::kLeftOffset;
+        const float drawnX = timeMap.transform(samples[i].time);
         const float distance = wholePointDistance(drawnX - pointerX);
         if (i == 0 || smallest > distance) {
             smallest = distance;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/HRF.h"
+#include "plot/ScaleMap.h"
 
 #include <optional>
 #include <span>
@@ -9,10 +10,11 @@
 // The pointer read-out: which sample the pointer is over, and the texts shown for it.
 namespace Readout {
 
-// The sample whose drawn x lies horizontally nearest pointerX, distances cut to
-// whole points; on equal distances the earlier sample wins. Nothing for an
-// empty list.
-std::optional<std::size_t> nearestSample(std::span<const ResponseSample> samples, float scaleX, float pointerX);
+// The sample whose x, as the time map draws it, lies horizontally nearest
+// pointerX, distances cut to whole points; on equal distances the earlier
+// sample wins. Nothing for an empty list.
+std::optional<std::size_t> nearestSample(std::span<const ResponseSample> samples, const ScaleMap &timeMap,
+                                         float pointerX);
 
 std::string timeText(float time);
 std::string responseText(float response);

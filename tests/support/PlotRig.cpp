@@ -43,7 +43,7 @@ void PlotRig::checkAllBoxes() {
 void PlotRig::restart(int width, int height) {
     checkAllBoxes();
     for (const ViewOption &option : kViewOptions) (view.*option.set)(false);
-    view.clearPins();
+    view.document().clearPins();
     // Forgets the sample the read-out showed; the fields are reset below.
     view.mouseExited();
     for (ReadoutField *field : {&timeCoord, &hrfCoord, &responseCoord, &undershootCoord}) {

@@ -20,6 +20,8 @@ public:
         ViewPoint from, to;  // StrokeLine; DrawText uses from
         std::string text;    // MeasureText, DrawText
         LineStyle style = LineStyle::Solid; // SetLineStyle
+        // Every field, exactly (a NaN coordinate equals nothing).
+        friend bool operator==(const Call &, const Call &) = default;
     };
 
     explicit RecordingSurface(double charWidth = 6.0, double lineHeight = 14.0,

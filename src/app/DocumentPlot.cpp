@@ -1,0 +1,50 @@
+#include "app/DocumentPlot.h"
+
+#include "plot/HrfPlot.h"
+
+namespace {
+
+SampleMarks marksOf(SampleStyle style) {
+    switch (style) {
+    case SampleStyle::Lines:
+        return SampleMarks::Lines;
+    case SampleStyle::Dots:
+        return SampleMarks::Dots;
+    case SampleStyle::Hidden:
+        break;
+    }
+    return SampleMarks::None;
+}
+
+} // namespace
+
+namespace DocumentPlot {
+
+PlotScene sceneOf(const HrfDocument &document) {
+    PlotScene scene;
+    scene.samples = document.samples();
+    scene.model = &document.model();
+    scene.kernelLength = document.model().kernelLength();
+    const CurveVisibility &visibility = document.visibility();
+    scene.shown = {visibility.response, visibility.undershoot, visibility.hrf};
+    scene.marks = marksOf(visibility.samples);
+    scene.continuous = document.option(ViewOption::Continuous);
+    // The derivatives cost two more samplings: only while one is shown.
+    scene.showTimeDerivative = document.option(ViewOption::TimeDerivative);
+    scene.showDispersionDerivative = document.option(ViewOption::DispersionDerivative);
+    if (scene.showTimeDerivative || scene.showDispersionDerivative) {
+        scene.timeDerivative = document.timeDerivative();
+        scene.dispersionDerivative = document.dispersionDerivative();
+    }
+    for (const Pin &pin : document.pins())
+        scene.pins.push_back({pin.model ? &*pin.model : nullptr, pin.times, pin.values});
+    if (document.option(ViewOption::MarkSample) && document.readout()) scene.markedSample = document.readout()->index;
+    return scene;
+}
+
+PlotGeometry draw(Surface &surface, const HrfDocument &document, const ViewRect &bounds, double pixelsPerPoint) {
+    const PlotScene scene = sceneOf(document);
+    return HrfPlot::draw(surface, scene, bounds, pixelsPerPoint);
+}
+
+} // namespace DocumentPlot

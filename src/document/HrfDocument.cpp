@@ -1,0 +1,133 @@
+#include "document/HrfDocument.h"
+
+#include "model/HrfDerivatives.h"
+
+#include <algorithm>
+#include <bit>
+
+HrfDocument::ObserverId HrfDocument::addObserver(Observer observer) {
+    const ObserverId id = nextObserver_++;
+    observers_.push_back({id, std::move(observer)});
+    return id;
+}
+
+void HrfDocument::removeObserver(ObserverId id) {
+    std::erase_if(observers_, [id](const Registered &r) { return r.id == id; });
+}
+
+void HrfDocument::notify(unsigned changes) {
+    // A copy, so that an observer may add or remove observers while called;
+    // one removed meanwhile is not called.
+    const std::vector<Registered> current = observers_;
+    for (const Registered &registered : current) {
+        const bool stillThere = std::any_of(observers_.begin(), observers_.end(),
+                                            [&](const Registered &r) { return r.id == registered.id; });
+        if (stillThere) registered.observer(changes);
+    }
+}
+
+void HrfDocument::setParameter(Parameter parameter, float value) {
+    model_.set(parameter, value);
+    notify(Parameters);
+}
+
+void HrfDocument::setParameters(const HRF &values) {
+    for (const ParameterInfo &row : kParameters) model_.set(row.id, values.get(row.id));
+    notify(Parameters);
+}
+
+void HrfDocument::resetParameters() {
+    // The same values a new model starts with, written into the same model.
+    for (const ParameterInfo &row : kParameters) model_.set(row.id, row.defaultValue);
+    notify(Parameters);
+}
+
+void HrfDocument::setVisibility(const CurveVisibility &visibility) {
+    visibility_ = visibility;
+    notify(Visibility);
+}
+
+void HrfDocument::setOption(ViewOption option, bool on) {
+    options_[index(option)] = on;
+    notify(Options);
+}
+
+bool HrfDocument::pinCurrent() {
+    const std::vector<ResponseSample> &current = samples();
+    Pin pin;
+    pin.model = model_;
+    pin.times.reserve(current.size());
+    pin.values.reserve(current.size());
+    for (const ResponseSample &sample : current) {
+        pin.times.push_back(sample.time);
+        pin.values.push_back(sample.hrf);
+    }
+    return addPin(std::move(pin));
+}
+
+bool HrfDocument::addPin(Pin pin) {
+    if (pins_.size() >= kMaxPins) return false;
+    pins_.push_back(std::move(pin));
+    notify(Pins);
+    return true;
+}
+
+void HrfDocument::removePin(std::size_t index) {
+    if (index >= pins_.size()) return;
+    pins_.erase(pins_.begin() + static_cast<std::ptrdiff_t>(index));
+    notify(Pins);
+}
+
+void HrfDocument::clearPins() {
+    if (pins_.empty()) return;
+    pins_.clear();
+    notify(Pins);
+}
+
+void HrfDocument::showReadout(std::size_t index, ReadoutSource source) {
+    if (index >= samples().size()) return;
+    readout_ = ReadoutSample{index, source};
+    notify(Readout);
+}
+
+void HrfDocument::hideReadout() {
+    readout_.reset();
+    notify(Readout);
+}
+
+HrfDocument::ParameterBits HrfDocument::parameterBits() const {
+    ParameterBits bits{};
+    for (const ParameterInfo &row : kParameters)
+        bits[parameterIndex(row.id)] = std::bit_cast<std::uint32_t>(model_.get(row.id));
+    return bits;
+}
+
+const std::vector<ResponseSample> &HrfDocument::samples() const {
+    const ParameterBits bits = parameterBits();
+    // The same parameters give an equal list, so an unchanged model is not sampled again.
+    if (sampledBits_ != bits) {
+        samples_ = model_.calculateHRF();
+        sampledBits_ = bits;
+    }
+    return samples_;
+}
+
+void HrfDocument::refreshDerivatives() const {
+    const ParameterBits bits = parameterBits();
+    // Two more samplings each: only when asked for.
+    if (derivedBits_ == bits) return;
+    SampledDerivatives derivatives = sampledDerivatives(model_);
+    timeDerivative_ = std::move(derivatives.time);
+    dispersionDerivative_ = std::move(derivatives.dispersion);
+    derivedBits_ = bits;
+}
+
+const std::vector<float> &HrfDocument::timeDerivative() const {
+    refreshDerivatives();
+    return timeDerivative_;
+}
+
+const std::vector<float> &HrfDocument::dispersionDerivative() const {
+    refreshDerivatives();
+    return dispersionDerivative_;
+}
