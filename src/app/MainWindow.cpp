@@ -19,9 +19,11 @@
 #include "fit/CurveFit.h"
 #include "app/FitDialog.h"
 #include "model/SampledCurveMetrics.h"
+#include "app/PackagePanel.h"
 #include "app/ShapePanel.h"
 #include "fit/ShapeProblem.h"
-#include "model/SpmVector.h"
+#include "conventions/PackageText.h"
+#include "conventions/Presets.h"
 
 #include <QApplication>
 
@@ -39,6 +41,8 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -107,6 +111,27 @@ MainWindow::MainWindow(QWidget *parent)
     connect(shapePanel, &ShapePanel::fitRequested, this, &MainWindow::fitPin);
     shapeDock->setWidget(shapePanel);
     addDockWidget(Qt::RightDockWidgetArea, shapeDock);
+
+    // The same HRF in each package's terms; written only while shown.
+    packageDock = new QDockWidget(tr("Packages"), this);
+    packageDock->setObjectName(QStringLiteral("packageDock"));
+    // Six texts are taller than most windows: the panel scrolls.
+    auto *packageScroll = new QScrollArea(packageDock);
+    packageScroll->setWidgetResizable(true);
+    auto *packagePanel = new PackagePanel(packageScroll);
+    packageScroll->setWidget(packagePanel);
+    packageScroll->setMinimumWidth(packagePanel->minimumSizeHint().width() +
+                                   packageScroll->verticalScrollBar()->sizeHint().width());
+    packageDock->setWidget(packageScroll);
+    addDockWidget(Qt::RightDockWidgetArea, packageDock);
+    packageDock->hide();
+    const auto writePackages = [this, packagePanel] {
+        if (packageDock->isVisible()) packagePanel->showParameters(document_->model());
+    };
+    connect(ui->hrfView, &HRFView::parametersChanged, packagePanel, writePackages);
+    connect(packageDock, &QDockWidget::visibilityChanged, packagePanel, writePackages);
+    connect(packagePanel, &PackagePanel::copied, this,
+            [this](const QString &message) { statusBar()->showMessage(message, kMessageTimeout); });
     // Hidden at start, so the window opens as it always has.
     shapeDock->hide();
     // Shown beside the plot, the panel takes room: the window grows by the
@@ -316,7 +341,7 @@ void MainWindow::createMenus() {
     copy->setShortcut(QKeySequence::Copy);
     copyParametersAction = editMenu->addAction(tr("Copy &Parameters"), this, &MainWindow::copyParameters);
     copyParametersAction->setObjectName(QStringLiteral("copyParametersAction"));
-    QAction *const paste = editMenu->addAction(tr("Paste &SPM Parameters"), this, &MainWindow::pasteSpmParameters);
+    QAction *const paste = editMenu->addAction(tr("P&aste Parameters"), this, &MainWindow::pasteSpmParameters);
     paste->setObjectName(QStringLiteral("pasteParametersAction"));
     paste->setShortcut(QKeySequence(tr("Ctrl+Shift+V")));
 
@@ -350,6 +375,25 @@ void MainWindow::createMenus() {
     panel->setObjectName(QStringLiteral("shapePanelAction"));
     panel->setShortcut(QKeySequence(tr("Ctrl+M")));
     viewMenu->addAction(panel);
+    QAction *const packages = packageDock->toggleViewAction();
+    packages->setText(tr("P&ackage Panel"));
+    packages->setObjectName(QStringLiteral("packagePanelAction"));
+    packages->setShortcut(QKeySequence(tr("Ctrl+Shift+M")));
+    viewMenu->addAction(packages);
+
+    // Presets: published curves, each one undoable step that keeps the TR.
+    // No letter of its own, like Help below.
+    QMenu *const presetsMenu = menuBar()->addMenu(tr("Presets"));
+    presetsMenu->setObjectName(QStringLiteral("presetsMenu"));
+    presetsMenu->setToolTipsVisible(true);
+    for (const PresetInfo &row : kPresets) {
+        const QString name = tableText(row.name);
+        QAction *const preset = presetsMenu->addAction(name, this, [this, row, name] {
+            applyParameters(presetModel(row.id, document_->model()), tr("Preset %1").arg(name));
+        });
+        preset->setObjectName(QStringLiteral("preset-") + tableText(row.key));
+        preset->setToolTip(tableText(row.source));
+    }
 
     // Help
     // Help has no letter of its own: H, E, L and P all belong to controls
@@ -611,21 +655,15 @@ void MainWindow::copyPlot() {
 }
 
 void MainWindow::pasteSpmParameters() {
-    const QString text = QGuiApplication::clipboard()->text();
-    const SpmParseResult parsed = parseSpmVector(text.toStdString());
-    QString problem = QString::fromStdString(parsed.error);
-    HRF values = document_->model();
-    if (parsed.vector) {
-        if (const auto refused = applySpm(*parsed.vector, values)) problem = QString::fromStdString(*refused);
-    }
-    if (!parsed.vector || !problem.isEmpty()) {
-        QMessageBox::warning(this, tr("Paste SPM Parameters"),
-                             tr("The clipboard does not hold an SPM parameter vector such as "
-                                "[6 16 1 1 6 0 32].\n\n%1")
-                                 .arg(problem));
+    const PackageReading read =
+        readPackageText(QGuiApplication::clipboard()->text().toStdString(), document_->model());
+    if (!read.model) {
+        QMessageBox::warning(this, tr("Paste Parameters"),
+                             tr("The clipboard does not hold parameters hrfplot can read.\n\n%1")
+                                 .arg(QString::fromStdString(read.error)));
         return;
     }
-    applyParameters(values, tr("Paste SPM Parameters"));
+    applyParameters(*read.model, tr("Paste Parameters"));
 }
 
 void MainWindow::pinCurrent() {

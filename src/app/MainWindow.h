@@ -66,6 +66,7 @@ public:
     // write that fails is refused with a message, as the other writers are.
     bool exportPlotTo(const QString &path, PlotExport::Format format, double scale = 1.0);
     void copyPlot();
+    // Edit ▸ Paste Parameters: any package's text that readPackageText reads.
     void pasteSpmParameters();
     void pinCurrent();
 
@@ -128,6 +129,7 @@ private:
     QAction *restoreAtStartAction = nullptr;
     QMenu *recentMenu = nullptr;
     QDockWidget *shapeDock = nullptr;
+    QDockWidget *packageDock = nullptr;
     // How much the window grew to make room for the docked shape panel.
     int widthForPanel = 0;
     QString currentFile;
