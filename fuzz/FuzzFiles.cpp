@@ -14,12 +14,12 @@
 // curve reader reads files, so the bytes are also written to one, named by
 // the first byte as a .csv, .tsv, .1D or .txt file.
 #include "conventions/PackageText.h"
-#include "app/CommandLine.h"
+#include "cli/CommandLine.h"
 #include "io/CurveFile.h"
 #include "support/FloatBits.h"
 #include "FuzzInput.h"
 #include "model/HRF.h"
-#include "io/NumberText.h"
+#include "model/NumberText.h"
 #include "model/Parameter.h"
 #include "io/ParameterFile.h"
 #include "Require.h"
@@ -89,20 +89,27 @@ void checkSamples(std::string_view text, SampleFormat format) {
     }
 }
 
-void checkNumber(std::string_view text) {
-    const NumberParse parsed = parseNumber(text);
-    if (!parsed.ok()) return;
-    const NumberParse again = parseNumber(formatNumber(parsed.value));
+template <typename Number>
+void checkNumberIn(std::string_view text, NumberRead<Number> (*read)(std::string_view)) {
+    const NumberRead<Number> parsed = read(text);
+    if (!parsed.ok()) {
+        require(!refusalReason(parsed.status).empty(), "a refused number says why");
+        return;
+    }
+    const NumberRead<Number> again = read(formatNumber(parsed.value));
     require(again.ok() && sameOrBothNaN(again.value, parsed.value), "numbers survive a round trip");
 }
 
-// ---- Command line ---------------------------------------------------------
-
-bool isPlotSuffix(const QString &path) {
-    const QString suffix = path.section(QLatin1Char('.'), -1).toLower();
-    return path.contains(QLatin1Char('.')) &&
-           (suffix == QLatin1String("png") || suffix == QLatin1String("svg") || suffix == QLatin1String("pdf"));
+// Both precisions read the same grammar: one refuses what the other refuses
+// as no number.
+void checkNumber(std::string_view text) {
+    checkNumberIn(text, readFloat);
+    checkNumberIn(text, readDouble);
+    require((readFloat(text).status == NumberStatus::NotANumber) == (readDouble(text).status == NumberStatus::NotANumber),
+            "one grammar in both precisions");
 }
+
+// ---- Command line ---------------------------------------------------------
 
 // The same request written out again in one canonical form: every option as
 // --name=value, numbers as formatNumber writes them, the file after "--".
@@ -117,7 +124,11 @@ QStringList canonicalArguments(const CommandLineRequest &request) {
         {"export", &request.exportPath},
         {"format", &request.formatName},
         {"export-plot", &request.exportPlotPath},
+        {"plot-format", &request.plotFormatName},
         {"size", &request.sizeText},
+        {"fit", &request.fitPath},
+        {"fit-dt", &request.fitIntervalText},
+        {"fit-column", &request.fitColumn},
     };
     for (const auto &[name, text] : texts)
         if (!text->isEmpty()) arguments << QStringLiteral("--%1=%2").arg(QLatin1String(name), *text);
@@ -133,8 +144,9 @@ bool sameRequest(const CommandLineRequest &a, const CommandLineRequest &b) {
     }
     return a.action == b.action && a.error == b.error && a.parameterFile == b.parameterFile &&
            a.exportPath == b.exportPath && a.formatName == b.formatName && a.exportFormat == b.exportFormat &&
-           a.exportPlotPath == b.exportPlotPath && a.sizeText == b.sizeText && a.plotWidth == b.plotWidth &&
-           a.plotHeight == b.plotHeight && a.metrics == b.metrics;
+           a.exportPlotPath == b.exportPlotPath && a.plotFormat == b.plotFormat && a.sizeText == b.sizeText &&
+           a.plotWidth == b.plotWidth && a.plotHeight == b.plotHeight && a.metrics == b.metrics &&
+           a.fitPath == b.fitPath && a.fitInterval == b.fitInterval && a.fitColumn == b.fitColumn;
 }
 
 void checkCommandLine(std::string_view text) {
@@ -161,12 +173,19 @@ void checkCommandLine(std::string_view text) {
 
     const bool headless = !request.exportPath.isEmpty() || !request.exportPlotPath.isEmpty() || request.metrics;
     require((request.action == Action::Export) == headless, "an export, a plot or the metrics work without a window");
+    require((request.action == Action::Fit) == !request.fitPath.isEmpty(), "a fit works alone");
     require(request.exportPath.isEmpty() == !request.exportFormat.has_value(), "an export has a format");
     if (!request.formatName.isEmpty())
         require(!request.exportPath.isEmpty() && request.exportFormat == sampleFormatForName(request.formatName),
                 "--format names the export's format");
     require(request.sizeText.isEmpty() || !request.exportPlotPath.isEmpty(), "--size goes with --export-plot");
-    require(request.exportPlotPath.isEmpty() || isPlotSuffix(request.exportPlotPath), "a plot is png, svg or pdf");
+    require(request.exportPlotPath.isEmpty() != request.plotFormat.has_value(), "a plot is png, svg or pdf");
+    const bool toStandardOutput = CommandLineRequest::isStandardOutput(request.exportPath) ||
+                                  CommandLineRequest::isStandardOutput(request.exportPlotPath);
+    require(!toStandardOutput || int(CommandLineRequest::isStandardOutput(request.exportPath)) +
+                                         int(CommandLineRequest::isStandardOutput(request.exportPlotPath)) +
+                                         int(request.metrics) == 1,
+            "one output at most on the standard output");
     constexpr int most = CommandLineRequest::kMaxPlotSide;
     require(request.plotWidth >= 1 && request.plotWidth <= most && request.plotHeight >= 1 &&
                 request.plotHeight <= most,

@@ -3,7 +3,7 @@
 // read back and compared with the model.
 
 #include "support/FileFixtures.h"
-#include "io/NumberText.h"
+#include "model/NumberText.h"
 #include "io/ParameterFile.h"
 #include "SampleChecks.h"
 
@@ -38,14 +38,17 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 struct ProcessResult {
     int exitCode = -1;
     QString out;
+    QByteArray outBytes;
     QString err;
 };
 
 // Runs hrfplot with the arguments, without DISPLAY, WAYLAND_DISPLAY or
 // QT_QPA_PLATFORM. With runAsNobody and root privileges, runs it as the
-// unprivileged user "nobody", for whom permission checks apply.
-ProcessResult runHrfplot(const QStringList &arguments, bool runAsNobody = false) {
+// unprivileged user "nobody", for whom permission checks apply. With an
+// outputFile, its standard output goes there.
+ProcessResult runHrfplot(const QStringList &arguments, bool runAsNobody = false, const QString &outputFile = {}) {
     QProcess process;
+    if (!outputFile.isEmpty()) process.setStandardOutputFile(outputFile);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
     process.setProcessEnvironment(environment);
@@ -60,7 +63,8 @@ ProcessResult runHrfplot(const QStringList &arguments, bool runAsNobody = false)
         return run;
     }
     run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.outBytes = process.readAllStandardOutput();
+    run.out = QString::fromUtf8(run.outBytes);
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
 }
@@ -194,7 +198,19 @@ TEST_F(CommandLineProcess, RefusalsWriteNothing) {
          "hrfplot: --size: '9000x10' is not a size such as 800x500 (each side 1 to 8192)"},
         {{"--size=800x500"}, 2, "hrfplot: --size is for --export-plot; give --export-plot=PATH"},
         {{"--export-plot=%D/p.gif"}, 2,
-         "hrfplot: --export-plot: cannot tell the format of '%D/p.gif' from its extension; use .png, .svg or .pdf"},
+         "hrfplot: --export-plot: cannot tell the format of '%D/p.gif' from its extension; use .png, .svg or .pdf, or "
+         "give --plot-format"},
+        // Nothing to write: the status bar's reason, and no file with a header alone.
+        {{"--tr=0", "--export=%D/x.csv"}, 2, "hrfplot: --export: no samples to write: the repetition time is 0"},
+        {{"--tr=-2", "--export=%D/x.csv", "--export-plot=%D/p.png"}, 2,
+         "hrfplot: --export: no samples to write: the kernel length and the repetition time have opposite signs"},
+        {{"--tr=3.4e38", "--export=%D/x.1D"}, 2,
+         "hrfplot: --export: no samples to write: the kernel is shorter than one repetition time"},
+        {{"--kernel-length=1e9", "--tr=0.001", "--export=%D/x.tsv"}, 2,
+         "hrfplot: --export: no samples to write: the kernel would need 2^31 samples or more"},
+        {{"--kernel-length=0", "--export=%D/x.txt"}, 2, "hrfplot: --export: no samples to write: the kernel length is 0"},
+        {{"--export=%D/a.csv", "--export=%D/b.csv"}, 2,
+         "hrfplot: --export is given more than once; give each option once"},
         {{"--export-plot=%D/missing/p.png"}, 1,
          "hrfplot: Could not save the plot: cannot write %D/missing/p.png: No such file or directory"},
         {{"--metrics", "--tr=x"}, 2, "hrfplot: --tr: 'x' is not a number"},
@@ -382,6 +398,54 @@ TEST_F(CommandLineProcess, FitOfACurveThatIsNoHrfFailsWithItsJson) {
     EXPECT_EQ(error.error, QJsonParseError::NoError) << run.out.toStdString();
     EXPECT_TRUE(json.contains("response-delay")) << run.out.toStdString();
     EXPECT_GT(json["rmse"].toDouble(), 0.1) << "the residual that made it fail";
+}
+
+// "-" writes to the standard output: the same bytes a file would hold.
+TEST_F(CommandLineProcess, ADashWritesToTheStandardOutput) {
+    const ProcessResult samples = runHrfplot({"--export=-", "--format=csv", "--tr=0.5"});
+    ASSERT_EQ(samples.exitCode, 0) << samples.err.toStdString();
+    EXPECT_EQ(samples.err, QString());
+    const ProcessResult file = runHrfplot({"--export=" + folder.filePath("s.csv"), "--tr=0.5"});
+    ASSERT_EQ(file.exitCode, 0);
+    EXPECT_EQ(samples.outBytes, contentOf(folder.filePath("s.csv")));
+    EXPECT_FALSE(QFile::exists("-"));
+
+    const ProcessResult plot = runHrfplot({"--export-plot=-", "--plot-format=png", "--size=320x200"});
+    ASSERT_EQ(plot.exitCode, 0) << plot.err.toStdString();
+    EXPECT_TRUE(plot.outBytes.startsWith("\x89PNG")) << plot.outBytes.left(16).toStdString();
+    const ProcessResult svg = runHrfplot({"--export-plot=-", "--plot-format=svg"});
+    ASSERT_EQ(svg.exitCode, 0) << svg.err.toStdString();
+    EXPECT_TRUE(svg.outBytes.contains("<svg"));
+}
+
+// A plot with nothing on it is written, as the window would show it, with
+// the status bar's word on the error stream.
+TEST_F(CommandLineProcess, AnEmptyPlotIsWrittenWithAWarning) {
+    const ProcessResult run = runHrfplot({"--tr=0", "--export-plot=" + folder.filePath("p.png")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "hrfplot: --export-plot: the plot is empty: the repetition time is 0\n");
+    EXPECT_TRUE(contentOf(folder.filePath("p.png")).startsWith("\x89PNG"));
+}
+
+// Output that cannot reach the standard output is an error with the
+// system's reason, not a success with nothing printed.
+TEST_F(CommandLineProcess, AStandardOutputThatCannotBeWrittenFails) {
+    if (!isCharacterDevice("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    writeModelCurve(folder.filePath("model.csv"), 0.5f, true);
+    const QStringList cases[] = {
+        {"--metrics"},
+        {"--fit=" + folder.filePath("model.csv")},
+        {"--help"},
+        {"--version"},
+        {"--export=-", "--format=1d"},
+        {"--export-plot=-", "--plot-format=svg"},
+    };
+    for (const QStringList &arguments : cases) {
+        const ProcessResult run = runHrfplot(arguments, false, "/dev/full");
+        EXPECT_EQ(run.exitCode, 1) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.err.endsWith("cannot write to the standard output: No space left on device\n"))
+            << arguments.join(' ').toStdString() << ": " << run.err.toStdString();
+    }
 }
 
 int main(int argc, char **argv) {

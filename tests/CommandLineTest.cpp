@@ -1,6 +1,6 @@
 #include "model/Parameter.h"
-#include "app/CommandLine.h"
-#include "app/CommandLineDriver.h"
+#include "cli/CommandLine.h"
+#include "cli/CommandLineDriver.h"
 #include "io/ParameterFile.h"
 
 #include <QTemporaryDir>
@@ -47,7 +47,9 @@ TEST(CommandLine, ParameterOptionsTakeNumbersInEveryForm) {
         {{"--ratio=INF"}, Parameter::Ratio, inf},
         {{"--ratio=-infinity"}, Parameter::Ratio, -inf},
         {{"--response-delay=1e-45"}, Parameter::ResponseDelay, std::numeric_limits<float>::denorm_min()},
-        {{"--tr=1", "--tr=3"}, Parameter::Tr, 3.0f},
+        // Read as in the window's fields: the minus sign in the exponent, white space around.
+        {{"--onset=1e\u22123"}, Parameter::Onset, 1e-3f},
+        {{"--tr= 2 "}, Parameter::Tr, 2.0f},
     };
     for (const auto &c : cases) {
         const CommandLineRequest request = parse(c.arguments);
@@ -86,6 +88,7 @@ TEST(CommandLine, ExportFormatFromTheExtensionOrByName) {
         {{"--export=basis.txt"}, SampleFormat::Fsl},
         {{"--export=basis.txt", "--format=TSV"}, SampleFormat::Tsv},
         {{"--format", "1d", "--export=/dev/stdout"}, SampleFormat::Afni},
+        {{"--export=-", "--format=csv"}, SampleFormat::Csv},
     };
     for (const auto &c : cases) {
         const CommandLineRequest request = parse(c.arguments);
@@ -94,10 +97,53 @@ TEST(CommandLine, ExportFormatFromTheExtensionOrByName) {
     }
 }
 
+// "-" is the standard output, for one output only, in a format named outright.
+TEST(CommandLine, StandardOutputTakesOneOutputInANamedFormat) {
+    const CommandLineRequest samples = parse({"--export=-", "--format=tsv"});
+    ASSERT_EQ(samples.action, Action::Export) << samples.error.toStdString();
+    EXPECT_TRUE(CommandLineRequest::isStandardOutput(samples.exportPath));
+    const struct {
+        QStringList arguments;
+        CommandLineRequest::PlotFormat format;
+    } plots[] = {
+        {{"--export-plot=-", "--plot-format=SVG"}, CommandLineRequest::PlotFormat::Svg},
+        {{"--export-plot=p.png"}, CommandLineRequest::PlotFormat::Png},
+        {{"--export-plot=p.png", "--plot-format=pdf"}, CommandLineRequest::PlotFormat::Pdf},
+    };
+    for (const auto &c : plots) {
+        const CommandLineRequest request = parse(c.arguments);
+        ASSERT_EQ(request.action, Action::Export) << request.error.toStdString();
+        EXPECT_EQ(request.plotFormat, c.format) << c.arguments.join(' ').toStdString();
+    }
+    const struct {
+        QStringList arguments;
+        const char *error;
+    } refused[] = {
+        {{"--export=-"},
+         "--export: cannot tell the format of '-' from its extension (.csv, .tsv, .1D or .txt); give --format with "
+         "csv, tsv, 1d or fsl"},
+        {{"--export-plot=-"},
+         "--export-plot: cannot tell the format of '-' from its extension; use .png, .svg or .pdf, or give "
+         "--plot-format"},
+        {{"--plot-format=png"}, "--plot-format is for --export-plot; give --export-plot=PATH"},
+        {{"--export-plot=p.png", "--plot-format=gif"}, "--plot-format: unknown format 'gif'; use png, svg or pdf"},
+        {{"--export=-", "--format=csv", "--metrics"},
+         "only one of --export=-, --export-plot=- and --metrics can write to the standard output"},
+        {{"--export=-", "--format=csv", "--export-plot=-", "--plot-format=png"},
+         "only one of --export=-, --export-plot=- and --metrics can write to the standard output"},
+    };
+    for (const auto &c : refused) {
+        const CommandLineRequest request = parse(c.arguments);
+        EXPECT_EQ(request.action, Action::Refuse) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(request.error.toStdString(), c.error) << c.arguments.join(' ').toStdString();
+    }
+}
+
 TEST(CommandLine, HelpAndVersionWinOverEverythingButAnUnknownOption) {
     EXPECT_EQ(parse({"--help", "--tr=abc"}).action, Action::ShowHelp);
     EXPECT_EQ(parse({"-h"}).action, Action::ShowHelp);
     EXPECT_EQ(parse({"--version", "--export=x.dat"}).action, Action::ShowVersion);
+    EXPECT_EQ(parse({"--help", "--tr=1", "--tr=2"}).action, Action::ShowHelp);
     EXPECT_EQ(parse({"--bogus", "--help"}).action, Action::Refuse);
     EXPECT_EQ(CommandLine::versionText(), QStringLiteral("hrfplot " HRFPLOT_VERSION));
 }
@@ -112,8 +158,14 @@ TEST(CommandLine, RefusesNamingTheOptionOrFile) {
         {{"--tr="}, "--tr: the value is empty"},
         {{"--tr", ""}, "--tr: the value is empty"},
         {{"--tr=abc"}, "--tr: 'abc' is not a number"},
-        {{"--tr=abc", "--tr=2"}, "--tr: 'abc' is not a number"},
-        {{"--tr= 2"}, "--tr: ' 2' is not a number"},
+        // An option given twice is a mistake, whatever its values.
+        {{"--tr=abc", "--tr=2"}, "--tr is given more than once; give each option once"},
+        {{"--tr=1", "-tr", "1"}, "--tr is given more than once; give each option once"},
+        {{"--export=a.csv", "--export=b.csv"}, "--export is given more than once; give each option once"},
+        {{"--metrics", "--metrics"}, "--metrics is given more than once; give each option once"},
+        {{"--tr= 2x"}, "--tr: ' 2x' is not a number"},
+        {{"--onset=1e\u22123x"}, "--onset: '1e\u22123x' is not a number"},
+        {{"--onset=-1e-50"}, "--onset: '-1e-50' is beyond single precision's range"},
         {{"--onset=1,5"}, "--onset: '1,5' is not a number"},
         {{"--ratio=0x10"}, "--ratio: '0x10' is not a number"},
         {{"--kernel-length=1e39"}, "--kernel-length: '1e39' is beyond single precision's range"},
@@ -175,6 +227,7 @@ TEST(CommandLine, FitTakesACurveFileAloneWithItsOwnOptions) {
         {{"--fit", "hrf.1D", "--fit-dt", "0.5"}, "hrf.1D", 0.5, ""},
         {{"--fit-dt=0.1", "--fit=hrf.1D", "--tr=0.8"}, "hrf.1D", 0.1, ""},
         {{"--fit=hrf.1D", "--fit-dt=2.5e-3"}, "hrf.1D", 2.5e-3, ""},
+        {{"--fit=hrf.1D", "--fit-dt=1e\u22121"}, "hrf.1D", 0.1, ""},
         {{"saved.hrf.json", "--fit=two.tsv", "--fit-column=b"}, "two.tsv", std::nullopt, "b"},
     };
     for (const auto &c : accepted) {
@@ -199,7 +252,7 @@ TEST(CommandLine, FitTakesACurveFileAloneWithItsOwnOptions) {
         {{"--fit=c.1D", "--fit-dt=inf"}, "--fit-dt: 'inf' is not a number of seconds above 0"},
         {{"--fit=c.1D", "--fit-dt=1e400"}, "--fit-dt: '1e400' is not a number of seconds above 0"},
         {{"--fit=c.1D", "--fit-dt=0.5s"}, "--fit-dt: '0.5s' is not a number of seconds above 0"},
-        {{"--fit=c.1D", "--fit-dt= 0.5"}, "--fit-dt: ' 0.5' is not a number of seconds above 0"},
+        {{"--fit=c.1D", "--fit-dt= 0.5 s"}, "--fit-dt: ' 0.5 s' is not a number of seconds above 0"},
         {{"--fit=c.1D", "--fit-dt=0x10"}, "--fit-dt: '0x10' is not a number of seconds above 0"},
         {{"--fit-dt=1"}, "--fit-dt is for --fit; give --fit=PATH"},
         {{"--fit-column=hrf", "--metrics"}, "--fit-column is for --fit; give --fit=PATH"},

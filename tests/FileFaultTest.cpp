@@ -323,7 +323,7 @@ TEST_F(FileFaultTest, OpenRefusesEveryBadFileAndChangesNothing) {
     const QByteArray valid = ParameterFile::toJson(HRF());
     const auto withValue = [&](Parameter parameter, const char *text) {
         const std::string key = "\"" + std::string(parameterInfo(parameter).key) + "\": ";
-        const QByteArray member = QByteArray::fromStdString(key + shortestText(parameterInfo(parameter).defaultValue));
+        const QByteArray member = QByteArray::fromStdString(key + formatNumber(parameterInfo(parameter).defaultValue));
         EXPECT_TRUE(valid.contains(member)) << member.toStdString();
         return QByteArray(valid).replace(member, QByteArray::fromStdString(key) + text);
     };
@@ -352,7 +352,7 @@ TEST_F(FileFaultTest, OpenRefusesEveryBadFileAndChangesNothing) {
         const char *reason;
         Runs runs = Runs::AsThisUser;
     } cases[] = {
-        {"empty", file("empty.hrf.json", QByteArray()), "not JSON"},
+        {"empty", file("empty.hrf.json", QByteArray()), "the file is empty"},
         {"random bytes with NULs", file("binary.hrf.json", binary), "not JSON"},
         {"a gigabyte", huge, "larger than 1 MB; not read"},
         {"100,000 nested arrays", file("nested.hrf.json", QByteArray(100000, '[')), "not JSON"},

@@ -267,7 +267,7 @@ TEST_F(OverlayTest, TheMenuAsksForTheColumnAndTheIntervalOnlyWhenNeeded) {
     // offered.
     struct Offer {
         QStringList items;
-        double value = 0.0;
+        QString value;
         bool asked = false;
     };
     auto answerNext = [](std::function<void(QInputDialog &)> answer) {
@@ -277,7 +277,7 @@ TEST_F(OverlayTest, TheMenuAsksForTheColumnAndTheIntervalOnlyWhenNeeded) {
             if (!dialog) return;
             offer->asked = true;
             offer->items = dialog->comboBoxItems();
-            offer->value = dialog->doubleValue();
+            offer->value = dialog->textValue();
             answer(*dialog);
         });
         return offer;
@@ -310,9 +310,18 @@ TEST_F(OverlayTest, TheMenuAsksForTheColumnAndTheIntervalOnlyWhenNeeded) {
     offer = answerNext(accept);
     options = ask(values);
     EXPECT_TRUE(offer->asked);
-    EXPECT_DOUBLE_EQ(offer->value, 0.72);
+    EXPECT_EQ(offer->value, QStringLiteral("0.72"));
     ASSERT_TRUE(options && options->interval);
-    EXPECT_DOUBLE_EQ(*options->interval, 0.72);
+    EXPECT_EQ(*options->interval, 0.72) << "read as the decimal typed, in double precision";
+
+    // Typed as anywhere else, the minus sign U+2212 included.
+    offer = answerNext([](QInputDialog &dialog) {
+        dialog.setTextValue(QStringLiteral("2.5e\u22121"));
+        dialog.accept();
+    });
+    options = ask(values);
+    ASSERT_TRUE(options && options->interval);
+    EXPECT_EQ(*options->interval, 0.25);
 
     for (const QString &path : {table, values}) {
         offer = answerNext(reject);

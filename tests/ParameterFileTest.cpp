@@ -1,4 +1,4 @@
-#include "io/NumberText.h"
+#include "model/NumberText.h"
 #include "model/Parameter.h"
 #include "io/ParameterFile.h"
 #include "SampleChecks.h"
@@ -115,7 +115,10 @@ TEST(ParameterFile, RefusesBadFilesNamingTheProblemAndKey) {
         QByteArray text;
         const char *message;
     } cases[] = {
-        {"", "not JSON: illegal value at offset 0"},
+        {"", "the file is empty"},
+        {" \r\n\t", "the file is empty"},
+        {"\xEF\xBB\xBF\n", "the file is empty"},
+        {"x", "not JSON: illegal value at offset 1"},
         {"{\"format\": \"hrfplot-parameters\",}", "not JSON: object is missing after a comma at offset 33"},
         {"[1, 2]", "not a JSON object"},
         {"{\"version\": 1}", "not an hrfplot parameter file: it has no \"format\" key"},

@@ -1,4 +1,4 @@
-#include "io/NumberText.h"
+#include "model/NumberText.h"
 #include "SampleChecks.h"
 
 #include <QBuffer>

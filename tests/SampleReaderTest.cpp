@@ -10,7 +10,8 @@
 #include <vector>
 
 TEST(SampleReader, ReadsColumnsByNameAndHeaderlessRows) {
-    const Outcome<SampleTable> csv = parseSamples("b,a\r\n1,-0\r\n\r\n2.5,nan\r\n", SampleFormat::Csv);
+    // Numbers as read everywhere: white space around them is no part of them.
+    const Outcome<SampleTable> csv = parseSamples("b,a\r\n1, -0\r\n\r\n2.5 ,nan\r\n", SampleFormat::Csv);
     ASSERT_TRUE(csv.ok()) << csv.error().toStdString();
     EXPECT_EQ(*csv.value().column("b"), (std::vector<float>{1.0f, 2.5f}));
     ASSERT_NE(csv.value().column("a"), nullptr);
@@ -45,7 +46,7 @@ TEST(SampleReader, RefusesBadContentNamingTheLine) {
         {SampleFormat::Csv, "a,b\n1,2\n3\n", "line 3: 1 values, but the header names 2"},
         {SampleFormat::Tsv, "a\tb\n1,2\n", "line 2: 1 values, but the header names 2"},
         {SampleFormat::Csv, "a,b\n1,x\n", "line 2: \"x\" is not a number"},
-        {SampleFormat::Csv, "a,b\n1, 2\n", "line 2: \" 2\" is not a number"},
+        {SampleFormat::Csv, "a,b\n1, 2 x\n", "line 2: \" 2 x\" is not a number"},
         {SampleFormat::Csv, "a\n\"1\"\n", "line 2: \"\"1\"\" is not a number"},
         {SampleFormat::Csv, "a\n1\n\n-1e39\n", "line 4: \"-1e39\" is beyond single precision's range"},
         {SampleFormat::Afni, "# c\n1\n2 3\n", "line 3: 2 values, but line 2 has 1"},

@@ -171,7 +171,7 @@ TEST(SpmVector, ParsesPastedVectors) {
         {"[+-6 16 1 1 6 0 32]", "item 1 \"+-6\" is not a number"},
         {"[6 16 1 1 6 nan 32]", "item 6 \"nan\" is not a finite number"},
         {"[6 16 1 1 -inf 0 32]", "item 5 \"-inf\" is not a finite number"},
-        {"[6 16 1 1 6 0 1e999]", "item 7 \"1e999\" is too large or too small for a double"},
+        {"[6 16 1 1 6 0 1e999]", "item 7 \"1e999\" is beyond double precision's range"},
         {"[6,,16,1,1,6,0,32]", "a comma with no number before it"},
         {", 6 16 1 1 6 0 32", "a comma with no number before it"},
         {"[6 16 1 1 6 0 32,]", "a comma with no number after it"},

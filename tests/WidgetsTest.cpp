@@ -145,17 +145,8 @@ TEST(FloatFieldParse, AcceptsNumbersInfinitiesAndNaN) {
         {"-infinity", -kInf},
         {"nan", kNaN},
         {"NaN", kNaN},
-        // Beyond the range: what the nearest float would be.
-        {"1e99", kInf},
-        {"-1e99", -kInf},
-        {"3.5e38", kInf},
-        {"1e99999999999999999999", kInf},
-        {"100000000000000000000000000000000000000000000000000", kInf},
-        {"1e-99", 0.0f},
-        {"-1e-99", -0.0f},
-        {"1e-46", 0.0f},
-        {"0.0000000000000000000000000000000000000000000000000001", 0.0f},
-        {"1e-99999999999999999999", 0.0f},
+        {"3.4028235e38", std::numeric_limits<float>::max()},
+        {"0.8e-45", kDenormMin},
     };
     for (const ParseCase &c : cases) {
         SCOPED_TRACE(c.text);
@@ -171,7 +162,11 @@ TEST(FloatFieldParse, RejectsTextThatIsNoNumber) {
                                  "infin", "infinityy", "in f", "1,5", "5.5.", "- 5", "1e5.5",
                                  // Read in part, these would change the number: nothing is dropped.
                                  "1\u22125", "\u2212\u22121", "+\u22121", "\u2212+1", "5\u2212", "1e\u2212",
-                                 "\u2212", "\u2212 5", "\u20135", "1\u20125", "\uff15", "1\u00a05", "5 s", "5\u00b0"};
+                                 "\u2212", "\u2212 5", "\u20135", "1\u20125", "\uff15", "1\u00a05", "5 s", "5\u00b0",
+                                 // Beyond the range: refused, not read as an infinity or a zero.
+                                 "1e99", "-1e99", "3.5e38", "1e99999999999999999999",
+                                 "100000000000000000000000000000000000000000000000000", "1e-99", "-1e-99", "1e-46",
+                                 "0.0000000000000000000000000000000000000000000000000001", "1e-99999999999999999999"};
     for (const char *text : cases) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(FloatField::parseFloat(QString::fromUtf8(text)).has_value());
@@ -194,7 +189,7 @@ TEST(FloatFieldEditing, ShowsAndKeepsTheValueItIsGiven) {
 
 TEST(FloatFieldEditing, ReturnAfterANumberSendsTheActionOnceWithTheValue) {
     const ParseCase cases[] = {{"5.5", 5.5f}, {" 1e-45 ", kDenormMin}, {"-Infinity", -kInf},
-                               {"1e99", kInf}, {"6", 6.0f}, {"\u22125", -5.0f}};
+                               {"1e38", 1e38f}, {"6", 6.0f}, {"\u22125", -5.0f}, {"1e\u22123", 1e-3f}};
     for (const ParseCase &c : cases) {
         SCOPED_TRACE(c.text);
         FloatField field;
@@ -214,20 +209,42 @@ TEST(FloatFieldEditing, ReturnAfterANumberSendsTheActionOnceWithTheValue) {
     }
 }
 
-TEST(FloatFieldEditing, TextThatIsNoNumberSendsNothingAndShowsTheLastValueAgain) {
-    for (const char *text : {"abc", "", "1.2.3", "5x", "-", "1\u22125", "\u20135"}) {
-        SCOPED_TRACE(text);
+TEST(FloatFieldEditing, TextThatIsNoNumberSendsNothingButWhyAndShowsTheLastValueAgain) {
+    const struct {
+        const char *text;
+        const char *why; // nullptr: put back without a word
+    } cases[] = {
+        {"abc", "'abc' is not a number"},
+        {"", nullptr},
+        {"  ", nullptr},
+        {"1.2.3", "'1.2.3' is not a number"},
+        {"5x", "'5x' is not a number"},
+        {"-", "'-' is not a number"},
+        {"1\u22125", "'1\u22125' is not a number"},
+        {"\u20135", "'\u20135' is not a number"},
+        {"1e39", "'1e39' is beyond single precision's range"},
+        {"-1e-50", "'-1e-50' is beyond single precision's range"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
         FloatField field;
         field.setFloatValue(5.5f);
         ActionRecord action;
         record(&field, action);
+        QSignalSpy refused(&field, &FloatField::refused);
 
-        replaceText(&field, QString::fromUtf8(text));
+        replaceText(&field, QString::fromUtf8(c.text));
         QTest::keyClick(&field, Qt::Key_Return);
 
         EXPECT_EQ(action.count, 0);
         EXPECT_EQ(field.floatValue(), 5.5f);
         EXPECT_EQ(field.text(), QStringLiteral("5.5"));
+        if (c.why) {
+            ASSERT_EQ(refused.count(), 1);
+            EXPECT_EQ(refused.at(0).at(0).toString(), QString::fromUtf8(c.why));
+        } else {
+            EXPECT_EQ(refused.count(), 0);
+        }
     }
 }
 

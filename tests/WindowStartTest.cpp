@@ -1,6 +1,6 @@
 #include "model/Parameter.h"
-#include "app/CommandLine.h"
-#include "app/CommandLineDriver.h"
+#include "cli/CommandLine.h"
+#include "cli/CommandLineDriver.h"
 #include "widgets/FloatField.h"
 #include "app/HRFView.h"
 #include "app/MainWindow.h"

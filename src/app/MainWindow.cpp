@@ -24,6 +24,7 @@
 #include "fit/ShapeProblem.h"
 #include "conventions/PackageText.h"
 #include "conventions/Presets.h"
+#include "model/NumberText.h"
 
 #include <QApplication>
 
@@ -49,6 +50,7 @@
 #include <QStyle>
 #include <QUndoStack>
 
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -251,6 +253,9 @@ void MainWindow::connectControls() {
         const std::size_t index = parameterIndex(row.id);
         connect(fields[index], &FloatField::action, view, kFieldActions[index]);
         connect(steppers[index], &Stepper::action, view, kStepperActions[index]);
+        connect(fields[index], &FloatField::refused, this, [this, name = tableText(row.name)](const QString &why) {
+            statusBar()->showMessage(tr("%1: %2").arg(name, why), kMessageTimeout);
+        });
     }
     connect(ui->resetButton, &QPushButton::clicked, view, &HRFView::resetValues);
 
@@ -715,22 +720,22 @@ std::optional<CurveReadOptions> MainWindow::askCurveReadOptions(const QString &p
     }
     if (shape.needsInterval) {
         // The repetition time is the likeliest spacing of a curve sampled
-        // once per volume; a parameter that is no sensible spacing is not
-        // offered.
-        constexpr double kDefaultInterval = 1.0;
-        constexpr double kSmallestInterval = 1e-4;
-        constexpr double kLargestInterval = 1e4;
-        constexpr int kIntervalDecimals = 4;
-        const double repetition = static_cast<double>(document_->model().tr());
-        const double suggested =
-            repetition >= kSmallestInterval && repetition <= kLargestInterval ? repetition : kDefaultInterval;
-        bool ok = false;
-        const double interval = QInputDialog::getDouble(
-            this, tr("Overlay Curve"),
-            tr("%1 holds values without times. Seconds between two values:").arg(name), suggested,
-            kSmallestInterval, kLargestInterval, kIntervalDecimals, &ok);
-        if (!ok) return std::nullopt;
-        options.interval = interval;
+        // once per volume; one that is no spacing at all is not offered.
+        const float repetition = document_->model().tr();
+        QString text = QString::fromStdString(formatNumber(std::isfinite(repetition) && repetition > 0.0f ? repetition : 1.0f));
+        for (;;) {
+            bool ok = false;
+            text = QInputDialog::getText(this, tr("Overlay Curve"),
+                                         tr("%1 holds values without times. Seconds between two values:").arg(name),
+                                         QLineEdit::Normal, text, &ok);
+            if (!ok) return std::nullopt;
+            const Outcome<double> interval = readCurveInterval(text);
+            if (interval.ok()) {
+                options.interval = interval.value();
+                break;
+            }
+            QMessageBox::warning(this, tr("Overlay Curve"), interval.error());
+        }
     }
     return options;
 }

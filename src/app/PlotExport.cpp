@@ -1,7 +1,7 @@
 #include "app/PlotExport.h"
 
 #include "app/DocumentPlot.h"
-#include "io/AtomicWrite.h"
+#include "io/OutputFile.h"
 #include "plot/PainterSurface.h"
 
 #include <QFileInfo>
@@ -46,7 +46,7 @@ QImage image(const HrfDocument &document, QSize size, double scale) {
 }
 
 bool write(const HrfDocument &document, const QString &path, Format format, QSize size, double scale, QString *error) {
-    const QString problem = writeAtomically(path, [&](QIODevice &device) {
+    const QString problem = writeOutput(path, [&](QIODevice &device) {
         switch (format) {
         case Format::Png:
             return image(document, size, scale).save(&device, "PNG");

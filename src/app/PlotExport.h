@@ -23,7 +23,8 @@ std::optional<Format> formatForPath(const QString &path);
 QImage image(const HrfDocument &document, QSize size, double scale = 1.0);
 
 // Writes the plot to path in the given format, all or nothing: a failed write
-// leaves no partial file and an existing file unchanged. On failure returns
+// leaves no partial file and an existing file unchanged. A path of "-" is
+// the standard output (OutputFile.h). On failure returns
 // false and sets *error to a sentence with the system's reason.
 bool write(const HrfDocument &document, const QString &path, Format format, QSize size, double scale, QString *error);
 

@@ -1,6 +1,6 @@
 #include "app/ApplicationIdentity.h"
-#include "app/CommandLine.h"
-#include "app/CommandLineDriver.h"
+#include "cli/CommandLine.h"
+#include "cli/CommandLineDriver.h"
 #include "app/MainWindow.h"
 #include "app/WindowStart.h"
 

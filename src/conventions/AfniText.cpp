@@ -84,7 +84,7 @@ std::string exprText(const HRF &m) {
     });
     const std::string since = "(" + package_text::timeSince(t[0], "") + ")";
     auto term = [&](double c, const std::string &power, const std::string &rate) {
-        return "exp(" + shortestText(c) + "+" + power + "*log" + since + "-" + rate + "*" + since + ")";
+        return "exp(" + formatNumber(c) + "+" + power + "*log" + since + "-" + rate + "*" + since + ")";
     };
     return "-stim_times 1 stim.1D 'EXPR(0," + t[6] + ") step" + since + "*(" + term(e.c1, t[1], t[2]) + "-" +
            term(e.c2, t[3], t[4]) + "/" + t[5] + ")'";
@@ -109,7 +109,7 @@ PackageText afniText(const HRF &model) {
         "-stim_times 1 stim.1D 'TWOGAM(" + t[1] + "," + t[0] + "," + t[4] + "," + t[3] + "," + t[2] + ")'";
     std::string note = "AFNI scales TWOGAM to a peak of 1 and runs it to its own end (no kernel length)";
     if (model.onset() != 0.0f)
-        note = "TWOGAM has no onset: add " + shortestText(model.onset()) +
+        note = "TWOGAM has no onset: add " + formatNumber(model.onset()) +
                " s to every stimulus time. " + note;
     return {text, note};
 }

@@ -12,7 +12,7 @@ std::string parameterOptions(const HRF &model) {
     std::string words;
     for (const ParameterInfo &row : kParameters) {
         if (!words.empty()) words += ' ';
-        words += "--" + std::string(row.key) + "=" + shortestText(model.get(row.id));
+        words += "--" + std::string(row.key) + "=" + formatNumber(model.get(row.id));
     }
     return words;
 }

@@ -37,7 +37,7 @@ std::vector<std::string> shortestDecimals(std::vector<double> exact,
                 value = original;
             }
         }
-        texts[index] = shortestText(value);
+        texts[index] = formatNumber(value);
     }
     return texts;
 }

@@ -35,12 +35,12 @@ PackageText neuroElfText(const HRF &model) {
     // The rates first: the times to peak are read through them.
     constexpr std::size_t order[] = {Pdsp, Ndsp, Pttp, Nttp, Pnr, Ons};
     const std::vector<std::string> t = package_text::shortestNumbers(exact, model, fromItems, order);
-    const std::string text = "h = hrf('twogamma', " + shortestText(model.tr()) + ", " + t[Pttp] + ", " + t[Nttp] +
+    const std::string text = "h = hrf('twogamma', " + formatNumber(model.tr()) + ", " + t[Pttp] + ", " + t[Nttp] +
                              ", " + t[Pnr] + ", " + t[Ons] + ", " + t[Pdsp] + ", " + t[Ndsp] + ");";
     const double end = exact[Ons] + 2.0 * (exact[Nttp] + 1.0);
-    std::string note = "NeuroElf samples from 0 to ons + 2·(nttp + 1) = " + shortestText(end) + " s";
+    std::string note = "NeuroElf samples from 0 to ons + 2·(nttp + 1) = " + formatNumber(end) + " s";
     if (static_cast<float>(end) != model.kernelLength())
-        note += " (hrfplot's kernel length is " + shortestText(model.kernelLength()) + " s)";
+        note += " (hrfplot's kernel length is " + formatNumber(model.kernelLength()) + " s)";
     note += " and divides by the sum; arguments it finds out of range it silently replaces by its defaults";
     return {text, note};
 }

@@ -71,7 +71,7 @@ PackageText nilearnText(const HRF &model) {
         "    t = np.arange(0, p[\"time_length\"], t_r / oversampling) - p[\"onset\"]\n"
         "    return (gamma.pdf(t, p[\"delay\"] / p[\"dispersion\"], scale=p[\"dispersion\"])\n"
         "            - p[\"ratio\"] * gamma.pdf(t, p[\"undershoot\"] / p[\"u_dispersion\"], scale=p[\"u_dispersion\"]))\n\n"
-        "# model = FirstLevelModel(t_r=" + shortestText(model.tr()) + ", hrf_model=hrfplot_hrf)\n";
+        "# model = FirstLevelModel(t_r=" + formatNumber(model.tr()) + ", hrf_model=hrfplot_hrf)\n";
     return {code, "nilearn divides the kernel by its sum before convolving; the function's values are hrfplot's "
                   "curve itself"};
 }

@@ -15,7 +15,7 @@ PackageReading withParameters(const HRF &base, std::initializer_list<DerivedValu
         // Tested before the conversion: a double beyond the float range has no float to become.
         if (!(std::abs(derived.value) <= std::numeric_limits<float>::max()))
             return PackageReading::refused(name + " (" + derived.formula + ") would be " +
-                                           shortestText(derived.value) + ", beyond single precision");
+                                           formatNumber(derived.value) + ", beyond single precision");
         model.set(derived.parameter, static_cast<float>(derived.value));
     }
     return {model, {}};

@@ -43,7 +43,7 @@ std::string shortestSpmVectorText(const HRF &model) { return "[" + joined(shorte
 PackageText spmText(const HRF &model) {
     const std::string p = shortestSpmVectorText(model);
     const int count = package_text::sampleCount(model);
-    std::string text = "hrf = spm_hrf(" + shortestText(model.tr()) + ", " + p + ");";
+    std::string text = "hrf = spm_hrf(" + formatNumber(model.tr()) + ", " + p + ");";
     if (count > 0) {
         const std::string first = "hrf(1:" + std::to_string(count) + ")";
         text += " hrf = " + first + " / sum(" + first + ");";

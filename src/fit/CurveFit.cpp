@@ -65,14 +65,14 @@ std::optional<std::string> curveError(std::span<const double> times, std::span<c
         if (!std::isfinite(times[i])) return "time " + ordinal(i) + " is not a finite number";
         if (!std::isfinite(values[i])) return "value " + ordinal(i) + " is not a finite number";
         if (i > 0 && !(times[i] > times[i - 1]))
-            return "the times must increase, but time " + ordinal(i) + " (" + shortestText(times[i]) +
-                   ") does not come after time " + ordinal(i - 1) + " (" + shortestText(times[i - 1]) + ")";
+            return "the times must increase, but time " + ordinal(i) + " (" + formatNumber(times[i]) +
+                   ") does not come after time " + ordinal(i - 1) + " (" + formatNumber(times[i - 1]) + ")";
     }
     if (!(times.back() > 0.0))
-        return "the curve ends at " + shortestText(times.back()) +
+        return "the curve ends at " + formatNumber(times.back()) +
                " s; the model's kernel runs from 0 s to the curve's last time, which must come after 0 s";
     if (!(times.back() <= std::numeric_limits<float>::max()))
-        return "the curve's last time, " + shortestText(times.back()) + " s, is beyond single precision";
+        return "the curve's last time, " + formatNumber(times.back()) + " s, is beyond single precision";
     if (std::all_of(values.begin(), values.end(), [](double value) { return value == 0.0; }))
         return std::string("every value is 0; there is no curve to fit");
     return std::nullopt;
@@ -234,11 +234,11 @@ std::optional<std::string> holdError(const FitOptions &options, HeldParameters &
         const double value = options.heldAt.get(parameter);
         if (!std::isfinite(value) || (fitted->logarithmic && !(value > 0.0)))
             return "a held " + name + " must be a " + (fitted->logarithmic ? "positive" : "finite") +
-                   " number, not " + shortestText(value);
+                   " number, not " + formatNumber(value);
         if (parameter == Parameter::Ratio &&
             !(value >= ShapeProblem::kRatioRange.low && value <= ShapeProblem::kRatioRange.high))
-            return "a held ratio must lie from " + shortestText(ShapeProblem::kRatioRange.low) + " to " +
-                   shortestText(ShapeProblem::kRatioRange.high);
+            return "a held ratio must lie from " + formatNumber(ShapeProblem::kRatioRange.low) + " to " +
+                   formatNumber(ShapeProblem::kRatioRange.high);
         held[static_cast<std::size_t>(fitted - kFittedParameters.begin())] = true;
     }
     return std::nullopt;

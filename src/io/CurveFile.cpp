@@ -1,7 +1,7 @@
 #include "io/CurveFile.h"
 
 #include "io/FileText.h"
-#include "io/NumberText.h"
+#include "model/NumberText.h"
 #include "io/SampleFormat.h"
 #include "io/SampleReader.h"
 #include "io/TextLines.h"
@@ -83,7 +83,7 @@ std::optional<SampleFormat> tableFormat(const QString &path, std::string_view te
     const std::string_view line = first->second;
     if (line.find_first_of(",\t") == std::string_view::npos) return std::nullopt;
     const std::string_view field = line.substr(0, line.find_first_of(",\t "));
-    if (parseNumber(field).ok()) return std::nullopt;
+    if (readFloat(field).ok()) return std::nullopt;
     return line.find('\t') != std::string_view::npos ? SampleFormat::Tsv : SampleFormat::Csv;
 }
 
@@ -157,6 +157,13 @@ Outcome<CurveFileShape> inspectCurveFile(const QString &path) {
     const Outcome<CurveTable> curve = loadCurveTable(path);
     if (!curve.ok()) return Outcome<CurveFileShape>::failure(curve.error());
     return Outcome<CurveFileShape>::success(shapeOf(curve.value()));
+}
+
+Outcome<double> readCurveInterval(const QString &text) {
+    const NumberRead<double> interval = readDouble(text.toStdString());
+    if (interval.ok() && std::isfinite(interval.value) && interval.value > 0.0)
+        return Outcome<double>::success(interval.value);
+    return Outcome<double>::failure(QStringLiteral("'%1' is not a number of seconds above 0").arg(text));
 }
 
 Outcome<Curve> readCurve(const QString &path, const CurveReadOptions &options) {

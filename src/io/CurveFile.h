@@ -56,6 +56,11 @@ inline constexpr std::size_t kMaxCurveValues = std::size_t{1} << 20;
 // A larger file is refused by its size, unread.
 inline constexpr std::int64_t kMaxCurveFileSize = std::int64_t{64} << 20;
 
+// The seconds between the values of a file of one value a line as a person
+// types them (a dialog, the command line): a number as readDouble reads it
+// (NumberText.h), finite and above 0. Otherwise a message quoting the text.
+Outcome<double> readCurveInterval(const QString &text);
+
 // The curve in the file: all of it or a refusal (as inspectCurveFile's, and
 // also: no column chosen where several could be, an unknown column, a missing
 // or wrong interval, a value or time that is not finite). Numbers are read as

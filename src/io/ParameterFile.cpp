@@ -2,7 +2,7 @@
 
 #include "io/AtomicWrite.h"
 #include "io/FileText.h"
-#include "io/NumberText.h"
+#include "model/NumberText.h"
 #include "model/Parameter.h"
 
 #include <QIODevice>
@@ -136,15 +136,16 @@ QString typeName(const QJsonValue &value) {
 Outcome<float> parameterValue(const QString &key, const QJsonValue &value, std::string_view rawValue) {
     const QString where = QStringLiteral("key %1: ").arg(quoted(key));
     if (value.isDouble()) {
-        const NumberParse number = parseNumber(rawValue);
+        // QJsonDocument has accepted the number, so only its range can fail here.
+        const NumberRead<float> number = readFloat(rawValue);
         if (number.ok()) return Outcome<float>::success(number.value);
-        return Outcome<float>::failure(where + utf8(rawValue) +
-                                       QStringLiteral(" is beyond single precision's range"));
+        return Outcome<float>::failure(where + utf8(rawValue) + QLatin1Char(' ') +
+                                       latin1(refusalReason(number.status)));
     }
     if (value.isString()) {
         const QString text = value.toString();
         for (const char *name : {"nan", "inf", "-inf"})
-            if (text == QLatin1String(name)) return Outcome<float>::success(parseNumber(name).value);
+            if (text == QLatin1String(name)) return Outcome<float>::success(readFloat(name).value);
         return Outcome<float>::failure(where + quoted(text) +
                                        QStringLiteral(" is not a number; the only strings allowed are \"nan\", "
                                                       "\"inf\" and \"-inf\""));
@@ -205,6 +206,12 @@ QByteArray toJson(const HRF &parameters) {
 }
 
 Outcome<HRF> fromJson(const QByteArray &text) {
+    // Nothing at all is no JSON error at some offset: the file is empty (an
+    // editor that saved nothing, a write that never happened).
+    std::string_view content(text.constData(), static_cast<std::size_t>(text.size()));
+    if (content.starts_with(kUtf8ByteOrderMark)) content.remove_prefix(kUtf8ByteOrderMark.size());
+    if (content.find_first_not_of(kJsonSpace) == std::string_view::npos)
+        return Result::failure(QStringLiteral("the file is empty"));
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
     if (parseError.error != QJsonParseError::NoError)

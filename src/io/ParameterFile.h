@@ -35,7 +35,8 @@ inline constexpr std::int64_t kMaxFileSize = std::int64_t{1} << 20;
 QByteArray toJson(const HRF &parameters);
 
 // Either all eight parameters or a one-line message naming the problem and,
-// where there is one, the key: text that is not JSON (with the offset of the
+// where there is one, the key: an empty file (nothing but white space), text
+// that is not JSON (with the offset of the
 // error), not an object, another format, another version, a missing, unknown
 // or repeated key, a value that is neither a number nor "nan", "inf", "-inf",
 // or a number beyond single precision's range.

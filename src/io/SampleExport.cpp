@@ -1,7 +1,7 @@
 #include "io/SampleExport.h"
 
 #include "io/AtomicWrite.h"
-#include "io/NumberText.h"
+#include "model/NumberText.h"
 #include "model/Parameter.h"
 
 #include <QIODevice>

@@ -1,7 +1,7 @@
 #include "io/SampleReader.h"
 
 #include "io/FileText.h"
-#include "io/NumberText.h"
+#include "model/NumberText.h"
 #include "io/TextLines.h"
 
 #include <algorithm>
@@ -14,6 +14,8 @@ using Result = Outcome<SampleTable>;
 QString lineMessage(std::size_t line, const QString &problem) {
     return QStringLiteral("line %1: %2").arg(line).arg(problem);
 }
+
+QString latin1(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
 
 QString quoted(std::string_view text) {
     return QLatin1Char('"') + QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())) + QLatin1Char('"');
@@ -96,13 +98,10 @@ Outcome<SampleTable> parseSamples(std::string_view text, SampleFormat format) {
                 lineMessage(lineNumber, QStringLiteral("%1 values, but %2").arg(fields.size()).arg(expected)));
         }
         for (std::size_t i = 0; i < fields.size(); ++i) {
-            const NumberParse number = parseNumber(fields[i]);
-            if (number.status == NumberParse::Status::OutOfRange)
-                return Result::failure(lineMessage(
-                    lineNumber, QStringLiteral("%1 is beyond single precision's range").arg(quoted(fields[i]))));
+            const NumberRead<float> number = readFloat(fields[i]);
             if (!number.ok())
-                return Result::failure(
-                    lineMessage(lineNumber, QStringLiteral("%1 is not a number").arg(quoted(fields[i]))));
+                return Result::failure(lineMessage(
+                    lineNumber, quoted(fields[i]) + QLatin1Char(' ') + latin1(refusalReason(number.status))));
             table.columns[i].push_back(number.value);
         }
     }

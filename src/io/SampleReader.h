@@ -33,7 +33,7 @@ inline constexpr std::int64_t kMaxSampleFileSize = std::int64_t{256} << 20;
 // tab. AFNI and FSL: rows of numbers separated by spaces or tabs, every row as
 // long as the first, no header; lines starting with '#' are comments. In every
 // format blank lines are skipped, a line may end in "\r\n", and each number is
-// read by parseNumber (NumberText.h). Anything else is refused with a message
+// read by readFloat (NumberText.h). Anything else is refused with a message
 // naming the line.
 Outcome<SampleTable> parseSamples(std::string_view text, SampleFormat format);
 

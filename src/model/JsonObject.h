@@ -11,14 +11,14 @@
 // One JSON object on one line, built key by key: {"a":1,"b":null,"c":[1,2]}.
 // Keys are written as given (they are the program's own, never user text, so
 // they need no escaping); numbers in the shortest form that reads back as the
-// same number (shortestText), with null for a missing number or one JSON
+// same number (formatNumber), with null for a missing number or one JSON
 // cannot hold (NaN, ±∞). A float is written as a float.
 class JsonObject {
 public:
     // A JSON number, or null.
     template <typename Number> static std::string number(std::optional<Number> value) {
         if (!value || !std::isfinite(*value)) return "null";
-        return shortestText(*value);
+        return formatNumber(*value);
     }
 
     template <typename Number> void add(std::string_view key, std::optional<Number> value) {

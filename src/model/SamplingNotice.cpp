@@ -1,15 +1,12 @@
 #include "model/SamplingNotice.h"
 
+#include "model/NumberText.h"
 #include "model/Parameter.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 namespace {
-
-// Room for the shortest form of any float, "-1.17549435e-38", with margin.
-constexpr std::size_t kValueBufferSize = 32;
 
 std::string noSamplesReason(const HRF &model) {
     const float tr = model.tr();
@@ -22,6 +19,10 @@ std::string noSamplesReason(const HRF &model) {
         return kernel == 0.0f ? "the kernel length and the repetition time are both 0"
                               : "the kernel length and the repetition time are both infinite";
     }
+    // Either sign: a quotient of 0 by 0 is told above, and by any other
+    // kernel length it is no reason a person would recognise.
+    if (tr == 0.0f) return "the repetition time is 0";
+    if (kernel == 0.0f) return "the kernel length is 0";
     if (quotient < 0.0f) return "the kernel length and the repetition time have opposite signs";
     if (quotient < 1.0f) return "the kernel is shorter than one repetition time";
     // A count of 1 or more that the model still refuses is too large for it.
@@ -39,13 +40,7 @@ std::string describe(const ParameterInfo &row, float value) {
     std::string text = std::string("aeiou").find(row.shortName.front()) == std::string::npos ? "a " : "an ";
     text += row.shortName;
     text += " of ";
-    if (std::isnan(value)) {
-        text += "nan";  // the sign of a NaN means nothing
-    } else {
-        char buffer[kValueBufferSize];
-        const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
-        text.append(buffer, written.ptr);
-    }
+    text += formatNumber(value);
     if (std::isfinite(value) && !row.unit.empty()) {
         text += ' ';
         text += row.unit;

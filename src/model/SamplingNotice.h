@@ -9,9 +9,11 @@
 // Why a model's sample list leaves the plot empty, flat or broken, in plain
 // words for the status bar; nothing when all is well. `samples` must be the
 // model's calculateHRF(). The first of these that holds is told:
-//   - no samples: the kernel is shorter than one repetition time, it would
-//     need 2^31 samples or more, or the kernel length and the repetition time
-//     cannot give a count (not numbers, both 0, both infinite, opposite signs);
+//   - no samples: the kernel length and the repetition time cannot give a
+//     count (not numbers, both 0, both infinite), the repetition time or the
+//     kernel length is 0 (of either sign), they have opposite signs, the
+//     kernel is shorter than one repetition time, or it would need 2^31
+//     samples or more;
 //   - some values are not numbers: named after each parameter whose own value
 //     makes the first such sample so, that is, which at its default would give
 //     that sample all in numbers ("a response dispersion of 0");

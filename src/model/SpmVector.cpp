@@ -5,7 +5,6 @@
 #include "model/OneLineText.h"
 #include "model/Parameter.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -83,13 +82,11 @@ std::optional<std::string> splitItems(std::string_view text, std::vector<std::st
 
 // The whole item as a number, or why it is not one.
 std::optional<std::string> readItem(std::string_view item, std::size_t index, double &value) {
-    const std::string_view text = item;
-    if (item.size() > 1 && item.front() == '+' && item[1] != '-' && item[1] != '+') item.remove_prefix(1);
-    const auto [end, error] = std::from_chars(item.data(), item.data() + item.size(), value);
-    const std::string name = "item " + std::to_string(index + 1) + " " + quoted(text);
-    if (end != item.data() + item.size() || error == std::errc::invalid_argument) return name + " is not a number";
-    if (error == std::errc::result_out_of_range) return name + " is too large or too small for a double";
-    if (!std::isfinite(value)) return name + " is not a finite number";
+    const NumberRead<double> number = readDouble(item);
+    const std::string name = "item " + std::to_string(index + 1) + " " + quoted(item);
+    if (!number.ok()) return name + " " + std::string(refusalReason(number.status, true));
+    if (!std::isfinite(number.value)) return name + " is not a finite number";
+    value = number.value;
     return std::nullopt;
 }
 
@@ -120,7 +117,7 @@ std::optional<std::string> applySpm(const SpmVector &p, HRF &model) {
         // Tested before the conversion: a double beyond the float range has no float to become.
         if (!(std::abs(value) <= std::numeric_limits<float>::max()))
             return std::string(parameterInfo(translation.parameter).name) + " (" + std::string(translation.formula) +
-                   ") would be " + shortestText(value) + ", beyond single precision";
+                   ") would be " + formatNumber(value) + ", beyond single precision";
         values[i] = static_cast<float>(value);
     }
     for (std::size_t i = 0; i < values.size(); ++i) model.set(kTranslations[i].parameter, values[i]);
@@ -154,7 +151,7 @@ std::string formatSpmVector(const SpmVector &p) {
     std::string text = "[";
     for (std::size_t i = 0; i < p.size(); ++i) {
         if (i > 0) text += ' ';
-        text += shortestText(p[i]);
+        text += formatNumber(p[i]);
     }
     return text + "]";
 }

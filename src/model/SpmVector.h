@@ -40,12 +40,12 @@ struct SpmParseResult {
 // Reads a vector as SPM users paste it: "[6 16 1 1 6 0 32]". The brackets are
 // optional (but come in pairs), items are separated by white space, a comma or
 // both, and white space around everything is free. Exactly seven numbers,
-// each finite, with p3 and p4 not 0; numbers as std::from_chars reads them
-// (never locale-dependent), with an optional leading '+'. Anything else is
-// refused with a message saying what is wrong: how many numbers there are,
-// which item is not a number or not finite, or that p3 or p4 is 0.
+// each finite, with p3 and p4 not 0; numbers as readDouble reads them
+// (NumberText.h). Anything else is refused with a message saying what is
+// wrong: how many numbers there are, which item is not a number or not
+// finite, or that p3 or p4 is 0.
 SpmParseResult parseSpmVector(std::string_view text);
 
 // "[6 16 1 1 6 0 32]": each item in the shortest form that reads back as the
-// same double (std::to_chars), "inf" or "nan" where an item is not finite.
+// same double (formatNumber), "inf" or "nan" where an item is not finite.
 std::string formatSpmVector(const SpmVector &p);

@@ -6,13 +6,15 @@
 
 #include <optional>
 
-// A text field holding one float. It shows floats in their shortest form that
-// reads back as the same float ("2", "0.1", "5.5", "-3", "inf", "nan") and
-// accepts plain and exponent notation and inf / nan, with '-' or the minus
-// sign U+2212 and white space around. Text is read whole: any other
-// character makes it no number, never a different one. It sends its action on
-// Return and when it loses focus after an edit; text that is no number sends
-// nothing and the field shows its last value again.
+// A text field holding one float. It shows and reads floats as every number
+// in the program is shown and read (NumberText.h): the shortest form that
+// reads back as the same float ("2", "0.1", "5.5", "-3", "inf", "nan"), plain
+// and exponent notation, '-' or the minus sign U+2212, white space around.
+// Text is read whole: any other character makes it no number, never a
+// different one. It sends its action on Return and when it loses focus after
+// an edit; text that is no number, or beyond single precision's range, sends
+// nothing but refused() with the reason, and the field shows its last value
+// again.
 class FloatField : public QLineEdit, public FloatControl {
     Q_OBJECT
 public:
@@ -28,6 +30,9 @@ public:
 
 signals:
     void action(FloatControl *sender);
+    // Typed text was not taken: a one-line message quoting it ("'1e39' is
+    // beyond single precision's range").
+    void refused(const QString &message);
 
 private:
     void commitText();

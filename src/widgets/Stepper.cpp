@@ -1,5 +1,7 @@
 #include "widgets/Stepper.h"
 
+#include "model/NumberText.h"
+
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
@@ -10,7 +12,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <system_error>
 
 namespace {
@@ -22,8 +23,6 @@ constexpr int kFrameMargin = 1;
 // One notch of a mouse wheel, in the eighths of a degree Qt reports.
 constexpr int kWheelNotch = 120;
 constexpr int kMaxWheelNotches = 100;
-// Room for the shortest decimal of any float, "-1.17549435e-38", with margin.
-constexpr std::size_t kDecimalBufferSize = 32;
 
 QToolButton *makeArrow(Qt::ArrowType arrow, const QString &name, QWidget *parent) {
     auto *button = new QToolButton(parent);
@@ -69,14 +68,10 @@ void Stepper::setFloatValue(float value) {
     // Taken as the decimal it is shown as, 7.3f as 7.3 rather than
     // 7.30000019..., so that steps land on the decimals a user expects:
     // 7.3 - 0.1 gives 7.2f, where the float's own value would give 7.2000003f.
-    std::array<char, kDecimalBufferSize> buffer{};
-    const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    double decimal = 0.0;
-    const auto read = std::from_chars(buffer.data(), written.ptr, decimal);
-    const bool exact = written.ec == std::errc() && read.ec == std::errc() && read.ptr == written.ptr &&
-                       static_cast<float>(decimal) == value;
+    const NumberRead<double> decimal = readDouble(formatNumber(value));
+    const bool exact = decimal.ok() && static_cast<float>(decimal.value) == value;
     // Infinities, NaN, and any float whose decimal would not give it back, are kept as they are.
-    value_ = exact ? decimal : static_cast<double>(value);
+    value_ = exact ? decimal.value : static_cast<double>(value);
 }
 
 bool Stepper::autoRepeat() const { return up_->autoRepeat(); }

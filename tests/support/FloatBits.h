@@ -17,6 +17,7 @@ inline bool sameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a
 // NaN's sign and payload through arithmetic (operands of a commutative
 // operation may be swapped), so only "is NaN" is a result.
 inline bool sameOrBothNaN(float a, float b) { return sameBits(a, b) || (std::isnan(a) && std::isnan(b)); }
+inline bool sameOrBothNaN(double a, double b) { return sameBits(a, b) || (std::isnan(a) && std::isnan(b)); }
 
 // Every parameter of two models bit for bit: what "changes nothing" means.
 inline bool sameParameters(const HRF &a, const HRF &b) {

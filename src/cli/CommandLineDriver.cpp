@@ -1,15 +1,19 @@
-#include "app/CommandLineDriver.h"
+#include "cli/CommandLineDriver.h"
 
-#include "io/CurveFile.h"
 #include "fit/CurveFit.h"
 #include "fit/FitJson.h"
-#include "model/MetricsJson.h"
-#include "io/NumberText.h"
+#include "io/CurveFile.h"
+#include "io/OutputFile.h"
 #include "io/ParameterFile.h"
+#include "io/SampleExport.h"
+#include "model/MetricsJson.h"
+#include "model/NumberText.h"
+#include "model/SamplingNotice.h"
 #include "model/ShapeMetrics.h"
 #include "model/SpmVector.h"
-#include "io/SampleExport.h"
 
+#include <QFileDevice>
+#include <QIODevice>
 #include <QLocale>
 #include <QTextStream>
 
@@ -21,9 +25,39 @@ namespace {
 // as in the window's status bar.
 QString countText(std::int64_t count) { return QLocale(QLocale::English, QLocale::UnitedStates).toString(count); }
 
+// Prints on the standard output's stream and flushes it: a write or a flush
+// that fails (a full disk, a closed pipe) is reported with the system's
+// reason, since the output a script waits for is then lost.
+int print(QTextStream &out, QTextStream &err, const QString &text) {
+    out << text;
+    out.flush();
+    if (out.status() == QTextStream::Ok) return kExitSuccess;
+    const auto *file = qobject_cast<const QFileDevice *>(out.device());
+    const QString reason = file && !file->errorString().isEmpty() ? file->errorString() : QStringLiteral("the write failed");
+    reportError(err, QStringLiteral("cannot write to %1: %2").arg(QLatin1String(kStandardOutputName), reason));
+    return kExitWriteFailed;
+}
+
+// What the window's status bar says of the samples of a model: why there
+// are none, or why they draw no proper curve; nothing when all is well.
+std::optional<QString> samplingProblem(const HRF &model, const std::vector<ResponseSample> &samples) {
+    const std::optional<std::string> notice = samplingNotice(model, samples);
+    if (!notice) return std::nullopt;
+    return QString::fromStdString(*notice);
+}
+
+// An export with no samples at all writes nothing: a file with a header and
+// no rows would pass for a result.
 int exportSamples(const CommandLineRequest &request, const HRF &parameters, QTextStream &err) {
     const SampleExport exporter(parameters, *request.exportFormat);
-    if (const QString error = exporter.writeFile(request.exportPath); !error.isEmpty()) {
+    if (exporter.samples().empty()) {
+        const QString reason =
+            samplingProblem(exporter.samplingModel(), exporter.samples()).value_or(QStringLiteral("no samples"));
+        reportError(err, QStringLiteral("--export: no samples to write: %1").arg(reason));
+        return kExitUsage;
+    }
+    const QString error = writeOutput(request.exportPath, [&](QIODevice &device) { return exporter.writeTo(device); });
+    if (!error.isEmpty()) {
         reportError(err, error);
         return kExitWriteFailed;
     }
@@ -34,27 +68,38 @@ int exportSamples(const CommandLineRequest &request, const HRF &parameters, QTex
     return kExitSuccess;
 }
 
-// Each piece of work in turn; the first that fails ends the run.
-int runExports(const CommandLineRequest &request, QTextStream &out, QTextStream &err, const PlotExporter &exportPlot) {
+int exportPlot(const CommandLineRequest &request, const HRF &parameters, QTextStream &err,
+               const PlotExporter &exporter) {
+    if (!exporter) {
+        reportError(err, QStringLiteral("--export-plot: this build cannot draw the plot"));
+        return kExitUsage;
+    }
+    const int status = exporter(request, parameters, err);
+    // An empty or broken plot is written all the same, as the window would
+    // show it, with the status bar's word on it.
+    if (status == kExitSuccess)
+        if (const std::optional<QString> problem = samplingProblem(parameters, parameters.calculateHRF()))
+            reportError(err, QStringLiteral("--export-plot: %1%2")
+                                 .arg(parameters.sampleCount() == 0 ? QStringLiteral("the plot is empty: ") : QString(),
+                                      *problem));
+    return status;
+}
+
+// Each piece of work in turn; the first that fails ends the run. An export
+// with nothing to write is refused before anything is written.
+int runExports(const CommandLineRequest &request, QTextStream &out, QTextStream &err, const PlotExporter &plotter) {
     const Outcome<HRF> parameters = requestedParameters(request);
     if (!parameters.ok()) {
         reportError(err, parameters.error());
         return kExitUsage;
     }
+    const HRF &model = parameters.value();
     if (!request.exportPath.isEmpty())
-        if (const int status = exportSamples(request, parameters.value(), err); status != kExitSuccess) return status;
-    if (!request.exportPlotPath.isEmpty()) {
-        if (!exportPlot) {
-            reportError(err, QStringLiteral("--export-plot: this build cannot draw the plot"));
-            return kExitUsage;
-        }
-        if (const int status = exportPlot(request, parameters.value(), err); status != kExitSuccess) return status;
-    }
-    if (request.metrics) {
-        const HRF &model = parameters.value();
-        out << QString::fromStdString(metricsJson(computeShapeMetrics(model), toSpm(model))) << '\n';
-        out.flush();
-    }
+        if (const int status = exportSamples(request, model, err); status != kExitSuccess) return status;
+    if (!request.exportPlotPath.isEmpty())
+        if (const int status = exportPlot(request, model, err, plotter); status != kExitSuccess) return status;
+    if (request.metrics)
+        return print(out, err, QString::fromStdString(metricsJson(computeShapeMetrics(model), toSpm(model))) + '\n');
     return kExitSuccess;
 }
 
@@ -96,8 +141,8 @@ int runFit(const CommandLineRequest &request, QTextStream &out, QTextStream &err
         return kExitUsage;
     }
     const FitResult result = fitCurve(curve.value().times, curve.value().values);
-    out << QString::fromStdString(fitJson(result)) << '\n';
-    out.flush();
+    if (const int status = print(out, err, QString::fromStdString(fitJson(result)) + '\n'); status != kExitSuccess)
+        return status;
     if (!result.succeeded()) {
         reportError(err, QString::fromStdString(result.error));
         return kExitFitFailed;
@@ -128,13 +173,9 @@ int runWithoutWindow(const CommandLineRequest &request, const CommandLine &comma
                      QTextStream &err, const PlotExporter &exportPlot) {
     switch (request.action) {
     case CommandLineRequest::Action::ShowHelp:
-        out << commandLine.helpText();
-        out.flush();
-        return kExitSuccess;
+        return print(out, err, commandLine.helpText());
     case CommandLineRequest::Action::ShowVersion:
-        out << CommandLine::versionText() << '\n';
-        out.flush();
-        return kExitSuccess;
+        return print(out, err, CommandLine::versionText() + '\n');
     case CommandLineRequest::Action::Export:
         return runExports(request, out, err, exportPlot);
     case CommandLineRequest::Action::Fit:

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "model/Parameter.h"
+#include "io/OutputFile.h"
 #include "io/SampleFormat.h"
+#include "model/Parameter.h"
 
-#include <QCommandLineParser>
 #include <QString>
-#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -39,11 +38,15 @@ struct CommandLineRequest {
     QString formatName;
     std::optional<SampleFormat> exportFormat;
 
-    // --export-plot=PATH (.png, .svg or .pdf) at --size=WxH points.
+    // --export-plot=PATH at --size=WxH points, in the format --plot-format
+    // names or else PATH's extension (.png, .svg or .pdf).
+    enum class PlotFormat { Png, Svg, Pdf };
     static constexpr int kDefaultPlotWidth = 800;
     static constexpr int kDefaultPlotHeight = 500;
     static constexpr int kMaxPlotSide = 8192;
     QString exportPlotPath;
+    QString plotFormatName;
+    std::optional<PlotFormat> plotFormat;
     QString sizeText;
     int plotWidth = kDefaultPlotWidth;
     int plotHeight = kDefaultPlotHeight;
@@ -63,27 +66,6 @@ struct CommandLineRequest {
 
     // Whether anything on the command line sets a parameter.
     bool setsParameters() const;
-};
-
-// The program's command line: hrfplot [OPTIONS] [FILE.hrf.json]. Every
-// parameter of the table is an option under its key, taking a number as
-// parseNumber reads it (NumberText.h), "inf" and "nan" included; both
-// "--tr=1.5" and "--tr 1.5" work, and so do negative values ("--onset -2").
-// The other options are rows of one table in CommandLine.cpp.
-class CommandLine {
-public:
-    CommandLine();
-
-    // Parses the arguments, the program's name first. Needs no application object.
-    CommandLineRequest parse(const QStringList &arguments);
-
-    // For --help; needs a QCoreApplication (for the program's name).
-    QString helpText() const;
-    // For --version: "hrfplot" and the project's version.
-    static QString versionText();
-
-private:
-    QCommandLineParser parser_;
-    QCommandLineOption helpOption_;
-    QCommandLineOption versionOption_;
+    // Whether a path given to an option is the standard output ("-").
+    static bool isStandardOutput(const QString &path) { return path == QLatin1String(kStandardOutputPath); }
 };

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/CommandLine.h"
-#include "model/HRF.h"
+#include "cli/CommandLine.h"
 #include "io/Outcome.h"
+#include "model/HRF.h"
 
 #include <QString>
 
@@ -12,11 +12,13 @@ class QTextStream;
 
 // Exit statuses of the program.
 inline constexpr int kExitSuccess = 0;
-// A file could not be written; nothing was left half written.
+// A file or the standard output could not be written; no file was left half
+// written.
 inline constexpr int kExitWriteFailed = 1;
 // --fit found no parameters that draw the curve; its JSON was printed anyway.
 inline constexpr int kExitFitFailed = 1;
-// A wrong command line or a parameter file that cannot be used.
+// A wrong command line, a parameter file or curve file that cannot be used,
+// or an export with nothing to write.
 inline constexpr int kExitUsage = 2;
 
 // Messages on the error stream start with this.
@@ -27,14 +29,17 @@ inline constexpr char kMessagePrefix[] = "hrfplot: ";
 // the file cannot be used (the message names it).
 Outcome<HRF> requestedParameters(const CommandLineRequest &request);
 
-// Carries out a request that needs no window (help, version, a refusal, an
-// export, a fit) and returns the exit status. Help and version go to out,
-// messages to err, one line each with kMessagePrefix. An export that is cut at
-// HRF::kMaxSamples says so on err and still succeeds. Needs a QCoreApplication.
 // Draws the plot of the parameters for --export-plot; returns an exit status
 // and reports its own errors. Given by the caller, which has the plot.
 using PlotExporter = std::function<int(const CommandLineRequest &, const HRF &, QTextStream &err)>;
 
+// Carries out a request that needs no window (help, version, a refusal, an
+// export, a fit) and returns the exit status. Help, version, the metrics and
+// the fit go to out, which must be the standard output's stream, checked
+// once flushed; messages go to err, one line each with kMessagePrefix. An
+// export that is cut at HRF::kMaxSamples says so on err and still succeeds;
+// one with no samples at all writes nothing and fails with the reason the
+// window's status bar gives. Needs a QCoreApplication.
 int runWithoutWindow(const CommandLineRequest &request, const CommandLine &commandLine, QTextStream &out,
                      QTextStream &err, const PlotExporter &exportPlot = {});
 

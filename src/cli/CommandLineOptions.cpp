@@ -1,0 +1,121 @@
+#include "cli/CommandLineOptions.h"
+
+#include "io/CurveFile.h"
+#include "model/NumberText.h"
+
+#include <QStringList>
+
+#include <iterator>
+
+namespace {
+
+using Request = CommandLineRequest;
+
+QString text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+
+QString readExport(const QString &value, Request &request) {
+    request.exportPath = value;
+    return {};
+}
+
+QString readFormat(const QString &value, Request &request) {
+    request.formatName = value;
+    request.exportFormat = sampleFormatForName(value);
+    if (!request.exportFormat) return QStringLiteral("unknown format '%1'; use %2").arg(value, text(kSampleFormatNames));
+    return {};
+}
+
+QString readExportPlot(const QString &value, Request &request) {
+    request.exportPlotPath = value;
+    return {};
+}
+
+QString readPlotFormat(const QString &value, Request &request) {
+    request.plotFormatName = value;
+    const QString name = value.toLower();
+    if (name == QLatin1String("png")) request.plotFormat = Request::PlotFormat::Png;
+    if (name == QLatin1String("svg")) request.plotFormat = Request::PlotFormat::Svg;
+    if (name == QLatin1String("pdf")) request.plotFormat = Request::PlotFormat::Pdf;
+    if (!request.plotFormat) return QStringLiteral("unknown format '%1'; use png, svg or pdf").arg(value);
+    return {};
+}
+
+QString readSize(const QString &value, Request &request) {
+    request.sizeText = value;
+    const QStringList sides = value.split(QLatin1Char('x'));
+    bool wide = false, high = false;
+    const int width = sides.size() == 2 ? sides[0].toInt(&wide) : 0;
+    const int height = sides.size() == 2 ? sides[1].toInt(&high) : 0;
+    constexpr int most = Request::kMaxPlotSide;
+    if (!wide || !high || width < 1 || height < 1 || width > most || height > most)
+        return QStringLiteral("'%1' is not a size such as 800x500 (each side 1 to %2)").arg(value).arg(most);
+    request.plotWidth = width;
+    request.plotHeight = height;
+    return {};
+}
+
+QString readMetrics(const QString &, Request &request) {
+    request.metrics = true;
+    return {};
+}
+
+QString readFit(const QString &value, Request &request) {
+    request.fitPath = value;
+    return {};
+}
+
+QString readFitInterval(const QString &value, Request &request) {
+    request.fitIntervalText = value;
+    // Read as a double, unlike the parameters: "0.1" is then a tenth of a
+    // second, and the 321st value of a file comes at 32 s, not 32.0000005.
+    const Outcome<double> interval = readCurveInterval(value);
+    if (!interval.ok()) return interval.error();
+    request.fitInterval = interval.value();
+    return {};
+}
+
+QString readFitColumn(const QString &value, Request &request) {
+    request.fitColumn = value;
+    return {};
+}
+
+const OptionRow kOptionRows[] = {
+    {"export", "PATH",
+     "Write the samples to PATH (- for the standard output) and exit without opening a window. The format follows "
+     "the extension: .csv, .tsv, .1D (AFNI) or .txt (FSL custom basis, sampled every 0.05 s).",
+     readExport},
+    {"format", "FORMAT", "The export's format, whatever the extension: csv, tsv, 1d or fsl.", readFormat},
+    {"export-plot", "PATH",
+     "Draw the plot to PATH (.png, .svg or .pdf; - for the standard output) and exit without opening a window; "
+     "needs no display.",
+     readExportPlot},
+    {"plot-format", "FORMAT", "The plot's format, whatever the extension: png, svg or pdf.", readPlotFormat},
+    {"size", "WxH", "The size of --export-plot's plot in points (pixels of a PNG), e.g. 1200x800; 800x500 if not given.",
+     readSize},
+    {"metrics", "",
+     "Print the shape of the HRF (peak, width, undershoot, zero crossing, area, the largest sample, SPM's p) as one "
+     "JSON object and exit without opening a window.",
+     readMetrics},
+    {"fit", "PATH",
+     "Fit the model to the curve in PATH, print the fitted parameters as one JSON object and exit without opening "
+     "a window. PATH is a CSV or TSV with a header line (a \"time\" column in seconds, and the values: the \"hrf\" "
+     "column, the only other one or --fit-column's) or a file of one value a line (.1D, .txt, .dat...), read in "
+     "double precision. Not with --export, --export-plot or --metrics: run those separately.",
+     readFit},
+    {"fit-dt", "SECONDS",
+     "For --fit on a file of one value a line: the seconds between its values; the repetition time (--tr, or the "
+     "parameter file's) if not given.",
+     readFitInterval},
+    {"fit-column", "NAME", "For --fit on a CSV or TSV with several columns of values: the one to fit.", readFitColumn},
+};
+
+} // namespace
+
+std::span<const OptionRow> optionRows() { return kOptionRows; }
+
+QString readParameterOption(Parameter parameter, const QString &value, CommandLineRequest &request) {
+    const NumberRead<float> number = readFloat(value.toStdString());
+    if (!number.ok()) return QStringLiteral("'%1' %2").arg(value, QString::fromLatin1(refusalReason(number.status)));
+    request.parameters[parameterIndex(parameter)] = number.value;
+    return {};
+}

@@ -1,0 +1,79 @@
+#include "cli/CommandLinePlan.h"
+
+#include <QFileInfo>
+
+namespace {
+
+using Request = CommandLineRequest;
+
+QString formatNames() { return QString::fromLatin1(kSampleFormatNames.data(), static_cast<qsizetype>(kSampleFormatNames.size())); }
+
+std::optional<Request::PlotFormat> plotFormatForPath(const QString &path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("png")) return Request::PlotFormat::Png;
+    if (suffix == QLatin1String("svg")) return Request::PlotFormat::Svg;
+    if (suffix == QLatin1String("pdf")) return Request::PlotFormat::Pdf;
+    return std::nullopt;
+}
+
+QString planSampleExport(Request &request) {
+    if (!request.formatName.isEmpty() && request.exportPath.isEmpty())
+        return QStringLiteral("--format is for --export; give --export=PATH");
+    if (request.exportPath.isEmpty()) return {};
+    if (!request.exportFormat) request.exportFormat = sampleFormatForPath(request.exportPath);
+    if (!request.exportFormat)
+        return QStringLiteral("--export: cannot tell the format of '%1' from its extension (.csv, .tsv, .1D or .txt); "
+                              "give --format with %2")
+            .arg(request.exportPath, formatNames());
+    request.action = Request::Action::Export;
+    return {};
+}
+
+QString planPlotExport(Request &request) {
+    if (!request.sizeText.isEmpty() && request.exportPlotPath.isEmpty())
+        return QStringLiteral("--size is for --export-plot; give --export-plot=PATH");
+    if (!request.plotFormatName.isEmpty() && request.exportPlotPath.isEmpty())
+        return QStringLiteral("--plot-format is for --export-plot; give --export-plot=PATH");
+    if (request.exportPlotPath.isEmpty()) return {};
+    if (!request.plotFormat) request.plotFormat = plotFormatForPath(request.exportPlotPath);
+    if (!request.plotFormat)
+        return QStringLiteral("--export-plot: cannot tell the format of '%1' from its extension; use .png, .svg or "
+                              ".pdf, or give --plot-format")
+            .arg(request.exportPlotPath);
+    request.action = Request::Action::Export;
+    return {};
+}
+
+// Two outputs on the standard output would run into each other.
+QString planStandardOutput(const Request &request) {
+    const int writers = int(Request::isStandardOutput(request.exportPath)) +
+                        int(Request::isStandardOutput(request.exportPlotPath)) + int(request.metrics);
+    if (writers > 1 && (Request::isStandardOutput(request.exportPath) || Request::isStandardOutput(request.exportPlotPath)))
+        return QStringLiteral("only one of --export=-, --export-plot=- and --metrics can write to the standard output");
+    return {};
+}
+
+QString planFit(Request &request) {
+    if (!request.fitIntervalText.isEmpty() && request.fitPath.isEmpty())
+        return QStringLiteral("--fit-dt is for --fit; give --fit=PATH");
+    if (!request.fitColumn.isEmpty() && request.fitPath.isEmpty())
+        return QStringLiteral("--fit-column is for --fit; give --fit=PATH");
+    if (request.fitPath.isEmpty()) return {};
+    // One answer on standard output, one exit status: a fit does not share
+    // a run with the other work.
+    if (request.action == Request::Action::Export)
+        return QStringLiteral("--fit works alone: run --export, --export-plot or --metrics separately");
+    request.action = Request::Action::Fit;
+    return {};
+}
+
+} // namespace
+
+QString planRequest(CommandLineRequest &request) {
+    for (QString (*step)(Request &) : {planSampleExport, planPlotExport}) {
+        if (QString problem = step(request); !problem.isEmpty()) return problem;
+    }
+    if (request.metrics) request.action = Request::Action::Export;
+    if (QString problem = planStandardOutput(request); !problem.isEmpty()) return problem;
+    return planFit(request);
+}
