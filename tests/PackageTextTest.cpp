@@ -1,4 +1,5 @@
 #include "conventions/PackageText.h"
+#include "conventions/DecimalText.h"
 #include "model/ContinuousHrf.h"
 #include "model/HRF.h"
 #include "model/Parameter.h"
@@ -326,3 +327,19 @@ TEST(PackageText, NumbersAreShort) {
 }
 
 } // namespace
+
+// A package's number is read by the one number reader, less "inf", "nan" and
+// white space, which never stand for a number in a package's text.
+TEST(PackageText, DecimalsAreTheNumberReadersFiniteNumbersWithoutSpaces) {
+    const struct {
+        const char *text;
+        std::optional<double> value;
+    } cases[] = {
+        {"6", 6.0},           {"-0.5", -0.5},        {"\u22122", -2.0},   {".5", 0.5},     {"5.", 5.0},
+        {"1e\u22123", 1e-3},  {"+1E+3", 1000.0},     {"0.1", 0.1},        {"", std::nullopt},
+        {" 6", std::nullopt}, {"6 ", std::nullopt},  {"inf", std::nullopt}, {"nan", std::nullopt},
+        {"1e999", std::nullopt}, {"1e-999", std::nullopt}, {"0x10", std::nullopt}, {"1,5", std::nullopt},
+        {"6)", std::nullopt},
+    };
+    for (const auto &c : cases) EXPECT_EQ(readDecimal(c.text), c.value) << c.text;
+}

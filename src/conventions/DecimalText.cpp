@@ -9,7 +9,6 @@
 namespace {
 
 constexpr int kMostDigits = 17;
-constexpr std::string_view kMinusSign = "\u2212";
 
 std::string withDigits(double value, int digits) {
     std::array<char, 40> buffer{};
@@ -43,19 +42,13 @@ std::vector<std::string> shortestDecimals(std::vector<double> exact,
 }
 
 std::optional<double> readDecimal(std::string_view text) {
-    bool negative = false;
-    if (text.starts_with('+') || text.starts_with('-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    } else if (text.starts_with(kMinusSign)) {
-        negative = true;
-        text.remove_prefix(kMinusSign.size());
-    }
-    // std::from_chars takes no sign, and reads "inf" and "nan" by itself.
-    if (text.empty() || !((text.front() >= '0' && text.front() <= '9') || text.front() == '.')) return std::nullopt;
-    double value = 0.0;
-    const char *end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value, std::chars_format::general);
-    if (stop != end || error != std::errc()) return std::nullopt;
-    return negative ? -value : value;
+    // The one number reader's grammar, less what a package's text never
+    // holds in place of a number or around one: "inf", "nan", white space.
+    constexpr std::string_view whiteSpace = " \t\n\r\v\f";
+    if (text.empty() || whiteSpace.find(text.front()) != std::string_view::npos ||
+        whiteSpace.find(text.back()) != std::string_view::npos)
+        return std::nullopt;
+    const NumberRead<double> number = readDouble(text);
+    if (!number.ok() || !std::isfinite(number.value)) return std::nullopt;
+    return number.value;
 }
