@@ -13,6 +13,7 @@
 // floats, are also a model whose SPM vector must convert back exactly. The
 // curve reader reads files, so the bytes are also written to one, named by
 // the first byte as a .csv, .tsv, .1D or .txt file.
+#include "conventions/PackageText.h"
 #include "cli/CommandLine.h"
 #include "io/CurveFile.h"
 #include "support/FloatBits.h"
@@ -236,6 +237,24 @@ void checkSpmVector(std::string_view text) {
     checkModelVector(model);
 }
 
+// Any text pasted as another package's: a refusal says why in one line and
+// changes nothing; only hrfplot's own command line may set the repetition
+// time. Every package's text of any model is written without a trap.
+void checkPackageText(std::string_view text) {
+    const HRF before;
+    const PackageReading read = readPackageText(text, before);
+    if (!read.model) {
+        require(oneLine(QString::fromStdString(read.error)), "a refused package text has a one-line message");
+        return;
+    }
+    require(sameBits(read.model->tr(), before.tr()) || text.find("--tr=") != std::string_view::npos,
+            "a package text leaves the repetition time alone");
+}
+
+void checkPackageTexts(const HRF &model) {
+    for (const PackageInfo &package : kPackages) (void)packageText(package.id, model);
+}
+
 // A curve from a file: a refusal says why in one line; an accepted curve has
 // what readCurve promises (as many times as values, 4 to 2^20 of them, finite,
 // times strictly increasing); a file inspectCurveFile refuses, readCurve
@@ -290,8 +309,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     checkCurveFile(text);
     if (size <= kMaxNumberText) checkNumber(text);
     if (size <= kMaxVectorText) checkSpmVector(text);
+    if (size <= kMaxVectorText) checkPackageText(text);
     checkCommandLine(text);
     FuzzInput input(data, size);
-    checkModelVector(modelFromBits(input));
+    const HRF fromBits = modelFromBits(input);
+    checkModelVector(fromBits);
+    checkPackageTexts(fromBits);
     return 0;
 }

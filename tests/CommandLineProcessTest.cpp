@@ -6,6 +6,8 @@
 #include "support/FileFixtures.h"
 #include "model/NumberText.h"
 #include "io/ParameterFile.h"
+#include "conventions/PackageText.h"
+#include "conventions/Presets.h"
 #include "SampleChecks.h"
 
 #include <QCoreApplication>
@@ -402,6 +404,61 @@ TEST_F(CommandLineProcess, FitOfACurveThatIsNoHrfFailsWithItsJson) {
 }
 
 // "-" writes to the standard output: the same bytes a file would hold.
+// --as prints exactly the text the Package panel shows, of the parameters
+// --preset and --from give; --from's refusal is one line and exit 2.
+TEST_F(CommandLineProcess, AsPrintsThePackagesTextsOfThePresetOrPastedParameters) {
+    HRF glover = presetModel(Preset::Glover1999, HRF());
+    glover.set(Parameter::Tr, 1.5f);
+    const ProcessResult spm = runHrfplot({"--preset=glover", "--tr=1.5", "--as=spm"});
+    ASSERT_EQ(spm.exitCode, 0) << spm.err.toStdString();
+    EXPECT_EQ(spm.err, QString());
+    EXPECT_EQ(spm.out.toStdString(), packageText(Package::Spm, glover).text + "\n");
+
+    // What --as prints, --from reads back to the same parameters.
+    const ProcessResult back = runHrfplot({"--tr=1.5", "--from=" + spm.out.trimmed(), "--as=neuroelf"});
+    ASSERT_EQ(back.exitCode, 0) << back.err.toStdString();
+    EXPECT_EQ(back.out.toStdString(), packageText(Package::NeuroElf, glover).text + "\n");
+
+    const ProcessResult all = runHrfplot({"--as=all"});
+    ASSERT_EQ(all.exitCode, 0) << all.err.toStdString();
+    for (const PackageInfo &row : kPackages) {
+        EXPECT_TRUE(all.out.contains(QStringLiteral("== %1 ==").arg(QString::fromUtf8(row.name.data(), row.name.size()))))
+            << row.key;
+        EXPECT_TRUE(all.out.contains(QString::fromStdString(packageText(row.id, HRF()).text))) << row.key;
+    }
+
+    const ProcessResult refused = runHrfplot({"--from=TWOGAM(1,2)", "--as=spm"});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.out, QString());
+    EXPECT_TRUE(refused.err.startsWith("hrfplot: --from: ") && refused.err.count('\n') == 1) << refused.err.toStdString();
+}
+
+// --normalise scales the export's values; --fit-hold keeps a parameter at
+// the given value while the others fit.
+TEST_F(CommandLineProcess, NormaliseScalesTheExportAndFitHoldKeepsAParameter) {
+    const QString path = folder.filePath("peak.1D");
+    const ProcessResult peak = runHrfplot({"--export=" + path, "--normalise=peak"});
+    ASSERT_EQ(peak.exitCode, 0) << peak.err.toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    double largest = 0.0;
+    int lines = 0;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.isEmpty() || line.startsWith('#')) continue;
+        largest = std::max(largest, std::abs(line.toDouble()));
+        ++lines;
+    }
+    EXPECT_EQ(lines, static_cast<int>(HRF().calculateHRF().size()));
+    EXPECT_EQ(largest, 1.0);
+
+    writeModelCurve(folder.filePath("model.csv"), 0.1f, true);
+    const ProcessResult held = runHrfplot({"--fit=" + folder.filePath("model.csv"), "--onset=0.25",
+                                           "--fit-hold=onset"});
+    const QJsonObject json = QJsonDocument::fromJson(held.out.toUtf8()).object();
+    EXPECT_EQ(json["onset"].toDouble(), 0.25) << held.out.toStdString();
+    EXPECT_GT(json["rmse"].toDouble(), 0.0) << "the curve's own onset is 0, so a held 0.25 cannot match it exactly";
+}
+
 TEST_F(CommandLineProcess, ADashWritesToTheStandardOutput) {
     const ProcessResult samples = runHrfplot({"--export=-", "--format=csv", "--tr=0.5"});
     ASSERT_EQ(samples.exitCode, 0) << samples.err.toStdString();

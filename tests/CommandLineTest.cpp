@@ -2,6 +2,8 @@
 #include "cli/CommandLine.h"
 #include "cli/CommandLineDriver.h"
 #include "io/ParameterFile.h"
+#include "conventions/PackageText.h"
+#include "conventions/Presets.h"
 
 #include <QTemporaryDir>
 
@@ -266,4 +268,74 @@ TEST(CommandLine, FitTakesACurveFileAloneWithItsOwnOptions) {
         EXPECT_EQ(request.action, Action::Refuse) << c.arguments.join(' ').toStdString();
         EXPECT_EQ(request.error.toStdString(), c.error) << c.arguments.join(' ').toStdString();
     }
+}
+
+// The options that bring in other packages' conventions: what each reads,
+// and the refusals, one line each naming the option.
+TEST(CommandLine, ConventionOptionsReadTheirValuesOrSayWhyNot) {
+    const CommandLineRequest one = parse({"--as=afni", "--preset=glover", "--from=[6 16 1 1 6 0 32]"});
+    ASSERT_EQ(one.action, Action::PrintPackages) << one.error.toStdString();
+    EXPECT_EQ(one.asPackages, std::vector<Package>{Package::Afni});
+    EXPECT_EQ(one.preset, Preset::Glover1999);
+    EXPECT_EQ(one.fromText, "[6 16 1 1 6 0 32]");
+    EXPECT_EQ(parse({"--as=all"}).asPackages.size(), kPackages.size());
+
+    const CommandLineRequest exported = parse({"--export=hrf.1D", "--normalise=peak"});
+    ASSERT_EQ(exported.action, Action::Export) << exported.error.toStdString();
+    EXPECT_EQ(exported.normalisation, SampleNormalisation::Peak);
+
+    const CommandLineRequest fit = parse({"--fit=hrf.csv", "--fit-hold=onset, undershoot-dispersion"});
+    ASSERT_EQ(fit.action, Action::Fit) << fit.error.toStdString();
+    EXPECT_EQ(fit.fitHeld, (std::vector<Parameter>{Parameter::Onset, Parameter::UndershootDispersion}));
+
+    const struct {
+        QStringList arguments;
+        const char *error;
+    } refused[] = {
+        {{"--as=spss"}, "--as: unknown package 'spss'; use spm, nilearn, afni, fsl, neuroelf, fmrihrf or all"},
+        {{"--as=spm", "--as=afni"}, "--as is given more than once; give each option once"},
+        {{"--as=spm", "--metrics"},
+         "--as works alone: run --export, --export-plot, --metrics or --fit separately"},
+        {{"--as=spm", "--fit=hrf.csv"},
+         "--as works alone: run --export, --export-plot, --metrics or --fit separately"},
+        {{"--preset=canonical"},
+         "--preset: unknown preset 'canonical'; use spm, glover, fsl, afni-spmg1, nilearn-spm or nilearn-glover"},
+        {{"--from="}, "--from: the value is empty"},
+        {{"--normalise=max", "--export=a.csv"}, "--normalise: unknown normalisation 'max'; use none, sum or peak"},
+        {{"--normalise=sum"}, "--normalise is for --export; give --export=PATH"},
+        {{"--fit-hold=onset"}, "--fit-hold is for --fit; give --fit=PATH"},
+        {{"--fit=a.csv", "--fit-hold=tr"},
+         "--fit-hold: 'tr' is not a shape parameter; use onset, response-delay, response-dispersion, "
+         "undershoot-delay, undershoot-dispersion, ratio"},
+        {{"--fit=a.csv", "--fit-hold=onset,,ratio"},
+         "--fit-hold: '' is not a shape parameter; use onset, response-delay, response-dispersion, "
+         "undershoot-delay, undershoot-dispersion, ratio"},
+        {{"--fit=a.csv", "--fit-hold=ratio,ratio"}, "--fit-hold: 'ratio' is named twice"},
+    };
+    for (const auto &c : refused) {
+        const CommandLineRequest request = parse(c.arguments);
+        EXPECT_EQ(request.action, Action::Refuse) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(request.error.toStdString(), c.error) << c.arguments.join(' ').toStdString();
+    }
+}
+
+// --preset, then --from, then each parameter's option, over the file's; a
+// text that reads as no package's is refused with what was expected.
+TEST(CommandLine, PresetThenPastedTextThenOptionsMakeTheParameters) {
+    const Outcome<HRF> layered =
+        requestedParameters(parse({"--tr=1.5", "--preset=glover", "--from=[5 15 1 1 6 0 32]", "--ratio=4"}));
+    ASSERT_TRUE(layered.ok()) << layered.error().toStdString();
+    const PackageReading read = readPackageText("[5 15 1 1 6 0 32]", presetModel(Preset::Glover1999, HRF()));
+    ASSERT_TRUE(read.model) << read.error;
+    HRF expected = *read.model;
+    expected.set(Parameter::Tr, 1.5f);
+    expected.set(Parameter::Ratio, 4.0f);
+    EXPECT_EQ(expected.get(Parameter::ResponseDelay), 5.0f);
+    for (const ParameterInfo &row : kParameters)
+        EXPECT_EQ(bits(layered.value().get(row.id)), bits(expected.get(row.id))) << row.key;
+
+    const Outcome<HRF> bad = requestedParameters(parse({"--from=hello"}));
+    ASSERT_FALSE(bad.ok());
+    EXPECT_TRUE(bad.error().startsWith("--from: ")) << bad.error().toStdString();
+    EXPECT_FALSE(bad.error().contains('\n'));
 }

@@ -179,13 +179,12 @@ TEST(CurveFit, RecoversCurvesDrawnAcrossTheRange) {
     EXPECT_GT(checked, 10);
 }
 
-// Noise, a sine, steps, a constant and an HRF upside down are no HRF: the fit
+// Noise, a sine, steps and a constant are no HRF: the fit
 // says so by its residual, at fine and coarse sampling, rather than passing
 // them off.
 TEST(CurveFit, CurvesThatAreNoHrfFail) {
     std::mt19937 random(7);
     std::normal_distribution<double> noise;
-    const ContinuousHrf canonical{HRF()};
     const std::pair<const char *, std::function<double(double)>> curves[] = {
         {"noise", [&](double) { return noise(random); }},
         {"sine of period 10 s", [](double t) { return std::sin(2.0 * M_PI * t / 10.0); }},
@@ -196,7 +195,6 @@ TEST(CurveFit, CurvesThatAreNoHrfFail) {
              return x * x * (3.0 - 2.0 * x);
          }},
         {"constant", [](double) { return 1.0; }},
-        {"canonical HRF upside down", [&](double t) { return -canonical.hrf(t); }},
     };
     for (const double step : {0.05, 0.5, 2.0}) {
         for (const auto &[what, f] : curves) {
@@ -210,8 +208,8 @@ TEST(CurveFit, CurvesThatAreNoHrfFail) {
     }
 }
 
-// Whatever the curve, what the fit returns is shaped like an HRF: a positive
-// scale, an HRF that starts at 0 (each term's shape at least 1), an undershoot
+// Whatever the curve, what the fit returns is shaped like an HRF, upright or
+// upside down as a whole (its largest swing has the scale's sign), an HRF that starts at 0 (each term's shape at least 1), an undershoot
 // that peaks no earlier than the response and a ratio within its range, even
 // where a curve would be matched better otherwise.
 TEST(CurveFit, WhateverTheCurveTheFitIsAnHrf) {
@@ -229,7 +227,13 @@ TEST(CurveFit, WhateverTheCurveTheFitIsAnHrf) {
         const auto value = [&](Parameter p) { return fit.values[parameterIndex(p)]; };
         const double responseShape = value(Parameter::ResponseDelay) / value(Parameter::ResponseDispersion);
         const double undershootShape = value(Parameter::UndershootDelay) / value(Parameter::UndershootDispersion);
-        EXPECT_GT(fit.scale, 0.0) << what;
+        const ContinuousHrf fitted(fit.values);
+        double highest = 0, lowest = 0;
+        for (double t = 0; t <= 32; t += 0.05) {
+            highest = std::max(highest, fit.scale * fitted.hrf(t));
+            lowest = std::min(lowest, fit.scale * fitted.hrf(t));
+        }
+        EXPECT_EQ(highest > -lowest, fit.scale > 0.0) << what;
         EXPECT_GE(responseShape, 1.0) << what;
         EXPECT_GE(undershootShape, 1.0) << what;
         EXPECT_GE((undershootShape - 1.0) / value(Parameter::UndershootDispersion),
@@ -328,7 +332,8 @@ TEST(CurveFit, JsonGivesTheModelsFloatsTheScaleAndSpmVector) {
     EXPECT_EQ(json.find_first_of(" \n"), std::string::npos);
 
     EXPECT_EQ(firstKeyOutOfOrder(json, {"onset", "response-delay", "response-dispersion", "undershoot-delay",
-                                        "undershoot-dispersion", "ratio", "scale", "rmse", "spm_p"}),
+                                        "undershoot-dispersion", "ratio", "scale", "rmse", "spm_p", "errors",
+                                        "degrees_of_freedom"}),
               "");
     // The parameters as the model holds them, in a float's shortest digits.
     for (const FittedParameter &parameter : kFittedParameters) {
@@ -351,6 +356,103 @@ TEST(CurveFit, JsonGivesTheModelsFloatsTheScaleAndSpmVector) {
     for (const char *key : {"onset", "response-delay", "ratio", "scale", "rmse"})
         EXPECT_EQ(jsonField(refused, key), "null") << key;
     EXPECT_EQ(jsonField(refused, "spm_p"), "[null,null,null,null,null,null,32]");
+}
+
+// An HRF upside down (a negative response, as in some deactivations) is an
+// HRF with a negative scale: its parameters come back as the upright curve's.
+TEST(CurveFit, InvertedHrfFitsWithANegativeScale) {
+    const HRF truth = shapeModel(1.5f, 7, 1.2f, 18, 1.1f, 5);
+    Curve curve = modelCurve(truth, 0.1, 40, Normalised::ByMaximum);
+    for (double &value : curve.values) value = -0.7 * value;
+    const FitResult fit = fitCurve(curve.times, curve.values);
+    ASSERT_TRUE(fit.succeeded()) << fit.error;
+    EXPECT_LT(fit.rmse, kMatchedRmse);
+    EXPECT_NEAR(fit.scale * ContinuousHrf(truth).hrf(curve.times[60]), curve.values[60], 1e-6);
+    for (const FittedParameter &parameter : kFittedParameters)
+        EXPECT_NEAR(fit.values[parameterIndex(parameter.id)], truth.get(parameter.id),
+                    kRecovered * std::max(1.0f, std::abs(truth.get(parameter.id))))
+            << parameterInfo(parameter.id).name;
+}
+
+// Held parameters keep their values exactly, and the others fit around them:
+// the canonical curve delayed by 1 s with the onset held at 0 takes longer
+// delays; held parameters have no error.
+TEST(CurveFit, HeldParametersStayAsGiven) {
+    const Curve canonical = modelCurve(HRF(), 0.25, 32, Normalised::BySum);
+    FitOptions options;
+    options.held = {Parameter::Onset, Parameter::UndershootDispersion};
+    options.heldAt = shapeModel(0, 6, 1, 16, 1, 6);
+    FitResult fit = fitCurve(canonical.times, canonical.values, options);
+    ASSERT_TRUE(fit.succeeded()) << fit.error;
+    EXPECT_EQ(fit.values[parameterIndex(Parameter::Onset)], 0.0);
+    EXPECT_EQ(fit.values[parameterIndex(Parameter::UndershootDispersion)], 1.0);
+    EXPECT_NEAR(fit.values[parameterIndex(Parameter::ResponseDelay)], 6.0, 1e-6);
+    EXPECT_TRUE(std::isnan(fit.errors[parameterIndex(Parameter::Onset)]));
+    EXPECT_FALSE(std::isnan(fit.errors[parameterIndex(Parameter::ResponseDelay)]));
+    EXPECT_EQ(fit.degreesOfFreedom, static_cast<int>(canonical.times.size()) - 5);
+
+    const Curve later = modelCurve(shapeModel(1, 6, 1, 16, 1, 6), 0.25, 32, Normalised::BySum);
+    options.held = {Parameter::Onset};
+    fit = fitCurve(later.times, later.values, options);
+    EXPECT_EQ(fit.values[parameterIndex(Parameter::Onset)], 0.0);
+    EXPECT_GT(fit.values[parameterIndex(Parameter::ResponseDelay)], 6.5);
+
+    // All six held: only the scale is fitted.
+    options.held.assign({Parameter::Onset, Parameter::ResponseDelay, Parameter::ResponseDispersion,
+                         Parameter::UndershootDelay, Parameter::UndershootDispersion, Parameter::Ratio});
+    fit = fitCurve(canonical.times, canonical.values, options);
+    ASSERT_TRUE(fit.succeeded()) << fit.error;
+    EXPECT_LT(fit.rmse, 1e-12);
+}
+
+TEST(CurveFit, RefusesHoldsItCannotUse) {
+    const Curve curve = modelCurve(HRF(), 1, 32, Normalised::ByMaximum);
+    const struct {
+        Parameter held;
+        float value;
+        const char *message;
+    } cases[] = {
+        {Parameter::KernelLength, 32, "Kernel length is not fitted, so it cannot be held"},
+        {Parameter::Tr, 2, "Repetition time (TR) is not fitted, so it cannot be held"},
+        {Parameter::ResponseDispersion, 0, "a held Response dispersion must be a positive number, not 0"},
+        {Parameter::Onset, NAN, "a held Onset must be a finite number, not nan"},
+        {Parameter::Ratio, 0.2f, "a held ratio must lie from 0.5 to 1000"},
+    };
+    for (const auto &c : cases) {
+        FitOptions options;
+        options.held = {c.held};
+        options.heldAt.set(c.held, c.value);
+        const FitResult fit = fitCurve(curve.times, curve.values, options);
+        EXPECT_EQ(fit.error, c.message);
+        EXPECT_TRUE(std::isnan(fit.scale));
+    }
+}
+
+// On 5 % noise the standard errors describe the scatter: over 20 seeded
+// draws, each parameter lies within two standard errors of the truth in
+// most of them (about 19 of 20 expected where the errors are right).
+TEST(CurveFit, StandardErrorsCoverTheTruthOnNoise) {
+    const HRF truth = shapeModel(0.5f, 6, 1, 16, 1, 6);
+    const Curve clean = modelCurve(truth, 0.5, 32, Normalised::ByMaximum);
+    std::mt19937 random(20261216);
+    std::normal_distribution<double> noise(0.0, 0.05);
+    std::array<int, kFittedParameters.size()> covered{};
+    constexpr int kDraws = 20;
+    for (int draw = 0; draw < kDraws; ++draw) {
+        Curve noisy = clean;
+        for (double &value : noisy.values) value += noise(random);
+        const FitResult fit = fitCurve(noisy.times, noisy.values);
+        EXPECT_EQ(fit.degreesOfFreedom, static_cast<int>(noisy.times.size()) - 7);
+        for (std::size_t j = 0; j < kFittedParameters.size(); ++j) {
+            const std::size_t index = parameterIndex(kFittedParameters[j].id);
+            if (std::abs(fit.values[index] - truth.get(kFittedParameters[j].id)) <= 2 * fit.errors[index]) ++covered[j];
+        }
+    }
+    for (std::size_t j = 0; j < kFittedParameters.size(); ++j) {
+        std::printf("  %-24s covered in %d of %d draws\n", std::string(parameterInfo(kFittedParameters[j].id).name).c_str(),
+                    covered[j], kDraws);
+        EXPECT_GE(covered[j], 15) << parameterInfo(kFittedParameters[j].id).name;
+    }
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "app/CurveActions.h"
 #include "app/ExportActions.h"
 #include "app/ClipboardActions.h"
+#include "app/PackagePanel.h"
+#include "conventions/PackageText.h"
 #include "model/Parameter.h"
 #include "io/ParameterFile.h"
 #include "io/SampleExport.h"
@@ -31,6 +33,7 @@
 #include <QMessageBox>
 #include <QAbstractButton>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -213,7 +216,7 @@ TEST_F(DocumentTest, PastingAnSpmVectorSetsSevenParametersAndKeepsTheTr) {
     EXPECT_EQ(model().onset(), 1.0f);
     EXPECT_EQ(model().kernelLength(), 30.0f);
     EXPECT_EQ(model().tr(), 0.72f);
-    EXPECT_EQ(window->undoHistory()->undoText(), QStringLiteral("Paste SPM Parameters"));
+    EXPECT_EQ(window->undoHistory()->undoText(), QStringLiteral("Paste Parameters"));
 
     const HRF before = model();
     for (const char *bad : {"[6 16 1 1 6 0]", "[6 16 0 1 6 0 32]", "six sixteen", ""}) {
@@ -224,6 +227,54 @@ TEST_F(DocumentTest, PastingAnSpmVectorSetsSevenParametersAndKeepsTheTr) {
         window->clipboard().pasteSpmParameters();
         EXPECT_TRUE(sameParameters(model(), before)) << bad;
     }
+}
+
+// Other packages' texts paste too (here AFNI's TWOGAM, which holds neither
+// onset nor kernel length), and each preset is one step that keeps the TR.
+TEST_F(DocumentTest, PastesAnyPackagesTextAndAppliesPresets) {
+    change(Parameter::Tr, 0.72f);
+    change(Parameter::Onset, 2.0f);
+    change(Parameter::ResponseDelay, 9.0f);
+    QGuiApplication::clipboard()->setText(QStringLiteral("-stim_times 1 stim.1D 'TWOGAM(5,1,0.097298116,15,1)'"));
+    window->clipboard().pasteSpmParameters();
+    EXPECT_EQ(model().responseDelay(), 6.0f);
+    EXPECT_NEAR(model().responseUndershootRatio(), 6.0f, 1e-5f);
+    EXPECT_EQ(model().onset(), 2.0f);
+    EXPECT_EQ(window->undoHistory()->undoText(), QStringLiteral("Paste Parameters"));
+
+    const int steps = window->undoHistory()->count();
+    action("preset-glover")->trigger();
+    EXPECT_EQ(window->undoHistory()->count(), steps + 1);
+    EXPECT_EQ(window->undoHistory()->undoText(), QStringLiteral("Preset Glover (1999)"));
+    EXPECT_FLOAT_EQ(model().responseDelay(), 7 / 0.9f);
+    EXPECT_EQ(model().onset(), 0.0f);
+    EXPECT_EQ(model().tr(), 0.72f);
+    window->undoHistory()->undo();
+    EXPECT_EQ(model().onset(), 2.0f);
+}
+
+// The package panel starts hidden; shown, it writes each package's text for
+// the current parameters, follows them, and Copy puts the text on the clipboard.
+TEST_F(DocumentTest, PackagePanelWritesAndCopiesEachPackagesText) {
+    QAction *toggle = action("packagePanelAction");
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_FALSE(toggle->isChecked());
+    toggle->trigger();
+    auto *panel = window->findChild<PackagePanel *>(QStringLiteral("packagePanel"));
+    ASSERT_NE(panel, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(panel->packageText(Package::Spm).toStdString(), packageText(Package::Spm, model()).text);
+    change(Parameter::ResponseDispersion, 0.8f);
+    EXPECT_EQ(panel->packageText(Package::NeuroElf).toStdString(), packageText(Package::NeuroElf, model()).text);
+    auto *copy = panel->findChild<QPushButton *>(QStringLiteral("copy-afni"));
+    ASSERT_NE(copy, nullptr);
+    copy->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), panel->packageText(Package::Afni));
+    // What was copied pastes back as the same parameters.
+    const HRF before = model();
+    change(Parameter::ResponseDelay, 9.0f);
+    window->clipboard().pasteSpmParameters();
+    EXPECT_EQ(model().responseDelay(), before.responseDelay());
 }
 
 // The view's switches start off; each turns its layer on in the picture.

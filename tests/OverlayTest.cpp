@@ -219,9 +219,18 @@ TEST_F(OverlayTest, FitAndApplySetTheCurvesParametersInOneUndoStep) {
     bool isNumber = false;
     EXPECT_NEAR(dialog->valueText(QStringLiteral("scale")).toDouble(&isNumber), 1 / peak, 1e-3 / peak);
     EXPECT_TRUE(isNumber);
-    EXPECT_TRUE(dialog->valueText(QStringLiteral("spm")).startsWith(QLatin1Char('[')));
+    // SPM's vector in the fewest digits that read back to the fitted floats, on one line.
+    const QString spm = dialog->valueText(QStringLiteral("spm"));
+    EXPECT_TRUE(spm.startsWith(QLatin1Char('[')));
+    for (const QString &item : spm.mid(1, spm.size() - 2).split(QLatin1Char(' ')))
+        EXPECT_LE(item.size(), 10) << spm.toStdString();
+    // Each parameter's standard error beside it; Apply is the default button.
+    EXPECT_TRUE(dialog->valueText(QStringLiteral("response-delay-error")).startsWith(QStringLiteral("± ")))
+        << dialog->valueText(QStringLiteral("response-delay-error")).toStdString();
+    auto *apply = dialog->findChild<QPushButton *>(QStringLiteral("applyFitButton"));
+    EXPECT_TRUE(apply->isDefault());
 
-    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("applyFitButton")), Qt::LeftButton);
+    QTest::mouseClick(apply, Qt::LeftButton);
     EXPECT_FALSE(dialog->isVisible());
     for (const ParameterInfo &row : kParameters) {
         const bool kept = row.id == P::Tr || row.id == P::KernelLength;

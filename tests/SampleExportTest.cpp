@@ -249,3 +249,76 @@ TEST(SampleExport, WritesAFileOrSaysWhyNot) {
     const QString message = exporter.writeFile(folder.filePath("missing/hrf.1D"));
     EXPECT_TRUE(message.contains("No such file or directory")) << message.toStdString();
 }
+
+namespace {
+
+// The numbers of each data line (header and '#' lines skipped), as doubles.
+std::vector<std::vector<double>> dataRows(const std::string &text, SampleFormat format) {
+    std::vector<std::vector<double>> rows;
+    bool header = format == SampleFormat::Csv || format == SampleFormat::Tsv;
+    for (std::string_view line : linesOf(text)) {
+        if (header || line.starts_with('#')) {
+            header = false;
+            continue;
+        }
+        std::vector<double> row;
+        while (!line.empty()) {
+            const std::size_t end = line.find_first_of(",\t ");
+            const std::string item(line.substr(0, end));
+            row.push_back(std::stod(item));
+            line.remove_prefix(end == std::string_view::npos ? line.size() : end + 1);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+} // namespace
+
+// Scaled exports divide every value column (not the time) by the sum or the
+// largest magnitude of the HRF samples, in double precision, and write each
+// quotient so that it reads back as that very double.
+TEST(SampleExport, NormalisedValuesReadBackAsTheirDoubles) {
+    const HRF model = modelWith({{Parameter::Tr, 0.8f}, {Parameter::ResponseDispersion, 0.8f}});
+    for (const SampleFormat format : kAllFormats) {
+        for (const SampleNormalisation normalisation : {SampleNormalisation::Sum, SampleNormalisation::Peak}) {
+            SampleExport exporter(model, format);
+            std::vector<float> extra(exporter.samples().size(), 0.25f);
+            ASSERT_TRUE(exporter.addColumn({"time_derivative", extra}));
+            ASSERT_FALSE(exporter.setNormalisation(normalisation));
+            double divisor = 0;
+            for (const ResponseSample &s : exporter.samples())
+                divisor = normalisation == SampleNormalisation::Sum ? divisor + s.hrf
+                                                                    : std::max(divisor, std::abs(double(s.hrf)));
+            const std::vector<std::vector<double>> rows = dataRows(exported(exporter), format);
+            ASSERT_EQ(rows.size(), exporter.samples().size());
+            double total = 0;
+            // The time is written as the float it is, so read back as one.
+            const bool hasTime = format == SampleFormat::Csv || format == SampleFormat::Tsv;
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                const ResponseSample &s = exporter.samples()[i];
+                std::vector<double> expected;
+                if (hasTime) expected = {static_cast<float>(rows[i][0]) == s.time ? rows[i][0] : s.time,
+                                         s.response / divisor, s.undershoot / divisor};
+                expected.push_back(s.hrf / divisor);
+                expected.push_back(0.25 / divisor);
+                EXPECT_EQ(rows[i], expected) << sampleFormatName(format) << " row " << i;
+                total += s.hrf / divisor;
+            }
+            if (normalisation == SampleNormalisation::Sum) EXPECT_NEAR(total, 1.0, 1e-12);
+        }
+    }
+    EXPECT_EQ(sampleNormalisationForName("peak"), SampleNormalisation::Peak);
+    EXPECT_FALSE(sampleNormalisationForName("max"));
+}
+
+// Nothing to divide by: refused, and the export stays as it was.
+TEST(SampleExport, NormalisationOfZeroSamplesIsRefused) {
+    SampleExport exporter(modelWith({{Parameter::Onset, 100}}), SampleFormat::Csv);
+    const std::string before = exported(exporter);
+    const std::optional<std::string> error = exporter.setNormalisation(SampleNormalisation::Sum);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error, "cannot scale to the sum: the HRF samples' sum is 0");
+    EXPECT_EQ(exporter.normalisation(), SampleNormalisation::None);
+    EXPECT_EQ(exported(exporter), before);
+}

@@ -5,8 +5,8 @@
 #include "document/HrfDocument.h"
 #include "app/StatusText.h"
 #include "app/TableText.h"
+#include "conventions/PackageText.h"
 #include "model/Parameter.h"
-#include "model/SpmVector.h"
 #include "widgets/FloatField.h"
 
 #include <QAction>
@@ -32,7 +32,7 @@ void ClipboardActions::addTo(QMenu &menu) {
     copy->setShortcut(QKeySequence::Copy);
     QAction *const parameters = menu.addAction(tr("Copy &Parameters"), this, &ClipboardActions::copyParameters);
     parameters->setObjectName(QStringLiteral("copyParametersAction"));
-    QAction *const paste = menu.addAction(tr("Paste &SPM Parameters"), this, &ClipboardActions::pasteSpmParameters);
+    QAction *const paste = menu.addAction(tr("P&aste Parameters"), this, &ClipboardActions::pasteSpmParameters);
     paste->setObjectName(QStringLiteral("pasteParametersAction"));
     paste->setShortcut(QKeySequence(tr("Ctrl+Shift+V")));
 }
@@ -62,19 +62,13 @@ void ClipboardActions::copyPlot() {
 }
 
 void ClipboardActions::pasteSpmParameters() {
-    const QString text = QGuiApplication::clipboard()->text();
-    const SpmParseResult parsed = parseSpmVector(text.toStdString());
-    QString problem = QString::fromStdString(parsed.error);
-    HRF values = document_.model();
-    if (parsed.vector) {
-        if (const auto refused = applySpm(*parsed.vector, values)) problem = QString::fromStdString(*refused);
-    }
-    if (!parsed.vector || !problem.isEmpty()) {
-        QMessageBox::warning(&window_, tr("Paste SPM Parameters"),
-                             tr("The clipboard does not hold an SPM parameter vector such as "
-                                "[6 16 1 1 6 0 32].\n\n%1")
-                                 .arg(problem));
+    const PackageReading read =
+        readPackageText(QGuiApplication::clipboard()->text().toStdString(), document_.model());
+    if (!read.model) {
+        QMessageBox::warning(&window_, tr("Paste Parameters"),
+                             tr("The clipboard does not hold parameters hrfplot can read.\n\n%1")
+                                 .arg(QString::fromStdString(read.error)));
         return;
     }
-    history_.apply(values, tr("Paste SPM Parameters"));
+    history_.apply(*read.model, tr("Paste Parameters"));
 }

@@ -3,10 +3,11 @@
 
 #include "widgets/FloatField.h"
 #include "fit/ShapeProblem.h"
-#include "model/SpmVector.h"
+#include "conventions/PackageText.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -20,6 +21,8 @@ namespace {
 constexpr double kSmallestShownPercent = 1e-3;
 constexpr int kSignificantDigits = 6;
 constexpr int kPercentDigits = 3;
+// A standard error is an estimate: two digits say all it can.
+constexpr int kErrorDigits = 2;
 // Wide enough for SPM's vector of seven shortest-form doubles on one line.
 constexpr int kMinimumWidth = 460;
 
@@ -60,25 +63,47 @@ FitDialog::FitDialog(const FitResult &result, const QString &curveName, QWidget 
         auto *numbers = new QWidget(this);
         auto *form = new QFormLayout(numbers);
         form->setContentsMargins(0, 0, 0, 0);
-        auto addRow = [&](const QString &name, const QString &label, const QString &text) {
+        auto addRow = [&](const QString &name, const QString &label, const QString &text,
+                          const QString &error = QString()) {
             auto *value = new QLabel(text, numbers);
             value->setObjectName(name);
             value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            form->addRow(label, value);
+            if (error.isEmpty()) {
+                form->addRow(label, value);
+                return value;
+            }
+            // The error in a label of its own, so the value reads back as the field writes it.
+            auto *pair = new QWidget(numbers);
+            auto *line = new QHBoxLayout(pair);
+            line->setContentsMargins(0, 0, 0, 0);
+            line->addWidget(value);
+            auto *spread = new QLabel(error, pair);
+            spread->setObjectName(name + QStringLiteral("-error"));
+            spread->setToolTip(tr("Standard error, from the fit's Jacobian with %n residual degrees of freedom", "",
+                                  result.degreesOfFreedom));
+            line->addWidget(spread);
+            line->addStretch();
+            form->addRow(label, pair);
             return value;
         };
         for (const FittedParameter &parameter : kFittedParameters) {
             const ParameterInfo &row = parameterInfo(parameter.id);
-            QString text = FloatField::formatFloat(result.model.get(row.id));
-            if (!row.unit.empty()) text += QLatin1Char(' ') + tableText(row.unit);
-            addRow(tableText(row.key), tableText(row.name), text);
+            const QString unit = row.unit.empty() ? QString() : QLatin1Char(' ') + tableText(row.unit);
+            const double error = result.errors[parameterIndex(row.id)];
+            const QString spread = std::isfinite(error)
+                                       ? QStringLiteral("± %1%2").arg(QString::number(error, 'g', kErrorDigits), unit)
+                                       : QStringLiteral("—");
+            addRow(tableText(row.key), tableText(row.name), FloatField::formatFloat(result.model.get(row.id)) + unit,
+                   spread);
         }
         addRow(QStringLiteral("scale"), tr("Scale"), QString::number(result.scale, 'g', kSignificantDigits));
         addRow(QStringLiteral("rmse"), tr("RMS residual"), percentText(result.rmse));
-        // Seven shortest-form doubles can be wider than the dialog: wrapped
-        // between them rather than cut.
-        addRow(QStringLiteral("spm"), tr("SPM p"), QString::fromStdString(formatSpmVector(toSpm(result.model))))
-            ->setWordWrap(true);
+        // Each item in the fewest digits that read back to the model's floats;
+        // p7 is the curve's last time. Wrapped between items rather than cut.
+        QLabel *spm = addRow(QStringLiteral("spm"), tr("SPM p"),
+                             QString::fromStdString(shortestSpmVectorText(result.model)));
+        spm->setWordWrap(true);
+        spm->setToolTip(tr("SPM's spm_hrf vector; its last item, the kernel length, is the curve's last time"));
         // Greyed: numbers to look at, not to use.
         numbers->setEnabled(result.succeeded());
         layout->addWidget(numbers);
@@ -88,6 +113,8 @@ FitDialog::FitDialog(const FitResult &result, const QString &curveName, QWidget 
     if (result.succeeded()) {
         apply_ = buttons->addButton(QDialogButtonBox::Apply);
         apply_->setObjectName(QStringLiteral("applyFitButton"));
+        // A match is what the user came for: Return applies it.
+        apply_->setDefault(true);
         apply_->setToolTip(tr("Set the onset, the delays, the dispersions and the ratio; the repetition time "
                               "and the kernel length stay"));
         connect(apply_, &QPushButton::clicked, this, [this] {

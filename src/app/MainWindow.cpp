@@ -18,6 +18,8 @@
 #include "widgets/FocusFrame.h"
 #include "app/HRFView.h"
 #include "app/ParameterControls.h"
+#include "app/PackagePanel.h"
+#include "conventions/Presets.h"
 #include "widgets/ReadoutField.h"
 #include "widgets/Stepper.h"
 #include "ui_MainWindow.h"
@@ -33,6 +35,10 @@
 #include <QUndoStack>
 
 #include <algorithm>
+#include <QDockWidget>
+#include <QScrollArea>
+#include <QScrollBar>
+
 #include <optional>
 #include <string>
 
@@ -68,6 +74,7 @@ MainWindow::MainWindow(QWidget *parent)
     curves_ = new CurveActions(*this, *document_, *history_, *shapeDock_);
     connect(shapeDock_->panel(), &ShapePanel::fitRequested, curves_, &CurveActions::fitPin);
     connect(shapeDock_->panel(), &ShapePanel::pinRequested, curves_, &CurveActions::pinCurrent);
+    createPackageDock();
     createMenus();
     setWindowTitle(QStringLiteral("hrfplot — haemodynamic response[*]"));
     connect(undoHistory(), &QUndoStack::cleanChanged, this, [this](bool clean) { setWindowModified(!clean); });
@@ -229,6 +236,8 @@ void MainWindow::createEditMenu() {
     editMenu->addAction(redo);
     editMenu->addSeparator();
     clipboard_->addTo(*editMenu);
+    editMenu->addSeparator();
+    createPresetsMenu(*editMenu);
 }
 
 void MainWindow::createViewMenu() {
@@ -257,6 +266,68 @@ void MainWindow::createViewMenu() {
     panel->setObjectName(QStringLiteral("shapePanelAction"));
     panel->setShortcut(QKeySequence(tr("Ctrl+M")));
     viewMenu->addAction(panel);
+    QAction *const packages = packageDock_->toggleViewAction();
+    packages->setText(tr("P&ackage Panel"));
+    packages->setObjectName(QStringLiteral("packagePanelAction"));
+    packages->setShortcut(QKeySequence(tr("Ctrl+Shift+M")));
+    viewMenu->addAction(packages);
+}
+
+void MainWindow::createPackageDock() {
+    packageDock_ = new QDockWidget(tr("Packages"), this);
+    packageDock_->setObjectName(QStringLiteral("packageDock"));
+    // Six texts are taller than most windows: the panel scrolls.
+    auto *packageScroll = new QScrollArea(packageDock_);
+    packageScroll->setWidgetResizable(true);
+    auto *packagePanel = new PackagePanel(packageScroll);
+    packageScroll->setWidget(packagePanel);
+    packageScroll->setMinimumWidth(packagePanel->minimumSizeHint().width() +
+                                   packageScroll->verticalScrollBar()->sizeHint().width());
+    packageDock_->setWidget(packageScroll);
+    addDockWidget(Qt::RightDockWidgetArea, packageDock_);
+    packageDock_->hide();
+    // Written only while shown.
+    const auto writePackages = [this, packagePanel] {
+        if (packageDock_->isVisible()) packagePanel->showParameters(document_->model());
+    };
+    connect(ui->hrfView, &HRFView::parametersChanged, packagePanel, writePackages);
+    connect(packageDock_, &QDockWidget::visibilityChanged, packagePanel, writePackages);
+    connect(packagePanel, &PackagePanel::copied, this,
+            [this](const QString &message) { statusBar()->showMessage(message, kMessageTimeout); });
+}
+
+namespace {
+
+// The text with a mnemonic on its first letter that no other item of its menu
+// has taken yet, so that every item of a menu has a letter of its own.
+QString withFreeMnemonic(const QString &text, const QMenu &menu) {
+    QString taken;
+    for (const QAction *action : menu.actions()) {
+        const QKeySequence mnemonic = QKeySequence::mnemonic(action->text());
+        if (!mnemonic.isEmpty()) taken += mnemonic.toString().right(1).toLower();
+    }
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i].isLetter() && !taken.contains(text[i].toLower()))
+            return text.left(i) + QLatin1Char('&') + text.mid(i);
+    return text;
+}
+
+} // namespace
+
+void MainWindow::createPresetsMenu(QMenu &editMenu) {
+    // Published curves, each one undoable step that keeps the TR.
+    QMenu *const presetsMenu = editMenu.addMenu(withFreeMnemonic(tr("Presets"), editMenu));
+    presetsMenu->setObjectName(QStringLiteral("presetsMenu"));
+    presetsMenu->setToolTipsVisible(true);
+    for (const PresetInfo &row : kPresets) {
+        const QString name = tableText(row.name);
+        QAction *const preset =
+            presetsMenu->addAction(withFreeMnemonic(name, *presetsMenu), this, [this, row, name] {
+                applyParameters(presetModel(row.id, document_->model()), tr("Preset %1").arg(name));
+            });
+        preset->setObjectName(QStringLiteral("preset-") + tableText(row.key));
+        preset->setToolTip(tableText(row.source));
+    }
 }
 
 void MainWindow::showAbout() {

@@ -16,7 +16,9 @@ class HRF;
 class HRFView;
 class HrfDocument;
 class ParameterHistory;
+class QDockWidget;
 class QLabel;
+class QMenu;
 class QUndoStack;
 class ShapeDock;
 class Stepper;
@@ -61,6 +63,10 @@ private:
     void createMenus();
     void createEditMenu();
     void createViewMenu();
+    // Edit ▸ Presets.
+    void createPresetsMenu(QMenu &editMenu);
+    // The same HRF in each package's terms, in a dock hidden at start.
+    void createPackageDock();
     void showSampleCount();
     void showAbout();
     // Makes the window's minimum size large enough for what it shows.
@@ -77,6 +83,7 @@ private:
     // Children of the window.
     ParameterHistory *history_ = nullptr;
     ShapeDock *shapeDock_ = nullptr;
+    QDockWidget *packageDock_ = nullptr;
     FileActions *files_ = nullptr;
     ExportActions *exports_ = nullptr;
     ClipboardActions *clipboard_ = nullptr;

@@ -39,7 +39,7 @@ QString readOption(const QString &name, const QStringList &values, bool isFlag, 
 } // namespace
 
 bool CommandLineRequest::setsParameters() const {
-    if (!parameterFile.isEmpty()) return true;
+    if (!parameterFile.isEmpty() || preset || !fromText.isEmpty()) return true;
     for (const std::optional<float> &value : parameters)
         if (value) return true;
     return false;
@@ -139,6 +139,10 @@ QString CommandLine::helpText() const {
                           "  hrfplot --fit=hrf.1D --fit-dt=0.5     the same for one value every 0.5 s\n"
                           "  hrfplot --tr=0.8 --events=sub-01_task-x_events.tsv --derivatives --export-design=design.tsv\n"
                           "                                        the exact regressors of a BIDS run, per volume\n"
+                          "  hrfplot --fit=hrf.csv --fit-hold=onset   the same with the onset kept at 0\n"
+                          "  hrfplot --preset=glover --as=spm      Glover's HRF as an spm_hrf line\n"
+                          "  hrfplot --from='[6 16 1 1 6 0 32]' --as=afni   SPM's p vector in AFNI's terms\n"
+                          "  hrfplot --export=hrf.1D --normalise=peak   AFNI's scaling: a peak of 1\n"
                           "\nNumbers are read as in the window's fields: 1e-3, -2 or \u22122, inf and nan.\n"
                           "\nExit status: 0 done, 1 a file or the standard output could not be written or\n"
                           "the curve does not fit the model (the fit's JSON is printed all the same), 2 a\n"

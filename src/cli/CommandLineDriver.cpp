@@ -1,5 +1,6 @@
 #include "cli/CommandLineDriver.h"
 
+#include "conventions/PackageText.h"
 #include "fit/CurveFit.h"
 #include "fit/FitJson.h"
 #include "io/CurveFile.h"
@@ -49,13 +50,18 @@ std::optional<QString> samplingProblem(const HRF &model, const std::vector<Respo
 // An export with no samples at all writes nothing: a file with a header and
 // no rows would pass for a result.
 int exportSamples(const CommandLineRequest &request, const HRF &parameters, QTextStream &err) {
-    const SampleExport exporter(parameters, *request.exportFormat);
+    SampleExport exporter(parameters, *request.exportFormat);
     if (exporter.samples().empty()) {
         const QString reason =
             samplingProblem(exporter.samplingModel(), exporter.samples()).value_or(QStringLiteral("no samples"));
         reportError(err, QStringLiteral("--export: no samples to write: %1").arg(reason));
         return kExitUsage;
     }
+    if (request.normalisation)
+        if (const std::optional<std::string> refused = exporter.setNormalisation(*request.normalisation)) {
+            reportError(err, QStringLiteral("--normalise=%1: %2").arg(request.normaliseName, QString::fromStdString(*refused)));
+            return kExitUsage;
+        }
     const QString error = writeOutput(request.exportPath, [&](QIODevice &device) { return exporter.writeTo(device); });
     if (!error.isEmpty()) {
         reportError(err, error);
@@ -153,7 +159,8 @@ int runFit(const CommandLineRequest &request, QTextStream &out, QTextStream &err
         reportError(err, curve.error());
         return kExitUsage;
     }
-    const FitResult result = fitCurve(curve.value().times, curve.value().values);
+    const FitOptions options{request.fitHeld, parameters.value()};
+    const FitResult result = fitCurve(curve.value().times, curve.value().values, options);
     if (const int status = print(out, err, QString::fromStdString(fitJson(result)) + '\n'); status != kExitSuccess)
         return status;
     if (!result.succeeded()) {
@@ -161,6 +168,31 @@ int runFit(const CommandLineRequest &request, QTextStream &out, QTextStream &err
         return kExitFitFailed;
     }
     return kExitSuccess;
+}
+
+// One package's text alone is what a script pastes; all of them come under
+// each package's name, with what each text does not carry.
+int printPackages(const CommandLineRequest &request, QTextStream &out, QTextStream &err) {
+    const Outcome<HRF> parameters = requestedParameters(request);
+    if (!parameters.ok()) {
+        reportError(err, parameters.error());
+        return kExitUsage;
+    }
+    QString text;
+    for (const Package package : request.asPackages) {
+        const PackageText written = packageText(package, parameters.value());
+        if (request.asPackages.size() > 1) {
+            const std::string_view name = packageInfo(package).name;
+            text += QStringLiteral("== %1 ==\n").arg(QString::fromUtf8(name.data(), qsizetype(name.size())));
+        }
+        text += QString::fromStdString(written.text);
+        if (!text.endsWith('\n')) text += '\n';
+        if (request.asPackages.size() > 1) {
+            if (!written.note.empty()) text += QStringLiteral("(%1)\n").arg(QString::fromStdString(written.note));
+            text += '\n';
+        }
+    }
+    return print(out, err, text);
 }
 
 } // namespace
@@ -176,6 +208,12 @@ Outcome<HRF> requestedParameters(const CommandLineRequest &request) {
         Outcome<HRF> loaded = ParameterFile::read(request.parameterFile);
         if (!loaded.ok()) return loaded;
         parameters = loaded.value();
+    }
+    if (request.preset) parameters = presetModel(*request.preset, parameters);
+    if (!request.fromText.isEmpty()) {
+        const PackageReading read = readPackageText(request.fromText.toStdString(), parameters);
+        if (!read.model) return Outcome<HRF>::failure(QStringLiteral("--from: %1").arg(QString::fromStdString(read.error)));
+        parameters = *read.model;
     }
     for (const ParameterInfo &row : kParameters)
         if (const std::optional<float> value = request.parameters[parameterIndex(row.id)]) parameters.set(row.id, *value);
@@ -193,6 +231,8 @@ int runWithoutWindow(const CommandLineRequest &request, const CommandLine &comma
         return runExports(request, out, err, exportPlot);
     case CommandLineRequest::Action::Fit:
         return runFit(request, out, err);
+    case CommandLineRequest::Action::PrintPackages:
+        return printPackages(request, out, err);
     case CommandLineRequest::Action::Refuse:
     case CommandLineRequest::Action::OpenWindow:
         break;

@@ -1,10 +1,12 @@
 #include "cli/CommandLineOptions.h"
 
+#include "fit/ShapeProblem.h"
 #include "io/CurveFile.h"
 #include "model/NumberText.h"
 
 #include <QStringList>
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -79,12 +81,91 @@ QString readFitColumn(const QString &value, Request &request) {
     return {};
 }
 
+// The names a list of keys may hold, for a message: "spm, nilearn, … or all".
+template <typename Rows>
+QString keyList(const Rows &rows, std::string_view last = {}) {
+    QStringList keys;
+    for (const auto &row : rows) keys << text(row.key);
+    if (!last.empty()) keys << text(last);
+    const QString final = keys.takeLast();
+    return keys.join(QStringLiteral(", ")) + QStringLiteral(" or ") + final;
+}
+
+QString readAs(const QString &value, Request &request) {
+    if (value == QLatin1String("all")) {
+        for (const PackageInfo &row : kPackages) request.asPackages.push_back(row.id);
+        return {};
+    }
+    const std::optional<Package> package = packageForKey(value.toStdString());
+    if (!package) return QStringLiteral("unknown package '%1'; use %2").arg(value, keyList(kPackages, "all"));
+    request.asPackages.push_back(*package);
+    return {};
+}
+
+QString readFrom(const QString &value, Request &request) {
+    request.fromText = value;
+    return {};
+}
+
+QString readPreset(const QString &value, Request &request) {
+    request.preset = presetForKey(value.toStdString());
+    if (!request.preset) return QStringLiteral("unknown preset '%1'; use %2").arg(value, keyList(kPresets));
+    return {};
+}
+
+QString readNormalise(const QString &value, Request &request) {
+    request.normaliseName = value;
+    request.normalisation = sampleNormalisationForName(value.toStdString());
+    if (!request.normalisation)
+        return QStringLiteral("unknown normalisation '%1'; use %2").arg(value, text(kSampleNormalisationNames));
+    return {};
+}
+
+// The keys of the six shape parameters, for a message.
+QString shapeKeys() {
+    QStringList keys;
+    for (const FittedParameter &row : kFittedParameters) keys << text(parameterInfo(row.id).key);
+    return keys.join(QStringLiteral(", "));
+}
+
+QString readFitHold(const QString &value, Request &request) {
+    request.fitHoldText = value;
+    for (const QString &name : value.split(QLatin1Char(','))) {
+        const std::optional<Parameter> parameter = parameterForKey(name.trimmed().toStdString());
+        const bool shape = parameter && std::any_of(kFittedParameters.begin(), kFittedParameters.end(),
+                                                    [&](const FittedParameter &row) { return row.id == *parameter; });
+        if (!shape) return QStringLiteral("'%1' is not a shape parameter; use %2").arg(name, shapeKeys());
+        if (std::find(request.fitHeld.begin(), request.fitHeld.end(), *parameter) != request.fitHeld.end())
+            return QStringLiteral("'%1' is named twice").arg(name);
+        request.fitHeld.push_back(*parameter);
+    }
+    return {};
+}
+
 const OptionRow kOptionRows[] = {
+    {"preset", "NAME",
+     "Start from a published HRF: spm (SPM canonical), glover (Glover 1999), fsl (FSL FEAT double gamma), "
+     "afni-spmg1 (AFNI SPMG1), nilearn-spm or nilearn-glover; the repetition time stays. Applied over FILE; "
+     "--from and the parameter options override it.",
+     readPreset},
+    {"from", "TEXT",
+     "Start from parameters written in another package's terms: an SPM p vector or spm_hrf line, AFNI TWOGAM(...) "
+     "or EXPR, NeuroElf hrf('twogamma', ...), nilearn keyword arguments, an fmrihrf hrf_gamma pair or an hrfplot "
+     "command line (what --as prints). Applied over FILE and --preset; the parameter options override it.",
+     readFrom},
+    {"as", "PACKAGE",
+     "Print the parameters in a package's own terms (spm, nilearn, afni, fsl, neuroelf, fmrihrf, or all) and exit "
+     "without opening a window. Not with the other work.",
+     readAs},
     {"export", "PATH",
      "Write the samples to PATH (- for the standard output) and exit without opening a window. The format follows "
      "the extension: .csv, .tsv, .1D (AFNI) or .txt (FSL custom basis, sampled every 0.05 s).",
      readExport},
     {"format", "FORMAT", "The export's format, whatever the extension: csv, tsv, 1d or fsl.", readFormat},
+    {"normalise", "HOW",
+     "Scale the export's values: none (the model's samples, the default), sum (divided by the sum of the HRF "
+     "samples, as SPM, FSL and nilearn do) or peak (by the largest magnitude, as AFNI does), in double precision.",
+     readNormalise},
     {"export-plot", "PATH",
      "Draw the plot to PATH (.png, .svg or .pdf; - for the standard output) and exit without opening a window; "
      "needs no display.",
@@ -107,6 +188,10 @@ const OptionRow kOptionRows[] = {
      "parameter file's) if not given.",
      readFitInterval},
     {"fit-column", "NAME", "For --fit on a CSV or TSV with several columns of values: the one to fit.", readFitColumn},
+    {"fit-hold", "NAMES",
+     "For --fit: the shape parameters to keep at their given values, by their option's name, separated by commas "
+     "(onset, response-delay, response-dispersion, undershoot-delay, undershoot-dispersion, ratio).",
+     readFitHold},
 };
 
 } // namespace

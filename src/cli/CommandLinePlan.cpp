@@ -22,6 +22,8 @@ QString planSampleExport(Request &request) {
     // Without --export, --format may be --export-design's (planDesignExport).
     if (!request.formatName.isEmpty() && request.exportPath.isEmpty() && !request.design)
         return QStringLiteral("--format is for --export; give --export=PATH");
+    if (!request.normaliseName.isEmpty() && request.exportPath.isEmpty())
+        return QStringLiteral("--normalise is for --export; give --export=PATH");
     if (request.exportPath.isEmpty()) return {};
     if (!request.exportFormat) request.exportFormat = sampleFormatForPath(request.exportPath);
     if (!request.exportFormat)
@@ -73,12 +75,23 @@ QString planFit(Request &request) {
         return QStringLiteral("--fit-dt is for --fit; give --fit=PATH");
     if (!request.fitColumn.isEmpty() && request.fitPath.isEmpty())
         return QStringLiteral("--fit-column is for --fit; give --fit=PATH");
+    if (!request.fitHoldText.isEmpty() && request.fitPath.isEmpty())
+        return QStringLiteral("--fit-hold is for --fit; give --fit=PATH");
     if (request.fitPath.isEmpty()) return {};
     // One answer on standard output, one exit status: a fit does not share
     // a run with the other work.
     if (request.action == Request::Action::Export)
         return QStringLiteral("--fit works alone: run --export, --export-plot or --metrics separately");
     request.action = Request::Action::Fit;
+    return {};
+}
+
+// The texts are the whole answer on the standard output, as a fit's JSON is.
+QString planPackages(Request &request) {
+    if (request.asPackages.empty()) return {};
+    if (request.action != Request::Action::OpenWindow)
+        return QStringLiteral("--as works alone: run --export, --export-plot, --metrics or --fit separately");
+    request.action = Request::Action::PrintPackages;
     return {};
 }
 
@@ -90,5 +103,6 @@ QString planRequest(CommandLineRequest &request) {
     }
     if (request.metrics) request.action = Request::Action::Export;
     if (QString problem = planStandardOutput(request); !problem.isEmpty()) return problem;
-    return planFit(request);
+    if (QString problem = planFit(request); !problem.isEmpty()) return problem;
+    return planPackages(request);
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "io/DesignJob.h"
+#include "conventions/Package.h"
+#include "conventions/Presets.h"
 #include "io/OutputFile.h"
+#include "io/SampleExport.h"
 #include "io/SampleFormat.h"
 #include "model/Parameter.h"
 
@@ -9,6 +12,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 // What a command line asks for, parsed and checked, before anything is read
 // or written. Only a request to open the window needs a display.
@@ -21,6 +25,9 @@ struct CommandLineRequest {
         // Fit the model to a curve read from a file (--fit), without a window;
         // alone, never with Export's work.
         Fit,
+        // Print the parameters in other packages' terms (--as), without a
+        // window; alone, like Fit.
+        PrintPackages,
         ShowHelp,
         ShowVersion,
         // The command line is wrong: error says how.
@@ -34,11 +41,23 @@ struct CommandLineRequest {
     QString parameterFile;
     // Values given as options, by the parameter table's row; they override the file's.
     std::array<std::optional<float>, kParameterCount> parameters;
+    // --preset=NAME: a published HRF over the file's parameters (the
+    // repetition time stays).
+    std::optional<Preset> preset;
+    // --from=TEXT: another package's text (readPackageText), read over the
+    // file's and the preset's parameters; the options above override it.
+    QString fromText;
+
+    // --as=PACKAGE: the packages whose texts to print (all six for "all").
+    std::vector<Package> asPackages;
 
     // --export=PATH, --format=NAME as given, and the format they settle on.
     QString exportPath;
     QString formatName;
     std::optional<SampleFormat> exportFormat;
+    // --normalise=none|sum|peak as given, and what it names.
+    QString normaliseName;
+    std::optional<SampleNormalisation> normalisation;
 
     // --export-plot=PATH at --size=WxH points, in the format --plot-format
     // names or else PATH's extension (.png, .svg or .pdf).
@@ -69,6 +88,10 @@ struct CommandLineRequest {
     QString fitIntervalText;
     std::optional<double> fitInterval;
     QString fitColumn;
+    // --fit-hold=NAME,NAME: the shape parameters (by their option's key) the
+    // fit keeps at the requested values.
+    QString fitHoldText;
+    std::vector<Parameter> fitHeld;
 
     // Whether anything on the command line sets a parameter.
     bool setsParameters() const;

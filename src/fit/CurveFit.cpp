@@ -1,5 +1,6 @@
 #include "fit/CurveFit.h"
 
+#include "fit/FitErrors.h"
 #include "fit/LevenbergMarquardt.h"
 #include "model/NumberText.h"
 #include "model/SampledCurveMetrics.h"
@@ -101,6 +102,7 @@ FitResult refused(std::string message) {
         result.model.set(fitted.id, std::numeric_limits<float>::quiet_NaN());
     }
     result.scale = result.rmse = kNaN;
+    result.errors.fill(kNaN);
     return result;
 }
 
@@ -109,7 +111,12 @@ std::vector<ParameterValues> guesses(std::span<const double> times, std::span<co
     const ParameterValues defaults = parameterValues(HRF());
     std::vector<ParameterValues> guesses{defaults};
 
-    const SampledCurveMetrics metrics = measureSampledCurve(times, values);
+    // An HRF upside down is measured the right way up: its peak is the dip.
+    const auto [lowest, highest] = std::minmax_element(values.begin(), values.end());
+    std::vector<double> upright(values.begin(), values.end());
+    if (-*lowest > *highest)
+        for (double &value : upright) value = -value;
+    const SampledCurveMetrics metrics = measureSampledCurve(times, upright);
     if (!metrics.peak) return guesses;
     const double peak = metrics.peak->time;
     std::vector<double> troughs;
@@ -174,7 +181,7 @@ std::span<const MinimiserRun> best(const std::vector<MinimiserRun> &runs, std::s
 // Fills the values, the model and the error from the best run.
 void describe(const ShapeProblem &problem, const MinimiserRun &best, double peak, double lastTime, FitResult &result) {
     result.values = parameterValues(result.model);
-    const ParameterValues fitted = ShapeProblem::toValues(best.x);
+    const ParameterValues fitted = ShapeProblem::toValues(problem.expanded(best.x));
     for (const FittedParameter &parameter : kFittedParameters) {
         const std::size_t index = parameterIndex(parameter.id);
         result.values[index] = fitted[index];
@@ -192,6 +199,18 @@ void describe(const ShapeProblem &problem, const MinimiserRun &best, double peak
     result.rmse = std::sqrt(best.cost / static_cast<double>(problem.size()));
     result.iterations = best.iterations;
     result.converged = best.converged;
+    result.degreesOfFreedom = static_cast<int>(problem.size()) - static_cast<int>(problem.freeCount()) - 1;
+    // The errors of x, in the fit's coordinates, then in the parameters' own units:
+    // for v fitted as log v, the error of v is v times that of log v.
+    const std::vector<double> errors = standardErrors(problem, best.x, best.cost, result.degreesOfFreedom);
+    result.errors.fill(kNaN);
+    std::size_t k = 0;
+    for (std::size_t j = 0; j < kFittedParameters.size(); ++j) {
+        if (!problem.isFree(j)) continue;
+        const std::size_t index = parameterIndex(kFittedParameters[j].id);
+        result.errors[index] = kFittedParameters[j].logarithmic ? fitted[index] * errors[k] : errors[k];
+        ++k;
+    }
     if (!(result.rmse <= kMaxRelativeRmse)) {
         result.error = "the closest fit found leaves an RMS residual of " + percent(result.rmse) +
                        " % of the curve's peak (more than " + percent(kMaxRelativeRmse) +
@@ -202,10 +221,36 @@ void describe(const ShapeProblem &problem, const MinimiserRun &best, double peak
     }
 }
 
+
+
+// Why these holds cannot be used, if they cannot: a parameter the fit never
+// moves, or a value no HRF of the search takes.
+std::optional<std::string> holdError(const FitOptions &options, HeldParameters &held) {
+    for (const Parameter parameter : options.held) {
+        const auto fitted = std::find_if(kFittedParameters.begin(), kFittedParameters.end(),
+                                         [&](const FittedParameter &f) { return f.id == parameter; });
+        const std::string name(parameterInfo(parameter).name);
+        if (fitted == kFittedParameters.end()) return name + " is not fitted, so it cannot be held";
+        const double value = options.heldAt.get(parameter);
+        if (!std::isfinite(value) || (fitted->logarithmic && !(value > 0.0)))
+            return "a held " + name + " must be a " + (fitted->logarithmic ? "positive" : "finite") +
+                   " number, not " + formatNumber(value);
+        if (parameter == Parameter::Ratio &&
+            !(value >= ShapeProblem::kRatioRange.low && value <= ShapeProblem::kRatioRange.high))
+            return "a held ratio must lie from " + formatNumber(ShapeProblem::kRatioRange.low) + " to " +
+                   formatNumber(ShapeProblem::kRatioRange.high);
+        held[static_cast<std::size_t>(fitted - kFittedParameters.begin())] = true;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
-FitResult fitCurve(std::span<const double> times, std::span<const double> values) {
+FitResult fitCurve(std::span<const double> times, std::span<const double> values, const FitOptions &options) {
     if (auto error = curveError(times, values)) return refused(std::move(*error));
+    HeldParameters held{};
+    if (auto error = holdError(options, held)) return refused(std::move(*error));
+    const ShapeVector heldAt = ShapeProblem::toShape(parameterValues(options.heldAt));
 
     // Fitted as a curve of peak 1, so that the tolerances mean the same for any amplitude.
     double peak = 0.0;
@@ -213,7 +258,13 @@ FitResult fitCurve(std::span<const double> times, std::span<const double> values
     std::vector<double> normalised(values.size());
     std::transform(values.begin(), values.end(), normalised.begin(), [peak](double v) { return v / peak; });
 
-    const ShapeProblem problem(times, normalised);
+    const ShapeProblem problem(times, normalised, held, heldAt);
+    if (problem.freeCount() == 0) {
+        const MinimiserRun all{{}, problem.cost({}), 0, true};
+        FitResult result;
+        describe(problem, all, peak, times.back(), result);
+        return result;
+    }
 
     // The search, on the coarse curve: rank the grid, explore from its best
     // points, probe the best explorations and, unless even they stay far from
@@ -221,14 +272,14 @@ FitResult fitCurve(std::span<const double> times, std::span<const double> values
     const std::size_t stride = (times.size() + kCoarsePoints - 1) / kCoarsePoints;
     const std::vector<double> coarseTimes = thinned(times, stride);
     const std::vector<double> coarseValues = thinned(normalised, stride);
-    const ShapeProblem coarse(coarseTimes, coarseValues);
+    const ShapeProblem coarse(coarseTimes, coarseValues, held, heldAt);
     std::vector<ShapeProblem::Start> screened;
     for (const ParameterValues &guess : guesses(coarseTimes, coarseValues)) screened.push_back(coarse.screen(guess));
     const std::size_t explored = std::min(kExploredStarts, screened.size());
     std::partial_sort(screened.begin(), screened.begin() + static_cast<std::ptrdiff_t>(explored), screened.end(),
                       [](const ShapeProblem::Start &a, const ShapeProblem::Start &b) { return a.cost < b.cost; });
     std::vector<MinimiserRun> runs;
-    for (std::size_t i = 0; i < explored; ++i) runs.push_back({{screened[i].x.begin(), screened[i].x.end()}});
+    for (std::size_t i = 0; i < explored; ++i) runs.push_back({coarse.reduced(screened[i].x)});
     runs = runFrom(coarse, runs, kExploreIterations);
     runs = runFrom(coarse, best(runs, kRefinedStarts), kProbeIterations);
     const double hopelessCost = kHopelessRmse * kHopelessRmse * static_cast<double>(coarse.size());

@@ -5,6 +5,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 // What a fit of the model to a curve found.
 //
@@ -39,6 +40,22 @@ struct FitResult {
     int iterations = 0;
     // Whether the last run of that chain converged.
     bool converged = false;
+    // The standard error of each fitted shape parameter, in its own unit:
+    // √(s² · (JᵀJ)⁻¹) from the Jacobian J of the residuals at the solution
+    // (the scale projected out), with s² = ‖f‖² ÷ degreesOfFreedom, taken
+    // through the logarithm for the parameters fitted by it. NaN for the
+    // parameters not fitted (the kernel length, the repetition time, a held
+    // parameter) and where J does not determine them.
+    ParameterValues errors{};
+    // The points less the fitted numbers: the free shape parameters and the scale.
+    int degreesOfFreedom = 0;
+};
+
+// What a fit may not move: the shape parameters held at their values in
+// heldAt. Any of the six shape parameters; the others are never fitted.
+struct FitOptions {
+    std::vector<Parameter> held;
+    HRF heldAt;
 };
 
 // A fit whose relative RMS residual exceeds this is not a match.
@@ -48,7 +65,8 @@ inline constexpr double kMaxRelativeRmse = 0.1;
 inline constexpr std::size_t kMinFitPoints = 7;
 
 // Finds the onset, the response and undershoot delays and dispersions, the
-// ratio and the scale (> 0) for which scale × the model's continuous HRF
+// ratio (those not held by the options) and the scale, of either sign (an
+// HRF upside down is an HRF with a negative scale), for which scale × the model's continuous HRF
 // (ContinuousHrf, double precision) best matches the curve through
 // (times[i], values[i]) in least squares.
 //
@@ -58,10 +76,10 @@ inline constexpr std::size_t kMinFitPoints = 7;
 //
 // The scale is solved for exactly at every step (variable projection); the six
 // parameters by Levenberg–Marquardt (GSL) among curves shaped like an HRF
-// (ShapeProblem): a positive scale, the undershoot peaking no earlier than the
-// response, a ratio from 0.5 to 1000, each term's shape (delay ÷ dispersion)
-// from 1 to 1000. What comes back is always such a curve, and a step, a
-// constant or an HRF upside down does not pass for one.
+// (ShapeProblem): the undershoot peaking no earlier than the response, a
+// ratio from 0.5 to 1000, each term's shape (delay ÷ dispersion) from 1 to
+// 1000. What comes back is always such a curve, and a step or a constant does
+// not pass for one. Held parameters outside that region are refused.
 //
 // The starts: the defaults, and a grid of onsets and gamma shapes whose delays
 // and dispersions put the response's peak at the curve's peak and the
@@ -83,4 +101,4 @@ inline constexpr std::size_t kMinFitPoints = 7;
 // of the closest fit found, an upper bound.
 //
 // Takes a few tens of milliseconds for a few hundred points (bench/FitBenchmark.cpp).
-FitResult fitCurve(std::span<const double> times, std::span<const double> values);
+FitResult fitCurve(std::span<const double> times, std::span<const double> values, const FitOptions &options = {});

@@ -13,5 +13,10 @@ std::string fitJson(const FitResult &result) {
     json.add("scale", std::optional<double>(result.scale));
     json.add("rmse", std::optional<double>(result.rmse));
     json.addNumbers("spm_p", toSpm(result.model));
+    JsonObject errors;
+    for (const FittedParameter &fitted : kFittedParameters)
+        errors.add(parameterInfo(fitted.id).key, std::optional<double>(result.errors[parameterIndex(fitted.id)]));
+    json.addRaw("errors", errors.close());
+    json.add("degrees_of_freedom", std::optional<double>(result.degreesOfFreedom));
     return json.close();
 }

@@ -4,6 +4,7 @@
 
 #include <gsl/gsl_sf_psi.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -37,8 +38,24 @@ struct TermSlopes {
 
 } // namespace
 
-ShapeProblem::ShapeProblem(std::span<const double> times, std::span<const double> values)
-    : times_(times), values_(values), model_(times.size()), samples_(times.size()) {}
+ShapeProblem::ShapeProblem(std::span<const double> times, std::span<const double> values,
+                           const HeldParameters &held, const ShapeVector &heldAt)
+    : times_(times), values_(values), heldAt_(heldAt), model_(times.size()), samples_(times.size()) {
+    for (std::size_t j = 0; j < held.size(); ++j)
+        if (!held[j]) free_.push_back(j);
+}
+
+ShapeVector ShapeProblem::expanded(std::span<const double> x) const {
+    ShapeVector point = heldAt_;
+    for (std::size_t k = 0; k < free_.size(); ++k) point[free_[k]] = x[k];
+    return point;
+}
+
+std::vector<double> ShapeProblem::reduced(const ShapeVector &point) const {
+    std::vector<double> x;
+    for (std::size_t j : free_) x.push_back(point[j]);
+    return x;
+}
 
 ShapeVector ShapeProblem::toShape(const ParameterValues &values) {
     ShapeVector x{};
@@ -71,19 +88,26 @@ bool ShapeProblem::withinSearchRegion(const ParameterValues &values) {
 }
 
 double ShapeProblem::projectedScale(std::span<const double> x) const {
-    const ParameterValues values = toValues(x);
+    const ParameterValues values = toValues(expanded(x));
     if (!withinSearchRegion(values)) return 0.0;
     const ContinuousHrf curve(values);
     double modelSquared = 0.0;
     double modelTimesCurve = 0.0;
+    double highest = 0.0, lowest = 0.0;
     for (std::size_t i = 0; i < size(); ++i) {
         samples_[i] = curve.at(times_[i]);
         model_[i] = samples_[i].hrf;
         modelSquared += model_[i] * model_[i];
         modelTimesCurve += model_[i] * values_[i];
+        highest = std::max(highest, model_[i]);
+        lowest = std::min(lowest, model_[i]);
     }
     const double scale = modelTimesCurve / modelSquared;
-    return modelSquared > 0.0 && scale > 0.0 && std::isfinite(scale) ? scale : 0.0;
+    // Upside down, the response's dip must stay the largest swing: an
+    // undershoot that outweighs it would turn into a rise, and a step or a
+    // ramp would pass for an inverted HRF.
+    if (scale < 0.0 && highest < -lowest) return 0.0;
+    return modelSquared > 0.0 && std::isfinite(scale) ? scale : 0.0;
 }
 
 double ShapeProblem::scale(std::span<const double> x) const { return projectedScale(x); }
@@ -106,16 +130,15 @@ double ShapeProblem::cost(std::span<const double> x) const {
 bool ShapeProblem::jacobian(std::span<const double> x, std::span<double> jacobian) const {
     const double scale = projectedScale(x);
     if (scale == 0.0) return false;
-    const ParameterValues values = toValues(x);
+    const ParameterValues values = toValues(expanded(x));
     const ContinuousHrf curve(values);
     const TermSlopes response(curve.responseDensity());
     const TermSlopes undershoot(curve.undershootDensity());
     const double ratio = value(values, Parameter::Ratio);
-    constexpr std::size_t p = kFittedParameters.size();
+    const std::size_t p = freeCount();
 
     // First ∂m/∂x_j into the rows, with the sums the projection needs.
-    std::array<double, p> derivativeTimesCurve{};
-    std::array<double, p> derivativeTimesModel{};
+    std::vector<double> derivativeTimesCurve(p), derivativeTimesModel(p);
     double modelSquared = 0.0;
     for (std::size_t i = 0; i < size(); ++i) {
         const std::span<double> row = jacobian.subspan(i * p, p);
@@ -139,9 +162,9 @@ bool ShapeProblem::jacobian(std::span<const double> x, std::span<double> jacobia
             -sample.undershoot * undershoot.dispersionSlope(sinceOnset, logX);
         derivative[parameterIndex(Parameter::Ratio)] = sample.undershoot / ratio;
         for (std::size_t j = 0; j < p; ++j) {
-            const Parameter id = kFittedParameters[j].id;
+            const FittedParameter &fitted = kFittedParameters[free_[j]];
             // ∂m/∂log v = v · ∂m/∂v.
-            row[j] = derivative[parameterIndex(id)] * (kFittedParameters[j].logarithmic ? value(values, id) : 1.0);
+            row[j] = derivative[parameterIndex(fitted.id)] * (fitted.logarithmic ? value(values, fitted.id) : 1.0);
             derivativeTimesCurve[j] += row[j] * values_[i];
             derivativeTimesModel[j] += row[j] * model_[i];
         }
@@ -159,7 +182,13 @@ bool ShapeProblem::jacobian(std::span<const double> x, std::span<double> jacobia
     return finite;
 }
 
-ShapeProblem::Start ShapeProblem::screen(const ParameterValues &guess) const {
+ShapeProblem::Start ShapeProblem::screen(const ParameterValues &unheld) const {
+    // The held parameters as they stand, whatever the guess says.
+    ParameterValues guess = unheld;
+    const ParameterValues heldValues = toValues(heldAt_);
+    for (std::size_t j = 0; j < kFittedParameters.size(); ++j)
+        if (!isFree(j)) guess[parameterIndex(kFittedParameters[j].id)] = heldValues[parameterIndex(kFittedParameters[j].id)];
+    const bool ratioHeld = !isFree(kFittedParameters.size() - 1);
     ParameterValues unitRatio = guess;
     unitRatio[parameterIndex(Parameter::Ratio)] = 1.0;
     const ContinuousHrf curve(unitRatio);
@@ -178,12 +207,14 @@ ShapeProblem::Start ShapeProblem::screen(const ParameterValues &guess) const {
     const double a = (g1y * g2g2 - g1g2 * g2y) / determinant;
     const double b = (g1g2 * g1y - g1g1 * g2y) / determinant;
     ParameterValues start = guess;
-    const bool bothTerms = a > 0.0 && b > 0.0 && a / b < kNoUndershootRatio;
-    start[parameterIndex(Parameter::Ratio)] = bothTerms ? a / b : kNoUndershootRatio;
+    // Amplitudes of one sign: an HRF, upright or inverted as a whole.
+    const bool bothTerms = ((a > 0.0 && b > 0.0) || (a < 0.0 && b < 0.0)) && a / b < kNoUndershootRatio;
+    if (!ratioHeld) start[parameterIndex(Parameter::Ratio)] = bothTerms ? a / b : kNoUndershootRatio;
     const ShapeVector x = toShape(start);
     if (!withinSearchRegion(start)) return {x, yy};
-    // Without a positive undershoot the two-amplitude fit is not the start's: cost the start itself.
-    if (!bothTerms) return {x, cost(x)};
+    // Without an undershoot of the response's sign, or with the ratio held, the
+    // two-amplitude fit is not the start's: cost the start itself.
+    if (!bothTerms || ratioHeld) return {x, cost(reduced(x))};
     // At the solution the residual is orthogonal to both terms: its square is y·y − (a·g₁·y − b·g₂·y).
     const double twoAmplitudeCost = yy - (a * g1y - b * g2y);
     return {x, std::isfinite(twoAmplitudeCost) ? twoAmplitudeCost : yy};
@@ -192,7 +223,7 @@ ShapeProblem::Start ShapeProblem::screen(const ParameterValues &guess) const {
 LeastSquaresProblem ShapeProblem::leastSquares() const {
     LeastSquaresProblem problem;
     problem.residualCount = size();
-    problem.parameterCount = kFittedParameters.size();
+    problem.parameterCount = freeCount();
     problem.residuals = [this](std::span<const double> x, std::span<double> f) { residuals(x, f); };
     problem.jacobian = [this](std::span<const double> x, std::span<double> j) { return jacobian(x, j); };
     return problem;

@@ -4,6 +4,7 @@
 #include "fit/LevenbergMarquardt.h"
 #include "model/Parameter.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <span>
@@ -28,8 +29,13 @@ inline constexpr std::array<FittedParameter, 6> kFittedParameters = {{
     {Parameter::Ratio, true},
 }};
 
+// The ratio comes last (ShapeProblem::screen relies on it).
+static_assert(kFittedParameters.back().id == Parameter::Ratio);
+
 // A point of the fit: kFittedParameters' values as the fit moves them.
 using ShapeVector = std::array<double, kFittedParameters.size()>;
+// Which of kFittedParameters a fit holds fixed (true), in their order.
+using HeldParameters = std::array<bool, kFittedParameters.size()>;
 
 // The least-squares problem of matching scale × the model's HRF m(t; x)
 // (ContinuousHrf, double precision) to a curve's values y at its times, with
@@ -39,9 +45,10 @@ using ShapeVector = std::array<double, kFittedParameters.size()>;
 // densities' derivatives in their shape, rate and variate.
 //
 // The search stays among curves shaped like an HRF (withinSearchRegion):
-// - a positive scale, and the undershoot term peaking no earlier than the
-//   response term: otherwise an HRF upside down (a dip, then a peak) would
-//   pass for one;
+// - the undershoot term peaking no earlier than the response term, so that a
+//   curve with a dip first is matched only as an HRF inverted as a whole (a
+//   negative scale, and then only while the response's dip stays the
+//   largest swing), never as an HRF whose terms swapped places;
 // - a ratio from kRatioRange's 0.5 (the lowest the window's stepper offers:
 //   an undershoot with twice the response's area) up to 1000, where a curve
 //   without an undershoot takes it;
@@ -53,11 +60,23 @@ using ShapeVector = std::array<double, kFittedParameters.size()>;
 // is 0 and the residuals are −y, the largest any projection gives, so the
 // minimiser turns the step down; there is no Jacobian there.
 //
+// Parameters can be held: the problem then has fewer unknowns (freeCount()),
+// and every x it takes holds the free ones only, in kFittedParameters' order;
+// the held ones keep the values of the point given at construction.
+//
 // The times and values are not copied and must outlive the problem. The
 // problem keeps scratch space: one problem serves one thread.
 class ShapeProblem {
 public:
-    ShapeProblem(std::span<const double> times, std::span<const double> values);
+    ShapeProblem(std::span<const double> times, std::span<const double> values, const HeldParameters &held = {},
+                 const ShapeVector &heldAt = {});
+
+    // How many parameters the fit moves, and between its x and a whole point.
+    std::size_t freeCount() const { return free_.size(); }
+    // Whether kFittedParameters[j] is fitted.
+    bool isFree(std::size_t j) const { return std::find(free_.begin(), free_.end(), j) != free_.end(); }
+    ShapeVector expanded(std::span<const double> x) const;
+    std::vector<double> reduced(const ShapeVector &point) const;
 
     // Between a fit's point and the parameters it stands for. Parameters the
     // fit does not move (repetition time, kernel length) come out NaN.
@@ -75,17 +94,20 @@ public:
 
     std::size_t size() const { return times_.size(); }
 
-    // The best scale c(x) (0 outside the search region), and the residuals there.
+    // The best scale c(x), of either sign (0 outside the search region), and
+    // the residuals there.
     double scale(std::span<const double> x) const;
     void residuals(std::span<const double> x, std::span<double> f) const;
-    // ∂f_i/∂x_j, row-major; false where the model is 0 everywhere or not finite.
+    // ∂f_i/∂x_j over the free parameters, row-major; false where the model is
+    // 0 everywhere or not finite.
     bool jacobian(std::span<const double> x, std::span<double> jacobian) const;
     // ‖f(x)‖².
     double cost(std::span<const double> x) const;
 
-    // A start for the fit from a guess of the other parameters: the ratio that
-    // fits best when the two gamma terms' amplitudes are both free (the
-    // guess's own ratio is not used), and the cost of that two-amplitude fit,
+    // A start for the fit from a guess of the other parameters (held ones
+    // replaced by their values): the ratio that fits best when the two gamma
+    // terms' amplitudes are both free (the guess's own ratio is not used
+    // unless the ratio is held), and the cost of that two-amplitude fit,
     // to rank starts by; one pass over the curve. A curve that fits better
     // without an undershoot gets kNoUndershootRatio. A start outside the search
     // region costs y·y, the most there is.
@@ -106,6 +128,10 @@ private:
 
     std::span<const double> times_;
     std::span<const double> values_;
+    // Indices into kFittedParameters of the free parameters, and the whole
+    // point whose held entries stand.
+    std::vector<std::size_t> free_;
+    ShapeVector heldAt_;
     mutable std::vector<double> model_;
     mutable std::vector<ContinuousSample> samples_;
 };

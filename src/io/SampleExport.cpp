@@ -7,6 +7,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <future>
 #include <memory>
@@ -82,7 +83,37 @@ std::vector<ResponseSample> sampleList(const HRF &model) {
     return samples;
 }
 
+constexpr std::array<std::string_view, 3> kNormalisationNames = {"none", "sum", "peak"};
+
 } // namespace
+
+std::string_view sampleNormalisationName(SampleNormalisation normalisation) {
+    return kNormalisationNames[static_cast<std::size_t>(normalisation)];
+}
+
+std::optional<SampleNormalisation> sampleNormalisationForName(std::string_view name) {
+    for (std::size_t i = 0; i < kNormalisationNames.size(); ++i)
+        if (kNormalisationNames[i] == name) return static_cast<SampleNormalisation>(i);
+    return std::nullopt;
+}
+
+std::optional<std::string> SampleExport::setNormalisation(SampleNormalisation normalisation) {
+    double divisor = 1.0;
+    if (normalisation == SampleNormalisation::Sum) {
+        divisor = 0.0;
+        for (const ResponseSample &sample : samples_) divisor += sample.hrf;
+    } else if (normalisation == SampleNormalisation::Peak) {
+        divisor = 0.0;
+        for (const ResponseSample &sample : samples_) divisor = std::max(divisor, std::abs(double(sample.hrf)));
+    }
+    if (divisor == 0.0 || !std::isfinite(divisor))
+        return "cannot scale to the " + std::string(normalisation == SampleNormalisation::Sum ? "sum" : "peak") +
+               ": the HRF samples' " + (normalisation == SampleNormalisation::Sum ? "sum" : "largest magnitude") +
+               " is " + (divisor == 0.0 ? "0" : "not a finite number");
+    normalisation_ = normalisation;
+    divisor_ = divisor;
+    return std::nullopt;
+}
 
 SampleExport::SampleExport(const HRF &model, SampleFormat format)
     : format_(format), model_(model), samplingModel_(model) {
@@ -122,6 +153,13 @@ void SampleExport::appendHeader(std::string &out) const {
         appendNumber(out, model_.get(row.id));
         out.push_back('\n');
     }
+    if (normalisation_ != SampleNormalisation::None) {
+        out.append(normalisation_ == SampleNormalisation::Sum ? "# values divided by the HRF samples' sum, "
+                                                              : "# values divided by the HRF samples' largest magnitude, ");
+        char buffer[kNumberTextCapacity];
+        out.append(buffer, writeNumber(buffer, divisor_));
+        out.push_back('\n');
+    }
     if (!extraColumns_.empty()) {
         out.append("# columns: hrf");
         for (const ExtraColumn &column : extraColumns_) out.append(" ").append(column.name);
@@ -135,19 +173,26 @@ std::size_t SampleExport::rowCapacity() const {
     return columns * (kNumberTextCapacity + 1);
 }
 
+char *SampleExport::writeValue(char *out, float value) const {
+    if (normalisation_ == SampleNormalisation::None) return writeNumber(out, value);
+    return writeNumber(out, static_cast<double>(value) / divisor_);
+}
+
 char *SampleExport::writeRow(char *out, std::size_t row) const {
     const char separator = separatorOf(format_);
     const ResponseSample &sample = samples_[row];
     if (hasHeaderLine(format_)) {
-        for (const float value : {sample.time, sample.response, sample.undershoot}) {
-            out = writeNumber(out, value);
+        out = writeNumber(out, sample.time);
+        for (const float value : {sample.response, sample.undershoot}) {
             *out++ = separator;
+            out = writeValue(out, value);
         }
+        *out++ = separator;
     }
-    out = writeNumber(out, sample.hrf);
+    out = writeValue(out, sample.hrf);
     for (const ExtraColumn &column : extraColumns_) {
         *out++ = separator;
-        out = writeNumber(out, column.values[row]);
+        out = writeValue(out, column.values[row]);
     }
     *out++ = '\n';
     return out;

@@ -6,10 +6,24 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
 class QIODevice;
+
+// How the exported values are scaled: as they are (the model's own single-
+// precision samples, bit for bit), divided by the sum of the exported HRF
+// samples (as SPM, FSL and nilearn scale a kernel), or by their largest
+// magnitude (as AFNI does). Scaled values are divided in double precision and
+// written in the shortest form that reads back as the same double.
+enum class SampleNormalisation { None, Sum, Peak };
+
+// "none", "sum", "peak", and back.
+inline constexpr std::string_view kSampleNormalisationNames = "none, sum or peak";
+std::string_view sampleNormalisationName(SampleNormalisation normalisation);
+std::optional<SampleNormalisation> sampleNormalisationForName(std::string_view name);
 
 // A column written after the model's own, one value per row: e.g. a basis
 // function such as the HRF's time derivative.
@@ -25,7 +39,7 @@ struct ExtraColumn {
 //
 // Every value is written as writeNumber writes it (NumberText.h), so reading a
 // file back gives every sample bit for bit, NaN aside: any NaN is written as
-// "nan".
+// "nan"; scaled values (setNormalisation) read back as the very doubles.
 class SampleExport {
 public:
     // FSL's custom basis functions are sampled at this interval, in seconds.
@@ -48,6 +62,12 @@ public:
     // letters, digits, '_', '-' and '.'.
     bool addColumn(ExtraColumn column);
 
+    // Scales every value column but the time (the model's and the added ones)
+    // by one divisor taken from the HRF samples. Refused, with a message and
+    // nothing changed, when that divisor is 0 or not a finite number.
+    std::optional<std::string> setNormalisation(SampleNormalisation normalisation);
+    SampleNormalisation normalisation() const { return normalisation_; }
+
     // Writes the whole file to an open device. Returns false at the first
     // write that fails; the device's errorString() says why.
     bool writeTo(QIODevice &device) const;
@@ -59,6 +79,8 @@ private:
     void appendHeader(std::string &out) const;
     // Writes one row at out, at most rowCapacity() characters; returns its end.
     char *writeRow(char *out, std::size_t row) const;
+    // One value of a scaled column, as the normalisation asks.
+    char *writeValue(char *out, float value) const;
     std::size_t rowCapacity() const;
     // Writes rows [first, end) at out, at most rowCapacity() characters each;
     // returns the end.
@@ -69,4 +91,7 @@ private:
     HRF samplingModel_;
     std::vector<ResponseSample> samples_;
     std::vector<ExtraColumn> extraColumns_;
+    SampleNormalisation normalisation_ = SampleNormalisation::None;
+    // What scaled values are divided by; 1 for None.
+    double divisor_ = 1.0;
 };

@@ -1,14 +1,31 @@
 #include "model/Parameter.h"
 #include "model/HrfDerivatives.h"
 
+#include <cmath>
 #include <cstddef>
+#include <limits>
 
 namespace {
 
 constexpr float kSingleTimeShift = static_cast<float>(kTimeDerivativeShift);
 constexpr float kSingleDispersionStep = static_cast<float>(kDispersionDerivativeStep);
 
+// The nearest float; a finite double beyond the float range has none and
+// becomes the infinity of its sign (a plain conversion would be undefined).
+float toSingle(double value) {
+    constexpr double largest = std::numeric_limits<float>::max();
+    if (std::isfinite(value) && std::abs(value) > largest)
+        return value > 0.0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
+}
+
 } // namespace
+
+GammaTerm spmDispersionStep(GammaTerm term, double step) {
+    const double mean = term.delay / (term.dispersion * term.dispersion);
+    const double dispersion = 1.0 / (1.0 / term.dispersion + step);
+    return {mean * dispersion * dispersion, dispersion};
+}
 
 HRF timeShiftedModel(const HRF &model) {
     HRF shifted = model;
@@ -16,9 +33,19 @@ HRF timeShiftedModel(const HRF &model) {
     return shifted;
 }
 
+ParameterValues widerDispersionValues(const HRF &model) {
+    const GammaTerm widened = spmDispersionStep({model.responseDelay(), model.responseDispersion()});
+    ParameterValues values = parameterValues(model);
+    values[parameterIndex(Parameter::ResponseDelay)] = widened.delay;
+    values[parameterIndex(Parameter::ResponseDispersion)] = widened.dispersion;
+    return values;
+}
+
 HRF widerDispersionModel(const HRF &model) {
+    const GammaTerm widened = spmDispersionStep({model.responseDelay(), model.responseDispersion()});
     HRF wider = model;
-    wider.set(Parameter::ResponseDispersion, model.responseDispersion() + kSingleDispersionStep);
+    wider.set(Parameter::ResponseDelay, toSingle(widened.delay));
+    wider.set(Parameter::ResponseDispersion, toSingle(widened.dispersion));
     return wider;
 }
 
@@ -38,7 +65,7 @@ SampledDerivatives sampledDerivatives(const HRF &model) {
 }
 
 ContinuousDerivatives::ContinuousDerivatives(const HRF &model)
-    : model_(model), shifted_(timeShiftedModel(model)), wider_(widerDispersionModel(model)) {}
+    : model_(model), shifted_(timeShiftedModel(model)), wider_(widerDispersionValues(model)) {}
 
 ContinuousDerivativeSample ContinuousDerivatives::at(double time) const {
     const double hrf = model_.hrf(time);

@@ -2,6 +2,7 @@
 
 #include "model/ContinuousHrf.h"
 #include "model/HRF.h"
+#include "model/Parameter.h"
 
 #include <span>
 #include <vector>
@@ -10,7 +11,13 @@
 // finite differences of the model against modified copies of itself:
 //
 //   time derivative       = (HRF − HRF with the onset 1 s later) ÷ 1 s
-//   dispersion derivative = (HRF − HRF with the response dispersion 0.01 larger) ÷ 0.01
+//   dispersion derivative = (HRF − HRF with SPM's p3 0.01 larger) ÷ 0.01
+//
+// SPM steps its p3, the response term's scale (1 ÷ the response dispersion),
+// and keeps its p1, the term's mean (delay ÷ dispersion²): the curve widens
+// about the same mean. Stepping the dispersion (a rate) with the delay kept
+// would move the mean as well, and give a curve nearly equal to the time
+// derivative, which adds almost nothing as a basis function.
 //
 // Both steps are applied to the single-precision parameters, so a parameter
 // too large to change by its step (a dispersion above about 1.7e5, an onset
@@ -21,10 +28,27 @@
 inline constexpr double kTimeDerivativeShift = 1.0;
 inline constexpr double kDispersionDerivativeStep = 0.01;
 
+// A gamma term's delay and dispersion, as this model writes them (shape
+// delay ÷ dispersion, rate dispersion), in double precision.
+struct GammaTerm {
+    double delay = 0.0;
+    double dispersion = 0.0;
+};
+
+// SPM's dispersion step in this model's terms: the scale 1 ÷ dispersion grows
+// by step and the mean delay ÷ dispersion² stays, so
+//   dispersion′ = 1 ÷ (1 ÷ dispersion + step),  delay′ = (delay ÷ dispersion²) · dispersion′².
+// Anything that builds SPM's dispersion derivative (the regressors too) takes
+// its widened term from here. A dispersion of 0 gives a NaN delay.
+GammaTerm spmDispersionStep(GammaTerm term, double step = kDispersionDerivativeStep);
+
 // The model with its onset moved by kTimeDerivativeShift, and with its
-// response dispersion increased by kDispersionDerivativeStep.
+// response term widened by spmDispersionStep (each value rounded to single
+// precision; beyond its range it becomes an infinity).
 HRF timeShiftedModel(const HRF &model);
 HRF widerDispersionModel(const HRF &model);
+// The same widened parameters unrounded, for the continuous derivative.
+ParameterValues widerDispersionValues(const HRF &model);
 
 // The derivatives at the samples, in single precision, from calculateHRF() of
 // the model and of its modified copies: one value per sample, the same length
@@ -45,7 +69,8 @@ struct ContinuousDerivativeSample {
 // The derivatives at any time, for drawing: the same differences, of the
 // continuous curves (ContinuousHrf) of the same modified copies, so at a
 // sample's time they agree with sampledDerivatives() to single-precision
-// rounding. Values that are not finite come out as NaN or ±∞.
+// rounding (the continuous one widens the response term in double precision,
+// without rounding it). Values that are not finite come out as NaN or ±∞.
 class ContinuousDerivatives {
 public:
     explicit ContinuousDerivatives(const HRF &model);

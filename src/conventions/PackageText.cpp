@@ -1,0 +1,88 @@
+#include "conventions/PackageText.h"
+
+#include "conventions/DecimalText.h"
+#include "conventions/PackageFormats.h"
+#include "model/HRF.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace package_text {
+
+int sampleCount(const HRF &model) { return std::min(model.sampleCount(), HRF::kMaxSamples); }
+
+std::string timeSince(const std::string &onsetText, std::string_view separator) {
+    const std::string gap(separator);
+    if (onsetText == "0" || onsetText == "-0") return "t";
+    if (onsetText.starts_with('-')) return "t" + gap + "+" + gap + onsetText.substr(1);
+    return "t" + gap + "-" + gap + onsetText;
+}
+
+std::optional<double> number(std::string_view text) {
+    const std::size_t slash = text.find('/');
+    if (slash == std::string_view::npos) return readDecimal(text);
+    const std::optional<double> numerator = readDecimal(text.substr(0, slash));
+    const std::optional<double> denominator = readDecimal(text.substr(slash + 1));
+    if (!numerator || !denominator) return std::nullopt;
+    return *numerator / *denominator;
+}
+
+double logPeakDensity(double shape, double rate) {
+    const double m = shape - 1.0;
+    return std::log(rate) + m * std::log(m) - m - std::lgamma(shape);
+}
+
+} // namespace package_text
+
+namespace {
+
+constexpr std::string_view kMinusSign = "\u2212";
+
+// Text copied from papers and web pages writes minus as U+2212.
+std::string withPlainMinus(std::string_view text) {
+    std::string plain;
+    plain.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (text.substr(i).starts_with(kMinusSign)) {
+            plain += '-';
+            i += kMinusSign.size();
+        } else {
+            plain += text[i++];
+        }
+    }
+    return plain;
+}
+
+constexpr std::string_view kExpected =
+    "expected one of: an SPM p vector such as [6 16 1 1 6 0 32] or an spm_hrf line, AFNI TWOGAM(p1,q1,r,p2,q2) "
+    "or EXPR(…), NeuroElf hrf('twogamma', …), nilearn keyword arguments (delay=6, dispersion=1, …), "
+    "fmrihrf hrf_gamma(…) terms, or an hrfplot command line";
+
+} // namespace
+
+PackageText packageText(Package package, const HRF &model, std::string_view fslBasisPath) {
+    switch (package) {
+    case Package::Spm: return spmText(model);
+    case Package::Nilearn: return nilearnText(model);
+    case Package::Afni: return afniText(model);
+    case Package::Fsl: return fslText(model, fslBasisPath);
+    case Package::NeuroElf: return neuroElfText(model);
+    case Package::Fmrihrf: return fmrihrfText(model);
+    }
+    return {};
+}
+
+PackageReading readPackageText(std::string_view pasted, const HRF &current) {
+    const std::string text = withPlainMinus(pasted);
+    using Reader = std::optional<PackageReading> (*)(std::string_view, const HRF &);
+    // Most specific first: an FSL text carries an hrfplot command line, a
+    // nilearn function holds numbers in brackets.
+    constexpr Reader readers[] = {readCommandLineText, readAfniText,    readNeuroElfText,
+                                  readFmrihrfText,     readNilearnText, readSpmText};
+    for (Reader reader : readers)
+        if (std::optional<PackageReading> reading = reader(text, current)) return *reading;
+    if (text.find("set fmri(") != std::string::npos)
+        return PackageReading::refused("FSL's .fsf lines name a basis file and hold no parameters: overlay and fit "
+                                       "that file, or paste the hrfplot command line that wrote it");
+    return PackageReading::refused(std::string(kExpected));
+}
