@@ -91,6 +91,10 @@ MainWindow::~MainWindow() {
     // given back to a window that is half gone.
     shapeDock_->release();
     disconnect(shapeDock_, nullptr, this, nullptr);
+    // The package panel's writer reads this window's document: it must not
+    // run when the teardown hides the dock.
+    disconnect(packageDock_, nullptr, nullptr, nullptr);
+    disconnect(ui->hrfView, &HRFView::parametersChanged, nullptr, nullptr);
 }
 
 HRFView *MainWindow::view() const { return ui->hrfView; }
