@@ -106,7 +106,10 @@ QString writeIntoFslFolder(const DesignMatrix &matrix, const QString &path) {
             written.emplace_back(file, std::move(old));
             continue;
         }
-        for (const auto &[done, content] : written) {
+        // Not a structured binding: clang 14 cannot capture one in a lambda.
+        for (const auto &entry : written) {
+            const QString &done = entry.first;
+            const auto &content = entry.second;
             if (content) writeAtomically(done, [&](QIODevice &d) { return d.write(*content) == content->size(); });
             else QFile::remove(done);
         }
