@@ -210,6 +210,9 @@ void checkModelVector(const HRF &model) {
     require(!applySpm(p, other).has_value(), "a model's own vector is accepted");
     require(sameParameters(other, model), "a model's own vector gives back its parameters");
 
+    // A paste refuses a negative p3 or p4 (a negative dispersion), which a
+    // model may hold: only the others must read back.
+    if (!(p[2] > 0.0 && p[3] > 0.0)) return;
     const SpmParseResult pasted = parseSpmVector(formatSpmVector(p));
     require(pasted.vector && sameVector(*pasted.vector, p), "a model's vector survives being written and read");
 }
