@@ -90,11 +90,10 @@ KernelBuild dispersionDerivativeKernel(const ParameterValues &values, double len
 
 ParameterValues spmWiderDispersion(const ParameterValues &values) {
     ParameterValues wider = values;
-    const double dispersion = valueOf(values, Parameter::ResponseDispersion);
-    const double widerDispersion = 1.0 / (1.0 / dispersion + kDispersionDerivativeStep);
-    const double spmDelay = valueOf(values, Parameter::ResponseDelay) / (dispersion * dispersion);
-    wider[parameterIndex(Parameter::ResponseDispersion)] = widerDispersion;
-    wider[parameterIndex(Parameter::ResponseDelay)] = spmDelay * widerDispersion * widerDispersion;
+    const GammaTerm term = spmDispersionStep({valueOf(values, Parameter::ResponseDelay),
+                                              valueOf(values, Parameter::ResponseDispersion)});
+    wider[parameterIndex(Parameter::ResponseDelay)] = term.delay;
+    wider[parameterIndex(Parameter::ResponseDispersion)] = term.dispersion;
     return wider;
 }
 
