@@ -14,6 +14,9 @@ struct GammaSlopes {
 
     explicit GammaSlopes(const GammaDensity &density);
 
+    // ∂log g/∂log(shape) and ∂log g/∂log(rate) at x: relative changes.
+    double logShapeSlope(double logX) const { return shape * (shapeSlopeBase + logX); }
+    double logRateSlope(double x) const { return shape - rate * x; }
     // ∂log g/∂delay and ∂log g/∂dispersion at x.
     double delaySlope(double logX) const { return (shapeSlopeBase + logX) / rate; }
     double dispersionSlope(double x, double logX) const {
