@@ -5,6 +5,7 @@
 #include "model/NumberText.h"
 #include "model/SampledCurveMetrics.h"
 #include "fit/ShapeProblem.h"
+#include "fit/Thinning.h"
 
 #include <algorithm>
 #include <array>
@@ -145,14 +146,6 @@ std::vector<ParameterValues> guesses(std::span<const double> times, std::span<co
         }
     }
     return guesses;
-}
-
-// Every stride-th point and the last.
-std::vector<double> thinned(std::span<const double> points, std::size_t stride) {
-    std::vector<double> kept;
-    for (std::size_t i = 0; i < points.size(); i += stride) kept.push_back(points[i]);
-    if ((points.size() - 1) % stride != 0) kept.push_back(points.back());
-    return kept;
 }
 
 // Runs the minimiser on `problem` from each start (the x of a run, whose

@@ -2,6 +2,7 @@
 
 #include "fit/LevenbergMarquardt.h"
 #include "fit/OneGammaProblem.h"
+#include "fit/Thinning.h"
 #include "fit/VariableProjection.h"
 #include "model/ContinuousHrf.h"
 #include "model/GammaDensity.h"
@@ -133,14 +134,6 @@ std::optional<Run> bestRun(const OneGammaProblem &problem, const std::vector<Sin
         if (!best || run.cost < best->run.cost) best = Run{run, problem.toGamma(run.x)};
     }
     return best;
-}
-
-// Every stride-th point and the last.
-std::vector<double> thinned(const std::vector<double> &points, std::size_t stride) {
-    std::vector<double> kept;
-    for (std::size_t i = 0; i < points.size(); i += stride) kept.push_back(points[i]);
-    if ((points.size() - 1) % stride != 0) kept.push_back(points.back());
-    return kept;
 }
 
 // The closest gamma started at the onset; with a free start, from there the
