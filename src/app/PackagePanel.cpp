@@ -14,8 +14,8 @@
 
 namespace {
 
-// Enough lines for the longest text (nilearn's function) without a scroll bar.
-constexpr int kMostTextLines = 11;
+// Enough lines for the longest text (FSL's, with its closest one gamma) without a scroll bar.
+constexpr int kMostTextLines = 12;
 constexpr int kFewestTextLines = 2;
 // Wide enough to read a line of MATLAB without scrolling sideways at once.
 constexpr int kTextColumns = 48;
