@@ -22,8 +22,10 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // The moments' start keeps clear of the search region's edges, where the
 // minimiser could not step outwards.
 constexpr double kLowestStartShape = 1.5;
-// The search runs on at most about kCoarsePoints of the grid's points (every
-// k-th and the last) no more than kCoarseStep apart, which is all a smooth
+// The search runs on the grid's points up to a quarter beyond the last where
+// the HRF shows (a long kernel's tail of zeros tells it nothing), at most about
+// kCoarsePoints of them (every k-th and the last) no more than kCoarseStep
+// apart, which is all a smooth
 // curve's shape needs; one run on every point polishes its result.
 constexpr std::size_t kCoarsePoints = 128;
 constexpr double kCoarseStep = 0.4;
@@ -34,6 +36,8 @@ struct KernelCurve {
     std::vector<double> times;
     std::vector<double> values;
     double peak = 0.0;
+    // One past the last point where the HRF shows.
+    std::size_t shownUntil = 0;
 };
 
 KernelCurve kernelCurve(const HRF &model) {
@@ -63,9 +67,12 @@ KernelCurve kernelCurve(const HRF &model) {
         curve.error = "the HRF is 0 over the whole kernel";
         return curve;
     }
-    const auto visible = std::count_if(curve.values.begin(), curve.values.end(), [&](double value) {
+    const auto shows = [&](double value) {
         return curve.peak > 0.0 && std::abs(value) >= OneGammaGrid::kVisibleFraction * curve.peak;
-    });
+    };
+    const auto visible = std::count_if(curve.values.begin(), curve.values.end(), shows);
+    curve.shownUntil = static_cast<std::size_t>(std::find_if(curve.values.rbegin(), curve.values.rend(), shows).base() -
+                                                curve.values.begin());
     if (visible < OneGammaGrid::kMinVisiblePoints)
         curve.error = "the HRF shows on only " + std::to_string(visible) + " of the " + std::to_string(points) +
                       " points a one-gamma fit compares over the " + formatNumber(model.kernelLength()) +
@@ -179,10 +186,11 @@ OneGammaFit closestOneGamma(const HRF &model, const OneGammaOptions &options) {
 
     // The search on a thinned curve, then one run on every point from its result.
     const double step = curve.times[1] - curve.times[0];
-    const std::size_t stride = std::clamp<std::size_t>((curve.times.size() + kCoarsePoints - 1) / kCoarsePoints, 1,
+    const std::size_t searched = std::min(curve.times.size(), curve.shownUntil + curve.shownUntil / 4 + 1);
+    const std::size_t stride = std::clamp<std::size_t>((searched + kCoarsePoints - 1) / kCoarsePoints, 1,
                                                        std::max(1.0, std::floor(kCoarseStep / step)));
-    const std::vector<double> coarseTimes = thinned(curve.times, stride);
-    const std::vector<double> coarseValues = thinned(values, stride);
+    const std::vector<double> coarseTimes = thinned(std::span(curve.times).first(searched), stride);
+    const std::vector<double> coarseValues = thinned(std::span(values).first(searched), stride);
     std::optional<Run> best = search(coarseTimes, coarseValues, starts, onset, options);
     if (best) {
         const bool freeToTheEnd = options.freeStart && !(options.startStepsPerSecond > 0.0);
