@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 namespace {
 
@@ -65,7 +66,9 @@ void PackagePanel::showParameters(const HRF &model) {
         row.text->setPlainText(shown);
         const int lines = std::clamp(static_cast<int>(shown.count(QLatin1Char('\n'))) + 1, kFewestTextLines,
                                      kMostTextLines);
-        row.text->setFixedHeight(row.text->fontMetrics().lineSpacing() * (lines + 1));
+        // Room for the scroll bar that long lines bring, so that it never hides the last line.
+        row.text->setFixedHeight(row.text->fontMetrics().lineSpacing() * (lines + 1) +
+                                 row.text->horizontalScrollBar()->sizeHint().height());
         row.note->setText(QString::fromStdString(text.note));
         row.note->setVisible(!text.note.empty());
     }
