@@ -138,7 +138,7 @@ TEST(OneGammaFit, RefusesDegenerateCurvesInOneLine) {
         SCOPED_TRACE(c.name);
         for (const OneGammaOptions &options : {OneGammaOptions{}, OneGammaOptions{true, 20}}) {
             const OneGammaFit fit = closestOneGamma(c.model, options);
-            EXPECT_LE(fit.iterations, 3 * kMaxOneGammaIterations);
+            EXPECT_LE(fit.iterations, 4 * kMaxOneGammaIterations);
             EXPECT_EQ(fit.error.find('\n'), std::string::npos);
             if (*c.error) {
                 EXPECT_NE(fit.error.find(c.error), std::string::npos) << fit.error;
@@ -153,7 +153,7 @@ TEST(OneGammaFit, RefusesDegenerateCurvesInOneLine) {
     for (int i = 0; i < 200; ++i) {
         const HRF model = anyModel(random);
         const OneGammaFit fit = closestOneGamma(model, {true, 20});
-        EXPECT_LE(fit.iterations, 3 * kMaxOneGammaIterations);
+        EXPECT_LE(fit.iterations, 4 * kMaxOneGammaIterations);
         EXPECT_EQ(fit.error.find('\n'), std::string::npos);
         if (fit.error.empty()) {
             EXPECT_TRUE(std::isfinite(fit.match.rmsPercent) && fit.match.rmsPercent <= 100.0);

@@ -25,8 +25,8 @@ constexpr double kLowestStartShape = 1.5;
 // The search runs on the grid's points up to a quarter beyond the last where
 // the HRF shows (a long kernel's tail of zeros tells it nothing), at most about
 // kCoarsePoints of them (every k-th and the last) no more than kCoarseStep
-// apart, which is all a smooth
-// curve's shape needs; one run on every point polishes its result.
+// apart, which is all a smooth curve's shape needs; one run on every point
+// polishes its result.
 constexpr std::size_t kCoarsePoints = 128;
 constexpr double kCoarseStep = 0.4;
 
@@ -124,6 +124,18 @@ std::optional<SingleGamma> momentsStart(const KernelCurve &curve, double start) 
     return SingleGamma{shape, shape / mean, start};
 }
 
+// The model's response term, where it is a gamma the search may visit, and the moments' gamma.
+std::vector<SingleGamma> startsFor(const HRF &model, const KernelCurve &curve) {
+    std::vector<SingleGamma> starts;
+    const SingleGamma response{static_cast<double>(model.responseDelay()) / model.responseDispersion(),
+                               model.responseDispersion(), model.onset()};
+    if (response.shape >= 1.0 && response.shape <= kMaxOneGammaShape && response.rate > 0.0 &&
+        std::isfinite(response.rate))
+        starts.push_back(response);
+    if (const std::optional<SingleGamma> moments = momentsStart(curve, model.onset())) starts.push_back(*moments);
+    return starts;
+}
+
 struct Run {
     MinimiserRun run;
     SingleGamma gamma;
@@ -176,13 +188,7 @@ OneGammaFit closestOneGamma(const HRF &model, const OneGammaOptions &options) {
     for (double &value : values) value /= curve.peak;
 
     const double onset = model.onset();
-    std::vector<SingleGamma> starts;
-    const SingleGamma response{static_cast<double>(model.responseDelay()) / model.responseDispersion(),
-                               model.responseDispersion(), onset};
-    if (response.shape >= 1.0 && response.shape <= kMaxOneGammaShape && response.rate > 0.0 &&
-        std::isfinite(response.rate))
-        starts.push_back(response);
-    if (const std::optional<SingleGamma> moments = momentsStart(curve, onset)) starts.push_back(*moments);
+    const std::vector<SingleGamma> starts = startsFor(model, curve);
 
     // The search on a thinned curve, then one run on every point from its result.
     const double step = curve.times[1] - curve.times[0];

@@ -63,15 +63,22 @@ struct OneGammaFit {
     std::string error;
     SingleGamma gamma;
     OneGammaMatch match;
+    // The minimiser's iterations along the chain of runs that gave the gamma.
     int iterations = 0;
 };
 
 // The single gamma closest to the model's HRF in least squares over the
 // grid, with a free amplitude of either sign and a shape from 1 (at most a
-// finite jump at the start) to kMaxShape. Levenberg–Marquardt (GSL) from two
-// starts, the model's response term and the gamma with the positive lobe's
-// mean and variance; each run stops after at most kMaxIterations, so any
-// model, however extreme, takes a bounded time (a few milliseconds).
+// finite jump at the start) to kMaxOneGammaShape.
+//
+// Levenberg–Marquardt (GSL, OneGammaProblem) on at most about 128 of the
+// grid's points: started at the onset, from the model's response term and
+// from the gamma with the mean and variance of the HRF's main lobe; with a
+// free start, from the best of those with the start free, then with the
+// start rounded to its step; then one run on every point of the grid. Each of
+// those at most five runs stops after kMaxOneGammaIterations, so any model,
+// however extreme, takes a bounded time: about a millisecond at the defaults
+// (bench/FitBenchmark.cpp).
 inline constexpr double kMaxOneGammaShape = 1e4;
 inline constexpr int kMaxOneGammaIterations = 100;
 OneGammaFit closestOneGamma(const HRF &model, const OneGammaOptions &options = {});
