@@ -48,6 +48,8 @@ std::string afniOneGammaNote(const HRF &model) {
     if (!fit.error.empty()) return "No closest single gamma (GAM) to offer: " + fit.error + ".";
     const std::string p = significant(fit.gamma.shape - 1.0, kFitDigits);
     const std::string q = significant(1.0 / fit.gamma.rate, kFitDigits);
+    // A shape of 1 is an exponential, which GAM, needing p > 0, does not draw.
+    if (!(readBack(p) > 0.0)) return "No closest single gamma (GAM) to offer: the closest gamma is an exponential (p 0).";
     const OneGammaMatch match = oneGammaMatch(model, {readBack(p) + 1.0, 1.0 / readBack(q), fit.gamma.start});
     if (!match.error.empty()) return "No closest single gamma (GAM) to offer: " + match.error + ".";
     const std::string shift =
