@@ -130,6 +130,8 @@ void FitDialog::showResult(const FitResult &result, const FitOptions &options) {
     numbers_->setEnabled(result.succeeded());
     export_->setEnabled(result.succeeded());
     offerApply(result.succeeded());
+    // A refit may show fewer rows than before: the dialog fits them again.
+    if (isVisible()) adjustSize();
 }
 
 void FitDialog::showNumbers(const FitOptions &options) {
