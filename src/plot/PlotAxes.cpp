@@ -15,15 +15,6 @@ constexpr float kValueTickRight = 55.0f;
 constexpr float kValueLabelX = 18.0f;
 constexpr float kValueLabelRaise = 26.0f;
 
-constexpr float kFirstTimeTick = 1.0f;
-constexpr float kTimeTickStep = 1.0f;
-constexpr float kFirstTimeLabel = 5.0f;
-constexpr float kTimeLabelStep = 5.0f;
-// Value counters start at the floats nearest 0.01 and 0.05 and step in double.
-constexpr float kFirstValueTick = 0.01f;
-constexpr float kFirstValueLabel = 0.05f;
-constexpr double kValueTickStep = 0.01;
-constexpr double kValueLabelStep = 0.05;
 constexpr double kValueBoundMargin = 0.01;
 
 std::string format(const char *pattern, double value) {
@@ -44,16 +35,19 @@ void drawFrameAndAxes(Surface &surface, const PlotGeometry &geometry, const View
     surface.strokeLine({0.0f, zeroY}, {bounds.width, zeroY});
 }
 
-void drawTimeTicks(Surface &surface, const PlotGeometry &geometry) {
+void drawTimeTicks(Surface &surface, const PlotGeometry &geometry, const Steps &steps) {
     const float lift = geometry.zeroLift();
     const TickSeries::Thinning thinning{geometry.scaleX, surface.resolution()};
+    // The time counters step in single precision.
+    const float tickStep = static_cast<float>(steps.tickStep);
+    const float labelStep = static_cast<float>(steps.labelStep);
     surface.setColor(Colors::tick);
-    TickSeries::forEachTime(kFirstTimeTick, kTimeTickStep, geometry.rangeX, thinning, [&](float t) {
+    TickSeries::forEachTime(steps.firstTick, tickStep, geometry.rangeX, thinning, [&](float t) {
         const float x = geometry.xForTime(t);
         surface.strokeLine({x, lift + kTimeTickAbove}, {x, lift + kTimeTickBelow});
     });
     surface.startLabelSeries();
-    TickSeries::forEachTime(kFirstTimeLabel, kTimeLabelStep, geometry.rangeX, thinning, [&](float t) {
+    TickSeries::forEachTime(steps.firstLabel, labelStep, geometry.rangeX, thinning, [&](float t) {
         const std::string text = format("%2.0f", static_cast<double>(t));
         const double width = surface.measureText(text).width;
         const float x = static_cast<float>(static_cast<double>(geometry.xForTime(t)) + -0.5 * width);
@@ -61,7 +55,7 @@ void drawTimeTicks(Surface &surface, const PlotGeometry &geometry) {
     });
 }
 
-void drawValueTicks(Surface &surface, const PlotGeometry &geometry) {
+void drawValueTicks(Surface &surface, const PlotGeometry &geometry, const Steps &steps) {
     const float lift = geometry.zeroLift();
     auto tick = [&](float v) {
         const float y = geometry.yForValueTick(v);
@@ -81,14 +75,14 @@ void drawValueTicks(Surface &surface, const PlotGeometry &geometry) {
     const double below = static_cast<double>(geometry.minY) - kValueBoundMargin;
     const TickSeries::Thinning thinning{geometry.scaleY, surface.resolution()};
     surface.setColor(Colors::tick);
-    TickSeries::forEachValue(kFirstValueTick, kValueTickStep, above, thinning, tick);
+    TickSeries::forEachValue(steps.firstTick, steps.tickStep, above, thinning, tick);
     surface.startLabelSeries();
-    TickSeries::forEachValue(kFirstValueLabel, kValueLabelStep, above, thinning, label);
+    TickSeries::forEachValue(steps.firstLabel, steps.labelStep, above, thinning, label);
     surface.setColor(Colors::tick);
-    TickSeries::forEachValue(-kFirstValueTick, -kValueTickStep, below, thinning, tick);
+    TickSeries::forEachValue(-steps.firstTick, -steps.tickStep, below, thinning, tick);
     // The labels below zero continue the value axis's series: at a small
     // scale, -0.05 would otherwise be drawn over 0.05.
-    TickSeries::forEachValue(-kFirstValueLabel, -kValueLabelStep, below, thinning, label);
+    TickSeries::forEachValue(-steps.firstLabel, -steps.labelStep, below, thinning, label);
 }
 
 } // namespace PlotAxes

@@ -10,9 +10,23 @@
 // what the surface can tell apart.
 namespace PlotAxes {
 
+// Where an axis has ticks and labels: a tick every tickStep from firstTick
+// and a label every labelStep from firstLabel (the value axis also mirrors
+// them below zero). The HRF plot's are the defaults; a plot of larger values
+// or a longer time (a design's regressors over a run) passes its own.
+struct Steps {
+    float firstTick;
+    double tickStep;
+    float firstLabel;
+    double labelStep;
+};
+inline constexpr Steps kTimeSteps{1.0f, 1.0, 5.0f, 5.0};
+// Counters start at the floats nearest 0.01 and 0.05 and step in double.
+inline constexpr Steps kValueSteps{0.01f, 0.01, 0.05f, 0.05};
+
 // The grey frame around bounds, the value axis and the zero line.
 void drawFrameAndAxes(Surface &surface, const PlotGeometry &geometry, const ViewRect &bounds);
-void drawTimeTicks(Surface &surface, const PlotGeometry &geometry);
-void drawValueTicks(Surface &surface, const PlotGeometry &geometry);
+void drawTimeTicks(Surface &surface, const PlotGeometry &geometry, const Steps &steps = kTimeSteps);
+void drawValueTicks(Surface &surface, const PlotGeometry &geometry, const Steps &steps = kValueSteps);
 
 } // namespace PlotAxes
