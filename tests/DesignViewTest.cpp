@@ -8,6 +8,8 @@
 #include "app/DesignPanel.h"
 #include "app/DesignPicture.h"
 #include "app/DesignView.h"
+#include "app/ExportActions.h"
+#include "app/HRFView.h"
 #include "app/GeneratorDialog.h"
 #include "app/MainWindow.h"
 #include "design/DesignGenerator.h"
@@ -17,7 +19,11 @@
 #include "support/MessageBoxCatcher.h"
 #include "support/RecordingSurface.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QDockWidget>
+#include <QImage>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -361,4 +367,33 @@ TEST_F(DesignWindowTest, ExportsTheMatrixShown) {
     const QByteArray written = contentOf(path);
     EXPECT_TRUE(written.startsWith("time\ttask\n"));
     EXPECT_EQ(QString::fromUtf8(written), design().matrixText());
+}
+
+// While the Design view has the focus, Edit ▸ Copy copies the design matrix
+// and Export Plot saves the Design view's picture at its size; elsewhere both
+// keep to the HRF plot.
+TEST_F(DesignWindowTest, CopyAndExportPlotFollowTheFocus) {
+    ASSERT_TRUE(design().openEvents({write("task.txt", "2 4 1\n10 0 1\n")}));
+    QAction *copy = window->findChild<QAction *>(QStringLiteral("copyAction"));
+    ASSERT_NE(copy, nullptr);
+    DesignView *view = design().panel()->view();
+    QApplication::setActiveWindow(window.get());
+
+    view->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return design().hasFocus(); }, 1000));
+    QGuiApplication::clipboard()->clear();
+    copy->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), design().matrixText());
+    const QString designPlot = folder.filePath(QStringLiteral("design.png"));
+    ASSERT_TRUE(window->exports().exportPlotTo(designPlot, PlotExport::Format::Png));
+    EXPECT_EQ(QImage(designPlot).size(), view->size());
+
+    window->view()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !design().hasFocus(); }, 1000));
+    copy->trigger();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QLatin1String("time\tresponse")));
+    const QString hrfPlot = folder.filePath(QStringLiteral("hrf.png"));
+    ASSERT_TRUE(window->exports().exportPlotTo(hrfPlot, PlotExport::Format::Png));
+    EXPECT_EQ(QImage(hrfPlot).convertToFormat(QImage::Format_RGB32),
+              PlotExport::image(window->document(), window->view()->size()).convertToFormat(QImage::Format_RGB32));
 }

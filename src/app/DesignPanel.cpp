@@ -29,6 +29,8 @@ DesignPanel::DesignPanel(DesignModel &model, std::shared_ptr<HrfDocument> docume
     readout_->setObjectName(QStringLiteral("designReadout"));
     readout_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     readout_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long line (many regressors) is cut at the panel's edge rather than widen it.
+    readout_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     volumes_ = new QLineEdit(this);
     volumes_->setObjectName(QStringLiteral("designVolumes"));
@@ -147,6 +149,10 @@ void DesignPanel::showResult() {
     const std::shared_ptr<const DesignResult> result = model_.result();
     if (result && !result->ok()) {
         readout_->setText(tr("No design: %1").arg(QString::fromStdString(result->error)));
+        return;
+    }
+    if (!model_.hasEvents()) {
+        readout_->setText(tr("No events: File ▸ Open Events…, or a design from the Design menu"));
         return;
     }
     const QString line = view_->readoutText();

@@ -54,9 +54,13 @@ void DesignView::resultChanged() {
 void DesignView::drawRect(Surface &surface) {
     const ViewRect bounds{0.0f, 0.0f, static_cast<float>(width()), static_cast<float>(height())};
     const std::shared_ptr<const DesignResult> result = model_.result();
-    if (!result) {
+    if (!result || !result->ok()) {
+        // No design (the read-out line says why): an empty frame.
         surface.setColor(Colors::white);
         surface.fillRect(bounds);
+        surface.setColor(Colors::gray);
+        surface.strokeRect(bounds);
+        drawn_ = false;
         return;
     }
     geometry_ = DesignPicture::draw(surface, *result, sampleStyle(), readout_, bounds);
