@@ -250,7 +250,16 @@ void checkPackageText(std::string_view text) {
         require(oneLine(QString::fromStdString(read.error)), "a refused package text has a one-line message");
         return;
     }
-    require(sameBits(read.model->tr(), before.tr()) || text.find("--tr=") != std::string_view::npos,
+    // A pasted command line may write its dashes as minus signs (U+2212), as
+    // numbers may.
+    constexpr std::string_view kMinusSign = "\u2212";
+    std::string plain;
+    for (std::size_t i = 0; i < text.size();) {
+        const bool minus = text.substr(i).starts_with(kMinusSign);
+        plain += minus ? '-' : text[i];
+        i += minus ? kMinusSign.size() : 1;
+    }
+    require(sameBits(read.model->tr(), before.tr()) || plain.find("--tr=") != std::string::npos,
             "a package text leaves the repetition time alone");
 }
 

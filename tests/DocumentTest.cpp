@@ -466,6 +466,51 @@ TEST_F(DocumentTest, UndoingAnOpenBringsBackThePreviousDocument) {
     EXPECT_EQ(ParameterFile::read(path("second.hrf.json")).value().tr(), 3.0f);
 }
 
+// The history has one clean place, the current document's; undoing across an
+// Open back to where the older document was saved clears the mark too, and
+// redoing away sets it again. Once a step there has been replaced by another
+// edit, that place no longer holds what was saved.
+TEST_F(DocumentTest, UndoingBackToAnOlderDocumentsSaveClearsTheMark) {
+    change(Parameter::Tr, 1.0f);
+    ASSERT_TRUE(window->files().saveTo(path("first.hrf.json")));
+    change(Parameter::Tr, 3.0f);
+    ASSERT_TRUE(window->files().saveTo(path("second.hrf.json")));
+    change(Parameter::Tr, 5.0f);
+    ASSERT_TRUE(window->files().saveTo(path("first.hrf.json")));
+    change(Parameter::Onset, 2.0f);
+    ASSERT_TRUE(window->files().openFile(path("second.hrf.json")));
+    EXPECT_FALSE(window->isWindowModified());
+
+    QUndoStack &history = *window->undoHistory();
+    struct Step { bool undo; QString file; float tr; bool modified; };
+    const Step steps[] = {
+        {true, "first.hrf.json", 5.0f, true},    // the Open undone: first, edited since its save
+        {true, "first.hrf.json", 5.0f, false},   // first as it was saved
+        {true, "first.hrf.json", 3.0f, true},
+        {false, "first.hrf.json", 5.0f, false},
+        {false, "first.hrf.json", 5.0f, true},
+        {false, "second.hrf.json", 3.0f, false},
+    };
+    for (const Step &step : steps) {
+        step.undo ? history.undo() : history.redo();
+        EXPECT_EQ(QFileInfo(window->files().currentFilePath()).fileName(), step.file);
+        EXPECT_EQ(model().tr(), step.tr);
+        EXPECT_EQ(window->isWindowModified(), step.modified) << step.file.toStdString() << " at TR " << step.tr;
+    }
+
+    // Back to first's save, then one step further back and a new edit: the
+    // place first was saved at now holds other parameters.
+    history.undo();
+    history.undo();
+    history.undo();
+    ASSERT_EQ(model().tr(), 3.0f);
+    change(Parameter::Tr, 7.0f);
+    EXPECT_TRUE(window->isWindowModified());
+    history.undo();
+    history.redo();
+    EXPECT_TRUE(window->isWindowModified());
+}
+
 // A recent file that is gone is dropped from the list once the user is told;
 // Clear Recent empties it.
 TEST_F(DocumentTest, OpenRecentDropsAFileThatIsGoneAndCanBeCleared) {

@@ -301,6 +301,9 @@ TEST(PackageText, RefusalsSayWhatWasExpected) {
         {"delay=six, dispersion=1", "nilearn keyword delay: \"six\" is not a number"},
         {"delay=6, dispersion=0", "Response dispersion (1 / dispersion) would not be a finite number"},
         {"hrfplot --tr=2 --onset=soon", "--onset: \"soon\" is not a finite number"},
+        // A quoted value keeps its line breaks out of the message: U+0085, U+2028, a tab.
+        {"--onset=1\u0085x", "--onset: \"1\\u0085x\" is not a finite number"},
+        {"delay=6\u2028, dispersion=\t", "nilearn keyword delay: \"6\\u2028\" is not a number"},
         {"set fmri(convolve1) 7\nset fmri(bfcustom1) \"/x/hrf.txt\"", "FSL's .fsf lines name a basis file"},
     };
     for (const auto &c : cases) {

@@ -249,6 +249,66 @@ TEST_F(PlotViewTest, DenseAxesCostAScreenOnlyWhatItCanShow) {
     EXPECT_GT(every.callCount(), 160000u);
 }
 
+// Long kernels on a screen: the 1 s ticks and the 5 s labels cannot be told
+// apart there, so each series moves to a round step (1, 2 or 5 times a power
+// of ten) that the screen shows, and no label comes near the value axis. The
+// default kernel keeps the series it always had; a recording surface, which
+// has no resolution, still gets every member.
+TEST_F(PlotViewTest, LongKernelsGetRoundTimeStepsOnAScreen) {
+    class ScreenLike : public RecordingSurface {
+    public:
+        ScreenLike() : RecordingSurface(6, 14) {}
+        double resolution() const override { return 0.25; }
+    };
+    auto isRound = [](double step) {
+        const double decade = std::pow(10.0, std::floor(std::log10(step * (1 + 1e-6))));
+        for (const double multiple : {1.0, 2.0, 5.0})
+            if (std::fabs(step - multiple * decade) <= 1e-6 * step) return true;
+        return false;
+    };
+    struct Case { float kernel; std::vector<std::string> firstLabels; };
+    const Case cases[] = {
+        {32, {" 5", "10", "15"}},
+        {1000, {"100", "200", "300"}},
+        {12345, {"2000", "4000", "6000"}},
+        {1e30f, {}},
+    };
+    for (const Case &c : cases) {
+        set(&HRFView::trChanged, c.kernel > 1e6f ? 1e28f : 1.0f);
+        set(&HRFView::kernelChanged, c.kernel);
+        ScreenLike screen;
+        view.drawRect(screen);
+        const Picture picture(screen);
+        const auto labels = picture.timeLabels();
+        ASSERT_GE(labels.size(), 2u) << c.kernel;
+        const std::vector<std::string> texts = Picture::texts(labels);
+        if (!c.firstLabels.empty()) {
+            EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 3), c.firstLabels) << c.kernel;
+        }
+        const double step = std::stod(texts[1]) - std::stod(texts[0]);
+        EXPECT_TRUE(isRound(step)) << c.kernel << ": " << step;
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            EXPECT_GT(labels[i].from.x, 50 + 6) << c.kernel << ": " << texts[i] << " touches the value axis";
+            if (i > 0) {
+                EXPECT_GE(labels[i].from.x - labels[i - 1].from.x, 6.0 * (texts[i - 1].size() + 1)) << c.kernel;
+            }
+        }
+        const auto ticks = picture.timeTicks();
+        ASSERT_GE(ticks.size(), 2u) << c.kernel;
+        for (std::size_t i = 1; i < ticks.size(); ++i) EXPECT_GE(ticks[i].from.x - ticks[i - 1].from.x, 3.0f) << c.kernel;
+    }
+
+    // Without a resolution the default picture is drawn call for call as before.
+    set(&HRFView::trChanged, 2);
+    set(&HRFView::kernelChanged, 32);
+    ScreenLike screen;
+    view.drawRect(screen);
+    const Picture onScreen(screen);
+    const Picture recorded(draw());
+    EXPECT_EQ(Picture::texts(onScreen.timeLabels()), Picture::texts(recorded.timeLabels()));
+    EXPECT_EQ(onScreen.timeTicks().size(), recorded.timeTicks().size());
+}
+
 // ---- Read-out -------------------------------------------------------------
 
 TEST_F(PlotViewTest, ReadoutShowsTheNearestSample) {

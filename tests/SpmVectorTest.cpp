@@ -2,6 +2,7 @@
 #include "model/HRF.h"
 #include "ModelFixtures.h"
 #include "model/Parameter.h"
+#include "model/SinglePrecision.h"
 #include "model/SpmVector.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,48 @@ TEST(SpmVector, RoundTrips) {
         // and p2 combine two of them.
         for (std::size_t i = 0; i < p.size(); ++i) EXPECT_NEAR(back[i], p[i], std::abs(p[i]) * 2e-7) << i;
     }
+}
+
+// Parameters at the edge of the float range come back through p1 = rd ÷ rdisp²
+// and rd = p1 · rdisp², which in double may land a hair above the largest
+// float: that double still rounds to it, so the vector is the model's own.
+TEST(SpmVector, LargestFloatsComeBack) {
+    constexpr float kLargest = std::numeric_limits<float>::max();
+    struct Case { float delay, dispersion; };
+    const Case cases[] = {{kLargest, 1.8525715e+28f}, {kLargest, 1}, {-kLargest, 3.7f}, {kLargest, 1e-3f}};
+    for (const Case &c : cases) {
+        HRF model;
+        model.set(Parameter::ResponseDelay, c.delay);
+        model.set(Parameter::ResponseDispersion, c.dispersion);
+        HRF back;
+        ASSERT_EQ(applySpm(toSpm(model), back), std::nullopt) << c.dispersion;
+        EXPECT_EQ(bits(back.responseDelay()), bits(c.delay)) << c.dispersion;
+        EXPECT_EQ(bits(back.responseDispersion()), bits(c.dispersion)) << c.dispersion;
+    }
+}
+
+TEST(SinglePrecision, NearestRoundsAsTheHardwareWould) {
+    constexpr float kLargest = std::numeric_limits<float>::max();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const double above = std::nextafter(static_cast<double>(kLargest), 1e300);
+    struct Case { double value; float nearest; bool finite; };
+    const Case cases[] = {
+        {1.0, 1.0f, true},
+        {-0.0, -0.0f, true},
+        {above, kLargest, true},
+        {-above, -kLargest, true},
+        {std::nextafter(single_precision::kOverflowThreshold, 0.0), kLargest, true},
+        {single_precision::kOverflowThreshold, kInf, false},
+        {-single_precision::kOverflowThreshold, -kInf, false},
+        {1e300, kInf, false},
+        {std::numeric_limits<double>::infinity(), kInf, false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(single_precision::hasFiniteFloat(c.value), c.finite) << c.value;
+        EXPECT_EQ(bits(single_precision::nearest(c.value)), bits(c.nearest)) << c.value;
+    }
+    EXPECT_TRUE(std::isnan(single_precision::nearest(std::numeric_limits<double>::quiet_NaN())));
+    EXPECT_FALSE(single_precision::hasFiniteFloat(std::numeric_limits<double>::quiet_NaN()));
 }
 
 TEST(SpmVector, ApplyRefusesWhatSinglePrecisionCannotHoldAndChangesNothing) {

@@ -34,14 +34,20 @@ FileActions::FileActions(QMainWindow &window, ParameterHistory &history)
     : QObject(&window), window_(window), history_(history), sessionStart_(history.parameters()) {
     // An undone or redone Open has switched the document; its saved mark
     // belongs to the history's new place.
-    connect(history_.stack(), &QUndoStack::indexChanged, this, [this] {
-        if (!pendingSaved_) return;
+    savedPlaces_.insert(QString(), {history.stack()->index(), history.parameters()});
+    connect(history_.stack(), &QUndoStack::indexChanged, this, [this](int index) {
         QUndoStack *const stack = history_.stack();
-        if (*pendingSaved_)
+        if (pendingSaved_) {
+            if (*pendingSaved_)
+                stack->setClean();
+            else if (stack->isClean())
+                stack->resetClean();
+            pendingSaved_.reset();
+        }
+        const auto saved = savedPlaces_.constFind(currentFile_);
+        if (saved != savedPlaces_.cend() && saved->index == index && !stack->isClean() &&
+            !ParameterCommand::differ(saved->parameters, history_.parameters()))
             stack->setClean();
-        else if (stack->isClean())
-            stack->resetClean();
-        pendingSaved_.reset();
     });
 }
 
@@ -111,7 +117,9 @@ void FileActions::switchTo(const OpenCommand::Document &document) {
 
 void FileActions::adoptFile(const QString &path, bool modified) {
     setCurrentFile(path);
-    if (modified) history_.stack()->resetClean();
+    if (!modified) return;
+    history_.stack()->resetClean();
+    savedPlaces_.remove(currentFile_);
 }
 
 void FileActions::openRecent(const QString &path) {
@@ -161,6 +169,7 @@ void FileActions::showDocument(const QString &path) {
 void FileActions::setCurrentFile(const QString &path) {
     showDocument(path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath());
     history_.stack()->setClean();
+    savedPlaces_.insert(currentFile_, {history_.stack()->index(), history_.parameters()});
     if (currentFile_.isEmpty()) return;
     // The most recent first, each file once, at most kMaxRecentFiles.
     QStringList recent = recentFiles();

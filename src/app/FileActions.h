@@ -3,6 +3,7 @@
 #include "app/OpenCommand.h"
 #include "model/HRF.h"
 
+#include <QHash>
 #include <QMessageBox>
 #include <QObject>
 #include <QString>
@@ -82,4 +83,15 @@ private:
     // The saved mark an undone or redone Open brings back, once the history
     // has moved to its place.
     std::optional<bool> pendingSaved_;
+    // Where in the history each document (by path; empty for the untitled
+    // one) was last saved or opened, and what it held there. The history has
+    // one clean place, the current document's; undo and redo that come back
+    // to another document's place clear the modified mark as well, as long as
+    // the parameters there are still the ones saved (steps above it may have
+    // been replaced since).
+    struct SavedPlace {
+        int index = 0;
+        HRF parameters;
+    };
+    QHash<QString, SavedPlace> savedPlaces_;
 };

@@ -1,6 +1,7 @@
 #include "conventions/PackageReading.h"
 
 #include "model/NumberText.h"
+#include "model/SinglePrecision.h"
 
 #include <cmath>
 #include <cstring>
@@ -12,11 +13,10 @@ PackageReading withParameters(const HRF &base, std::initializer_list<DerivedValu
         const std::string name(parameterInfo(derived.parameter).name);
         if (!std::isfinite(derived.value))
             return PackageReading::refused(name + " (" + derived.formula + ") would not be a finite number");
-        // Tested before the conversion: a double beyond the float range has no float to become.
-        if (!(std::abs(derived.value) <= std::numeric_limits<float>::max()))
+        if (!single_precision::hasFiniteFloat(derived.value))
             return PackageReading::refused(name + " (" + derived.formula + ") would be " +
                                            formatNumber(derived.value) + ", beyond single precision");
-        model.set(derived.parameter, static_cast<float>(derived.value));
+        model.set(derived.parameter, single_precision::nearest(derived.value));
     }
     return {model, {}};
 }

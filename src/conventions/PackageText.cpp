@@ -3,6 +3,7 @@
 #include "conventions/DecimalText.h"
 #include "conventions/PackageFormats.h"
 #include "model/HRF.h"
+#include "model/OneLineText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,7 +81,11 @@ PackageReading readPackageText(std::string_view pasted, const HRF &current) {
     constexpr Reader readers[] = {readCommandLineText, readAfniText,    readNeuroElfText,
                                   readFmrihrfText,     readNilearnText, readSpmText};
     for (Reader reader : readers)
-        if (std::optional<PackageReading> reading = reader(text, current)) return *reading;
+        if (std::optional<PackageReading> reading = reader(text, current)) {
+            // A refusal quotes the pasted text, which may hold line breaks of any kind.
+            if (!reading->model) reading->error = oneLineText(reading->error);
+            return *reading;
+        }
     if (text.find("set fmri(") != std::string::npos)
         return PackageReading::refused("FSL's .fsf lines name a basis file and hold no parameters: overlay and fit "
                                        "that file, or paste the hrfplot command line that wrote it");

@@ -2,9 +2,10 @@
 
 #include "fit/FitErrors.h"
 #include "fit/LevenbergMarquardt.h"
+#include "fit/ShapeProblem.h"
 #include "model/NumberText.h"
 #include "model/SampledCurveMetrics.h"
-#include "fit/ShapeProblem.h"
+#include "model/SinglePrecision.h"
 
 #include <algorithm>
 #include <array>
@@ -71,6 +72,7 @@ std::optional<std::string> curveError(std::span<const double> times, std::span<c
     if (!(times.back() > 0.0))
         return "the curve ends at " + formatNumber(times.back()) +
                " s; the model's kernel runs from 0 s to the curve's last time, which must come after 0 s";
+    // The kernel must reach the last time, so the largest float is the limit.
     if (!(times.back() <= std::numeric_limits<float>::max()))
         return "the curve's last time, " + formatNumber(times.back()) + " s, is beyond single precision";
     if (std::all_of(values.begin(), values.end(), [](double value) { return value == 0.0; }))
@@ -187,9 +189,9 @@ void describe(const ShapeProblem &problem, const MinimiserRun &best, double peak
         result.values[index] = fitted[index];
         // Every run stays in the search region, far inside the float range; tested all the same,
         // since a double beyond that range has no float to become.
-        const bool representable = std::abs(fitted[index]) <= std::numeric_limits<float>::max();
-        result.model.set(parameter.id,
-                         representable ? static_cast<float>(fitted[index]) : std::numeric_limits<float>::quiet_NaN());
+        const bool representable = single_precision::hasFiniteFloat(fitted[index]);
+        result.model.set(parameter.id, representable ? single_precision::nearest(fitted[index])
+                                                     : std::numeric_limits<float>::quiet_NaN());
     }
     const float kernelLength = kernelLengthFor(lastTime);
     result.model.setKernelLength(kernelLength);

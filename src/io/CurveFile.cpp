@@ -1,10 +1,11 @@
 #include "io/CurveFile.h"
 
 #include "io/FileText.h"
-#include "model/NumberText.h"
 #include "io/SampleFormat.h"
 #include "io/SampleReader.h"
 #include "io/TextLines.h"
+#include "model/NumberText.h"
+#include "model/SinglePrecision.h"
 
 #include <QStringList>
 
@@ -161,13 +162,8 @@ Outcome<CurveFileShape> inspectCurveFile(const QString &path) {
 }
 
 std::vector<float> toSinglePrecision(const std::vector<double> &values) {
-    constexpr double kLargest = std::numeric_limits<float>::max();
-    constexpr float kInfinity = std::numeric_limits<float>::infinity();
     std::vector<float> rounded(values.size());
-    // Tested before the conversion: a double beyond the float range has no
-    // float to become.
-    for (std::size_t i = 0; i < values.size(); ++i)
-        rounded[i] = values[i] > kLargest ? kInfinity : values[i] < -kLargest ? -kInfinity : static_cast<float>(values[i]);
+    for (std::size_t i = 0; i < values.size(); ++i) rounded[i] = single_precision::nearest(values[i]);
     return rounded;
 }
 

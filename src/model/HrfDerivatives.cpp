@@ -1,5 +1,6 @@
 #include "model/Parameter.h"
 #include "model/HrfDerivatives.h"
+#include "model/SinglePrecision.h"
 
 #include <cmath>
 #include <cstddef>
@@ -10,14 +11,7 @@ namespace {
 constexpr float kSingleTimeShift = static_cast<float>(kTimeDerivativeShift);
 constexpr float kSingleDispersionStep = static_cast<float>(kDispersionDerivativeStep);
 
-// The nearest float; a finite double beyond the float range has none and
-// becomes the infinity of its sign (a plain conversion would be undefined).
-float toSingle(double value) {
-    constexpr double largest = std::numeric_limits<float>::max();
-    if (std::isfinite(value) && std::abs(value) > largest)
-        return value > 0.0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
-    return static_cast<float>(value);
-}
+float toSingle(double value) { return single_precision::nearest(value); }
 
 } // namespace
 

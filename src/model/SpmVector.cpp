@@ -4,6 +4,7 @@
 #include "model/NumberText.h"
 #include "model/OneLineText.h"
 #include "model/Parameter.h"
+#include "model/SinglePrecision.h"
 
 #include <algorithm>
 #include <cctype>
@@ -131,11 +132,10 @@ std::optional<std::string> applySpm(const SpmVector &p, HRF &model) {
     for (std::size_t i = 0; i < values.size(); ++i) {
         const Translation &translation = kTranslations[i];
         const double value = translation.value(p);
-        // Tested before the conversion: a double beyond the float range has no float to become.
-        if (!(std::abs(value) <= std::numeric_limits<float>::max()))
+        if (!single_precision::hasFiniteFloat(value))
             return std::string(parameterInfo(translation.parameter).name) + " (" + std::string(translation.formula) +
                    ") would be " + formatNumber(value) + ", beyond single precision";
-        values[i] = static_cast<float>(value);
+        values[i] = single_precision::nearest(value);
     }
     for (std::size_t i = 0; i < values.size(); ++i) model.set(kTranslations[i].parameter, values[i]);
     return std::nullopt;

@@ -28,28 +28,9 @@ constexpr float kLegendPadding = 5.0f;
 constexpr float kLegendLine = 18.0f;
 constexpr float kLegendGap = 5.0f;
 
-// Labels at least this far apart, in points, along each axis: a run of an
-// hour and a regressor of 1 get as few labels as a screen can read.
-constexpr double kTimeLabelSpacing = 60.0;
-constexpr double kValueLabelSpacing = 30.0;
-// Ticks between labels, and the HRF plot's own steps as the finest.
-constexpr double kTicksPerLabel = 5.0;
-
-// The smallest step of 1, 2 or 5 times a power of ten that is at least least.
-double roundStep(double least) {
-    if (!(least > 0.0 && std::isfinite(least))) return 1.0;
-    const double power = std::pow(10.0, std::floor(std::log10(least)));
-    for (const double factor : {1.0, 2.0, 5.0})
-        if (factor * power >= least) return factor * power;
-    return 10.0 * power;
-}
-
-// Steps whose labels stand spacing points apart, never finer than finest's.
-PlotAxes::Steps stepsFor(double pointsPerUnit, double spacing, const PlotAxes::Steps &finest) {
-    const double label = std::max(roundStep(spacing / pointsPerUnit), finest.labelStep);
-    const double tick = std::max(label / kTicksPerLabel, finest.tickStep);
-    return {static_cast<float>(tick), tick, static_cast<float>(label), label};
-}
+// Value labels at least this far apart, in points: a regressor of 1 gets as
+// few labels as a screen can read.
+constexpr double kValueLabelGap = 30.0;
 
 void includeAll(ValueExtent &extent, std::span<const float> values) {
     for (const float value : values) extent.include(value);
@@ -174,8 +155,8 @@ PlotGeometry draw(Surface &surface, const DesignScene &scene, const ViewRect &bo
     surface.setColor(Colors::white);
     surface.fillRect(bounds);
     PlotAxes::drawFrameAndAxes(surface, geometry, bounds);
-    PlotAxes::drawTimeTicks(surface, geometry, stepsFor(geometry.scaleX, kTimeLabelSpacing, PlotAxes::kTimeSteps));
-    PlotAxes::drawValueTicks(surface, geometry, stepsFor(geometry.scaleY, kValueLabelSpacing, PlotAxes::kValueSteps));
+    PlotAxes::drawTimeTicks(surface, geometry);
+    PlotAxes::drawValueTicks(surface, geometry, PlotAxes::roundValueSteps(geometry.scaleY, kValueLabelGap));
     drawEventRows(surface, scene, geometry);
     drawRegressorCurves(surface, scene, geometry);
     drawSamples(surface, scene, geometry);
