@@ -180,10 +180,11 @@ bool DesignActions::exportDesignTo(const QString &path, SampleFormat format) {
 }
 
 void DesignActions::exportInteractively() {
-    constexpr std::array formats{SampleFormat::Csv, SampleFormat::Tsv, SampleFormat::Afni, SampleFormat::Fsl};
+    // TSV first, as the suggested name: BIDS and nilearn keep designs in it.
+    constexpr std::array formats{SampleFormat::Tsv, SampleFormat::Csv, SampleFormat::Afni, SampleFormat::Fsl};
     const QList<SaveDialog::Choice> choices{
-        {tr("CSV (*.csv)"), QStringLiteral("csv")},
         {tr("TSV, as nilearn and pandas read it (*.tsv)"), QStringLiteral("tsv")},
+        {tr("CSV (*.csv)"), QStringLiteral("csv")},
         {tr("AFNI .1D, for 3dDeconvolve -stim_file (*.1D)"), QStringLiteral("1D")},
         {tr("FSL EV files, one per regressor, in a folder (*)"), QString()},
     };
