@@ -183,8 +183,8 @@ protected:
     void expectMatchesDocument() {
         model.waitForResult();
         ASSERT_TRUE(model.isCurrent());
-        DesignOptions options = optionsFor(model.volumeCount(), model.settings().derivatives);
-        options.sliceTimeReference = model.settings().sliceTimeReference;
+        DesignOptions options = model.settings().options;
+        options.volumes = model.volumeCount();
         const DesignBuild direct = buildDesignMatrix(parameterValues(document->model()), model.conditions(), options);
         ASSERT_TRUE(direct.ok());
         ASSERT_TRUE(model.result()->ok());
@@ -230,8 +230,8 @@ TEST_F(DesignModelTest, RecomputesOnlyWhenAnInputChanges) {
     EXPECT_GT(model.volumeCount(), volumes);
 
     DesignSettings settings = model.settings();
-    settings.derivatives = true;
-    settings.sliceTimeReference = 0.5;
+    settings.options.derivatives = true;
+    settings.options.sliceTimeReference = 0.5;
     settings.volumes = 30;
     model.setSettings(settings);
     expectMatchesDocument();
@@ -248,7 +248,7 @@ TEST_F(DesignModelTest, LargeDesignsComputeOffTheThreadAndDropStaleResults) {
         for (int i = 0; i < 300; ++i) conditions[c].events.push_back({i * 12.0 + c * 3.0, (i % 3) * 0.5, 1.0});
     }
     DesignSettings settings;
-    settings.derivatives = true;
+    settings.options.derivatives = true;
     model.setSettings(settings);
     model.setConditions(conditions);
     EXPECT_FALSE(model.isCurrent());

@@ -38,11 +38,8 @@ DesignModel::Inputs DesignModel::currentInputs() const {
     Inputs inputs;
     inputs.values = parameterValues(document_->model());
     inputs.conditions = conditions_;
+    inputs.options = settings_.options;
     inputs.options.volumes = volumeCount();
-    inputs.options.sliceTimeReference = settings_.sliceTimeReference;
-    inputs.options.scale = settings_.scale;
-    inputs.options.derivatives = settings_.derivatives;
-    inputs.options.orthogonalise = settings_.orthogonalise;
     return inputs;
 }
 
@@ -50,11 +47,8 @@ bool DesignModel::sameInputs(const Inputs &a, const Inputs &b) {
     // Parameters by their bits: a NaN is the same NaN, -0 is not 0.
     for (std::size_t i = 0; i < a.values.size(); ++i)
         if (std::bit_cast<std::uint64_t>(a.values[i]) != std::bit_cast<std::uint64_t>(b.values[i])) return false;
-    const DesignOptions &x = a.options;
-    const DesignOptions &y = b.options;
-    return a.conditions == b.conditions && x.volumes == y.volumes &&
-           std::bit_cast<std::uint64_t>(x.sliceTimeReference) == std::bit_cast<std::uint64_t>(y.sliceTimeReference) &&
-           x.scale == y.scale && x.derivatives == y.derivatives && x.orthogonalise == y.orthogonalise;
+    // The slice-timing reference is read in [0, 1): -0 and 0 sample alike.
+    return a.conditions == b.conditions && a.options == b.options;
 }
 
 void DesignModel::refresh() {

@@ -15,15 +15,14 @@
 #include <optional>
 #include <vector>
 
-// How the window's design is sampled, as the Design view's controls set it.
+// How the window's design is sampled, as the Design view's controls set it,
+// in the command line's terms (DesignJob).
 struct DesignSettings {
     // Nothing: enough volumes for the last event's end and the kernel after
     // it, for the TR and kernel length as they are (defaultVolumeCount).
     std::optional<std::size_t> volumes;
-    double sliceTimeReference = 0.0;
-    HrfScale scale = HrfScale::Area;
-    bool derivatives = false;
-    bool orthogonalise = true;
+    // The regressors; its volumes are replaced by the count above.
+    DesignOptions options;
     friend bool operator==(const DesignSettings &, const DesignSettings &) = default;
 };
 

@@ -118,16 +118,16 @@ void DesignPanel::commitSliceTime() {
         showSettings();
         return;
     }
-    settings.sliceTimeReference = read.value;
+    settings.options.sliceTimeReference = read.value;
     model_.setSettings(settings);
     showSettings();
 }
 
 void DesignPanel::commitChoices() {
     DesignSettings settings = model_.settings();
-    settings.scale = static_cast<HrfScale>(scale_->currentData().toInt());
-    settings.derivatives = derivatives_->isChecked();
-    settings.orthogonalise = orthogonalise_->isChecked();
+    settings.options.scale = static_cast<HrfScale>(scale_->currentData().toInt());
+    settings.options.derivatives = derivatives_->isChecked();
+    settings.options.orthogonalise = orthogonalise_->isChecked();
     model_.setSettings(settings);
     showSettings();
 }
@@ -136,13 +136,13 @@ void DesignPanel::showSettings() {
     const DesignSettings &settings = model_.settings();
     volumes_->setText(settings.volumes ? QString::number(*settings.volumes) : QString());
     volumes_->setPlaceholderText(tr("%1 (auto)").arg(model_.defaultVolumes()));
-    sliceTime_->setText(numberText(settings.sliceTimeReference));
-    scale_->setCurrentIndex(scale_->findData(static_cast<int>(settings.scale)));
+    sliceTime_->setText(numberText(settings.options.sliceTimeReference));
+    scale_->setCurrentIndex(scale_->findData(static_cast<int>(settings.options.scale)));
     const QSignalBlocker holdDerivatives(derivatives_);
     const QSignalBlocker holdOrthogonalise(orthogonalise_);
-    derivatives_->setChecked(settings.derivatives);
-    orthogonalise_->setChecked(settings.orthogonalise);
-    orthogonalise_->setEnabled(settings.derivatives);
+    derivatives_->setChecked(settings.options.derivatives);
+    orthogonalise_->setChecked(settings.options.orthogonalise);
+    orthogonalise_->setEnabled(settings.options.derivatives);
 }
 
 void DesignPanel::showResult() {
