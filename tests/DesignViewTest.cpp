@@ -397,3 +397,46 @@ TEST_F(DesignWindowTest, CopyAndExportPlotFollowTheFocus) {
     EXPECT_EQ(QImage(hrfPlot).convertToFormat(QImage::Format_RGB32),
               PlotExport::image(window->document(), window->view()->size()).convertToFormat(QImage::Format_RGB32));
 }
+
+// The panel's fields go through the one number reader: a value the design
+// cannot use is refused with a message, and the settings and the field keep
+// what they had; an empty run length is the events' default.
+TEST_F(DesignModelTest, PanelFieldsRefuseWhatTheDesignCannotUse) {
+    model.setConditions(smallDesign());
+    DesignPanel panel(model, document);
+    QStringList messages;
+    QObject::connect(&panel, &DesignPanel::message, [&](const QString &text) { messages << text; });
+    auto *volumes = panel.findChild<QLineEdit *>(QStringLiteral("designVolumes"));
+    auto *sliceTime = panel.findChild<QLineEdit *>(QStringLiteral("designSliceTime"));
+    ASSERT_TRUE(volumes && sliceTime);
+    auto commit = [](QLineEdit *field, const char *text) {
+        field->setText(QString::fromUtf8(text));
+        emit field->editingFinished();
+    };
+
+    struct Case {
+        QLineEdit *field;
+        const char *text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {volumes, "30", true},     {volumes, "0", false},     {volumes, "2.5", false}, {volumes, "many", false},
+        {volumes, "1e7", false},   {sliceTime, "0.5", true},  {sliceTime, "1", false}, {sliceTime, "-0.1", false},
+        {sliceTime, "nan", false}, {sliceTime, "0,5", false}, {volumes, "", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const DesignSettings before = model.settings();
+        const qsizetype said = messages.size();
+        commit(c.field, c.text);
+        EXPECT_EQ(messages.size(), said + (c.accepted ? 0 : 1));
+        if (!c.accepted) {
+            EXPECT_EQ(model.settings(), before);
+            EXPECT_NE(c.field->text(), QString::fromUtf8(c.text));
+        }
+    }
+    EXPECT_EQ(model.settings().options.sliceTimeReference, 0.5);
+    EXPECT_FALSE(model.settings().volumes.has_value());
+    EXPECT_EQ(model.volumeCount(), model.defaultVolumes());
+    expectMatchesDocument();
+}
