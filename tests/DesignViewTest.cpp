@@ -23,6 +23,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QImage>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -245,11 +249,16 @@ TEST_F(DesignModelTest, LargeDesignsComputeOffTheThreadAndDropStaleResults) {
     std::vector<DesignCondition> conditions(3);
     for (std::size_t c = 0; c < conditions.size(); ++c) {
         conditions[c].name = "c" + std::to_string(c);
-        for (int i = 0; i < 300; ++i) conditions[c].events.push_back({i * 12.0 + c * 3.0, (i % 3) * 0.5, 1.0});
+        for (int i = 0; i < 500; ++i) conditions[c].events.push_back({i * 7.2 + c * 2.4, (i % 3) * 0.5, 1.0});
     }
+    // An hour at TR 0.5 with derivatives: more work than the GUI thread takes on.
+    document->setParameter(Parameter::Tr, 0.5f);
     DesignSettings settings;
     settings.options.derivatives = true;
     model.setSettings(settings);
+    DesignOptions options = settings.options;
+    options.volumes = defaultVolumeCount(conditions, 0.5, document->model().kernelLength());
+    ASSERT_GT(designWork(parameterValues(document->model()), conditions, options), DesignModel::kThreadWork);
     model.setConditions(conditions);
     EXPECT_FALSE(model.isCurrent());
     document->setParameter(Parameter::ResponseDelay, 7.0f);
@@ -287,7 +296,14 @@ protected:
 TEST_F(DesignWindowTest, OpensEventsAndARefusedFileChangesNothing) {
     EXPECT_FALSE(design().dock()->isVisible());
     const QString good = write("good_events.tsv", "onset\tduration\ttrial_type\n0\t20\tblock\n32.5\t0\tbeep\n");
-    ASSERT_TRUE(design().openEvents({good}));
+    // Dropped on the window, as File ▸ Open Events… opens it.
+    QMimeData dropped;
+    dropped.setUrls({QUrl::fromLocalFile(good)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &drop);
     EXPECT_TRUE(design().dock()->isVisible());
     ASSERT_EQ(design().model().conditions().size(), 2u);
     design().model().waitForResult();

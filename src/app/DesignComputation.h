@@ -38,10 +38,14 @@ struct DesignResult {
 };
 
 // The continuous curves are evaluated at this many points per second of the
-// run (far finer than any response changes), within these bounds.
+// run (finer than any response changes), within these bounds: enough for a
+// smooth curve across a wide view, and at most what keeps a 10-minute run's
+// update near a frame. The Design view shows the whole run, so at 2,048
+// points a 10-minute run keeps a point every 0.3 s and an hour's a point
+// every 1.8 s, about two pixel columns of a view as wide as a 4K screen.
 inline constexpr double kDesignCurvePointsPerSecond = 10.0;
 inline constexpr std::size_t kMinDesignCurvePoints = 512;
-inline constexpr std::size_t kMaxDesignCurvePoints = 16'384;
+inline constexpr std::size_t kMaxDesignCurvePoints = 2'048;
 
 // How many curve points a run of that length gets.
 std::size_t designCurvePoints(double runLength);
