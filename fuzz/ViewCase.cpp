@@ -132,7 +132,7 @@ void checkParameters(const PlotRig &w, const std::array<float, kParameterCount> 
 }
 
 void checkReadout(const PlotRig &w, const ResponseSample &sample) {
-    require(w.timeCoord.textColor() == Colors::gray, "time read-out shown");
+    require(w.timeCoord.isShown() && w.timeCoord.textColor() == Colors::gray, "time read-out shown in grey");
     require(w.timeCoord.stringValue() == QString::fromStdString(Readout::timeText(sample.time)), "time text");
     struct Row {
         const CheckBox &box;
@@ -146,22 +146,22 @@ void checkReadout(const PlotRig &w, const ResponseSample &sample) {
     };
     for (const Row &row : rows) {
         if (row.box.state() == CheckBox::kOn) {
-            require(row.field.textColor() == Colors::gray, "enabled read-out shown");
+            require(row.field.isShown() && row.field.textColor() == Colors::gray, "enabled read-out shown in grey");
             require(row.field.stringValue() == QString::fromStdString(row.text), "read-out text");
         } else {
-            require(row.field.textColor() == Colors::white, "disabled read-out hidden");
+            require(!row.field.isShown(), "disabled read-out hidden");
         }
     }
 }
 
 void moveAndCheck(PlotRig &w, ViewPoint location) {
     const QString before = w.timeCoord.stringValue();
-    const Color beforeColor = w.timeCoord.textColor();
+    const bool wasShown = w.timeCoord.isShown();
     w.view.mouseMoved(location);
     const std::vector<ResponseSample> &samples = w.view.sampleList();
     const auto nearest = Readout::nearestSample(samples, w.view.plotGeometry().timeMap(), location.x);
     if (!nearest) {
-        require(w.timeCoord.stringValue() == before && w.timeCoord.textColor() == beforeColor,
+        require(w.timeCoord.stringValue() == before && w.timeCoord.isShown() == wasShown,
                 "an empty list leaves the read-out alone");
         return;
     }
@@ -175,7 +175,7 @@ void leaveAndCheck(PlotRig &w) {
     for (std::size_t i = 0; i < std::size(readouts); ++i) texts[i] = readouts[i]->stringValue();
     w.view.mouseExited();
     for (std::size_t i = 0; i < std::size(readouts); ++i) {
-        require(readouts[i]->textColor() == Colors::white, "leaving hides the read-out");
+        require(!readouts[i]->isShown(), "leaving hides the read-out");
         require(readouts[i]->stringValue() == texts[i], "leaving keeps the text");
     }
 }

@@ -10,6 +10,9 @@
 #include "app/MainWindow.h"
 #include "app/FileActions.h"
 #include "app/ExportActions.h"
+#include "app/CurveActions.h"
+#include "app/FitActions.h"
+#include "io/CurveFile.h"
 #include "support/MessageBoxCatcher.h"
 #include "model/NumberText.h"
 #include "model/Parameter.h"
@@ -138,6 +141,32 @@ testing::AssertionResult pictureReadsBack(const MainWindow &window, const QStrin
     return testing::AssertionFailure() << "no such format";
 }
 
+// A curve from a file with a fit drawn over it: times such as 0.1·k, whose
+// digits a careless writer would lose.
+Pin fittedPin() {
+    Pin pin;
+    pin.label = "curve.csv";
+    FileCurve curve;
+    for (int k = 0; k <= 320; ++k) curve.times.push_back(0.1 * k);
+    ParameterValues fitted = parameterValues(HRF());
+    fitted[parameterIndex(Parameter::ResponseDelay)] = 1.0 / 0.17;
+    curve.fit = ScaledHrf{fitted, 1.0 / 3.0};
+    curve.values = curve.fit->at(curve.times);
+    pin.times = toSinglePrecision(curve.times);
+    pin.values = toSinglePrecision(curve.values);
+    pin.file = std::move(curve);
+    return pin;
+}
+
+testing::AssertionResult fittedCurveReadsBack(const MainWindow &window, const QString &path) {
+    const Outcome<Curve> read = readCurve(path);
+    if (!read.ok()) return testing::AssertionFailure() << read.error().toStdString();
+    const FileCurve &curve = *window.document().pins().front().file;
+    if (read.value().times != curve.times) return testing::AssertionFailure() << "other times";
+    if (read.value().values != curve.fit->at(curve.times)) return testing::AssertionFailure() << "other values";
+    return testing::AssertionSuccess();
+}
+
 // One file the window writes, through the call a user's command makes.
 struct Writer {
     std::string name;
@@ -172,6 +201,12 @@ std::vector<Writer> writers() {
                         }});
     list.push_back({"the parameters", QString::fromLatin1(ParameterFile::kExtension.data()),
                     [](MainWindow &window, const QString &path) { return window.files().saveTo(path); }, parametersReadBack});
+    list.push_back({"a fitted curve", QStringLiteral(".csv"),
+                    [](MainWindow &window, const QString &path) {
+                        if (window.document().pins().empty()) window.document().addPin(fittedPin());
+                        return window.curves().fits().exportFittedCurveTo(0, path);
+                    },
+                    fittedCurveReadsBack});
     return list;
 }
 

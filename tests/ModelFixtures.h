@@ -18,6 +18,17 @@ inline HRF modelWith(std::initializer_list<std::pair<Parameter, float>> changes)
     return model;
 }
 
+// A curve whose every shape parameter differs from the defaults, as another
+// package might draw it: for fits to find.
+inline HRF otherShapeModel() {
+    return modelWith({{Parameter::Onset, 0.5f},
+                      {Parameter::ResponseDelay, 5.0f},
+                      {Parameter::ResponseDispersion, 0.9f},
+                      {Parameter::UndershootDelay, 15.0f},
+                      {Parameter::UndershootDispersion, 1.1f},
+                      {Parameter::Ratio, 4.0f}});
+}
+
 // Every parameter drawn evenly from its stepper's range: the widest the
 // window's arrows reach, all positive but the onset.
 inline HRF stepperRangeModel(std::mt19937 &random) {

@@ -154,6 +154,7 @@ protected:
 struct ReadoutState {
     std::array<QString, 4> texts;
     std::array<Color, 4> colors;
+    std::array<bool, 4> shown{};
     std::optional<std::size_t> sample;
 };
 
@@ -244,11 +245,12 @@ public:
             SCOPED_TRACE(readouts_[i]->objectName().toStdString());
             // A hidden read-out keeps its text; any new text is shown.
             if (after.texts[i] != before_.texts[i]) {
+                EXPECT_TRUE(after.shown[i]);
                 EXPECT_EQ(after.colors[i], Colors::gray);
             }
             // With no sample chosen, nothing is shown (the fields start empty).
             if (!after.sample) {
-                EXPECT_NE(after.colors[i], Colors::gray);
+                EXPECT_FALSE(after.shown[i]);
             }
         }
         if (moves_->last) checkPointerReadout(*moves_->last, after);
@@ -267,6 +269,7 @@ private:
         for (std::size_t i = 0; i < readoutCount_; ++i) {
             state.texts[i] = readouts_[i]->stringValue();
             state.colors[i] = readouts_[i]->textColor();
+            state.shown[i] = readouts_[i]->isShown();
         }
         state.sample = window_.view()->readoutSample();
         return state;
@@ -292,6 +295,7 @@ private:
             EXPECT_EQ(after.sample, before_.sample);
             EXPECT_EQ(after.texts, before_.texts);
             EXPECT_EQ(after.colors, before_.colors);
+            EXPECT_EQ(after.shown, before_.shown);
             return;
         }
         ASSERT_EQ(after.sample, nearest);
@@ -304,10 +308,11 @@ private:
         for (std::size_t i = 0; i < readoutCount_; ++i) {
             SCOPED_TRACE(readouts_[i]->objectName().toStdString());
             if (!enables[i] || enables[i]->state() == CheckBox::kOn) {
+                EXPECT_TRUE(after.shown[i]);
                 EXPECT_EQ(after.colors[i], Colors::gray);
                 EXPECT_EQ(after.texts[i].toStdString(), texts[i]);
             } else {
-                EXPECT_EQ(after.colors[i], Colors::white);
+                EXPECT_FALSE(after.shown[i]);
                 EXPECT_EQ(after.texts[i], before_.texts[i]);
             }
         }

@@ -189,12 +189,7 @@ TEST_F(OverlayTest, FitAndApplySetTheCurvesParametersInOneUndoStep) {
     change(P::KernelLength, 40.0f);
     const HRF before = model();
     const int steps = window->undoHistory()->count();
-    const HRF source = modelWith({{P::Onset, 0.5f},
-                                  {P::ResponseDelay, 5.0f},
-                                  {P::ResponseDispersion, 0.9f},
-                                  {P::UndershootDelay, 15.0f},
-                                  {P::UndershootDispersion, 1.1f},
-                                  {P::Ratio, 4.0f}});
+    const HRF source = otherShapeModel();
     const ContinuousHrf curve(source);
     const double peak = computeShapeMetrics(source).peak->value;
     ASSERT_TRUE(window->curves().overlayCurveFrom(write("other.csv", csvOf([&](double t) { return curve.hrf(t); }, 1 / peak)),

@@ -318,8 +318,10 @@ TEST_F(PlotViewTest, ReadoutShowsTheNearestSample) {
     EXPECT_EQ(responseField.stringValue(), "Res:  0.161");
     EXPECT_EQ(undershootField.stringValue(), "Und: -0.000");
     EXPECT_EQ(hrfField.stringValue(), "HRF:  0.160");
-    for (ReadoutField *field : {&timeField, &responseField, &undershootField, &hrfField})
+    for (ReadoutField *field : {&timeField, &responseField, &undershootField, &hrfField}) {
+        EXPECT_TRUE(field->isShown());
         EXPECT_EQ(field->textColor(), Colors::gray);
+    }
 
     view.mouseMoved({10, 0});  // left of time 0, at any height
     EXPECT_EQ(timeField.stringValue(), "Time: 0.00");
@@ -338,20 +340,22 @@ TEST_F(PlotViewTest, ReadoutHidesFieldsWithoutTouchingTheirText) {
     view.mouseMoved({150, 100});
     EXPECT_EQ(timeField.stringValue(), "Time: 8.00");
     EXPECT_EQ(responseField.stringValue(), "Res:  0.161");
-    EXPECT_EQ(responseField.textColor(), Colors::white);
-    EXPECT_EQ(hrfField.textColor(), Colors::white);
+    EXPECT_FALSE(responseField.isShown());
+    EXPECT_TRUE(responseField.text().isEmpty()) << "a hidden field displays nothing";
+    EXPECT_FALSE(hrfField.isShown());
+    EXPECT_TRUE(undershootField.isShown());
     EXPECT_EQ(undershootField.textColor(), Colors::gray);
 
     view.mouseExited();
     for (ReadoutField *field : {&timeField, &responseField, &undershootField, &hrfField})
-        EXPECT_EQ(field->textColor(), Colors::white);
+        EXPECT_FALSE(field->isShown());
     EXPECT_EQ(timeField.stringValue(), "Time: 8.00");
 
     // An empty list leaves every field as it was.
     set(&HRFView::trChanged, 40);
     view.mouseMoved({125, 100});
     EXPECT_EQ(timeField.stringValue(), "Time: 8.00");
-    EXPECT_EQ(timeField.textColor(), Colors::white);
+    EXPECT_FALSE(timeField.isShown());
 }
 
 // Parameters whose arithmetic gives NaN: the read-out shows "nan", never "-nan".

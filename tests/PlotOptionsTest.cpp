@@ -29,7 +29,7 @@ protected:
     std::vector<std::string> readoutTexts() {
         std::vector<std::string> texts;
         for (ReadoutField *field : {&rig.timeCoord, &rig.responseCoord, &rig.undershootCoord, &rig.hrfCoord})
-            texts.push_back(field->stringValue().toStdString() + (field->textColor() == Colors::gray ? "" : " hidden"));
+            texts.push_back(field->stringValue().toStdString() + (field->isShown() ? "" : " hidden"));
         return texts;
     }
     void key(Qt::Key key) { QTest::keyClick(&rig.view, key); }

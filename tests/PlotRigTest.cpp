@@ -27,6 +27,7 @@ void expectSameRig(PlotRig &a, PlotRig &b) {
     for (auto field : readouts) {
         EXPECT_EQ((a.*field).stringValue(), (b.*field).stringValue());
         EXPECT_EQ((a.*field).textColor(), (b.*field).textColor());
+        EXPECT_EQ((a.*field).isShown(), (b.*field).isShown());
     }
     EXPECT_EQ(a.view.readoutSample(), b.view.readoutSample());
     for (const PlotRig::ViewOption &option : PlotRig::kViewOptions)

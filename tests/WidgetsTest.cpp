@@ -692,8 +692,17 @@ TEST(ReadoutFieldTest, IsReadOnlyWhiteAndOutOfTheTabChain) {
 
 TEST(ReadoutFieldTest, KeepsTextAndColour) {
     ReadoutField field;
+    EXPECT_FALSE(field.isShown()) << "a read-out starts hidden";
     field.setStringValue(QStringLiteral("t = 12.0"));
     EXPECT_EQ(field.stringValue(), QStringLiteral("t = 12.0"));
+    EXPECT_TRUE(field.text().isEmpty()) << "hidden, it displays nothing";
+    field.setShown(true);
+    EXPECT_EQ(field.text(), QStringLiteral("t = 12.0"));
+    // Hiding keeps the text, and showing again displays it.
+    field.setShown(false);
+    EXPECT_TRUE(field.text().isEmpty());
+    EXPECT_EQ(field.stringValue(), QStringLiteral("t = 12.0"));
+    field.setShown(true);
     EXPECT_EQ(field.text(), QStringLiteral("t = 12.0"));
 
     const Color colors[] = {Colors::gray, Colors::white, Colors::red, Color{0.1f, 0.2f, 0.3f, 1.0f}};
@@ -708,18 +717,21 @@ TEST(ReadoutFieldTest, KeepsTextAndColour) {
     }
 }
 
-TEST(ReadoutFieldTest, WhiteTextCannotBeSeen) {
+// A hidden field looks exactly like an empty one, whatever text it keeps.
+TEST(ReadoutFieldTest, AHiddenFieldCannotBeSeen) {
     ReadoutField field;
     field.resize(120, 24);
     field.setStringValue(QString());
     const QImage empty = field.grab().toImage();
 
+    field.setTextColor(Colors::gray);
     field.setStringValue(QStringLiteral("0.123456"));
-    field.setTextColor(Colors::white);
     EXPECT_EQ(field.grab().toImage(), empty);
 
-    field.setTextColor(Colors::gray);
+    field.setShown(true);
     EXPECT_NE(field.grab().toImage(), empty) << "the comparison can see text at all";
+    field.setShown(false);
+    EXPECT_EQ(field.grab().toImage(), empty);
 }
 
 } // namespace

@@ -94,11 +94,12 @@ TEST(WindowPointer, TrackingFollowsTheFirstRedrawAndTheActiveWindow) {
     ASSERT_TRUE(view->trackedBounds());
     movePointer(view, {50, 100});  // time 0 lies on the value axis
     EXPECT_EQ(time->stringValue(), "Time: 0.00");
+    EXPECT_TRUE(time->isShown());
     EXPECT_EQ(time->textColor(), Colors::gray);
 
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(view, &leave);
-    EXPECT_EQ(time->textColor(), Colors::white);
+    EXPECT_FALSE(time->isShown());
     EXPECT_EQ(time->stringValue(), "Time: 0.00");
 
     // Another window takes the focus: movements change nothing.
@@ -108,7 +109,7 @@ TEST(WindowPointer, TrackingFollowsTheFirstRedrawAndTheActiveWindow) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     movePointer(view, {view->width() - 1.0, 100});
     EXPECT_EQ(time->stringValue(), "Time: 0.00");
-    EXPECT_EQ(time->textColor(), Colors::white);
+    EXPECT_FALSE(time->isShown());
 }
 
 } // namespace
@@ -136,9 +137,9 @@ TEST(WindowPointer, EveryPixelOfThePlotIsTracked) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.at.x() << ", " << c.at.y());
-        time->setTextColor(Colors::white);
+        time->setShown(false);
         movePointer(view, c.at);
-        EXPECT_EQ(time->textColor(), c.tracked ? Colors::gray : Colors::white);
+        EXPECT_EQ(time->isShown(), c.tracked);
     }
 }
 

@@ -1,13 +1,10 @@
 #include "app/CurveActions.h"
 
 #include "app/AppSettings.h"
-#include "app/FitDialog.h"
+#include "app/FitActions.h"
 #include "app/ParameterCommand.h"
-#include "app/ParameterHistory.h"
 #include "app/StatusText.h"
 #include "document/HrfDocument.h"
-#include "fit/CurveFit.h"
-#include "fit/ShapeProblem.h"
 #include "model/NumberText.h"
 #include "model/SampledCurveMetrics.h"
 
@@ -16,7 +13,6 @@
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -33,15 +29,6 @@ QString tooManyPins() {
     return QObject::tr("At most %1 curves can be pinned; remove one first").arg(HrfDocument::kMaxPins);
 }
 
-// The wait cursor for as long as it lives.
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
-
 // Two pins show the same curve: the same parameters to the bit, or the same
 // points under the same label.
 bool samePin(const Pin &a, const Pin &b) {
@@ -53,7 +40,8 @@ bool samePin(const Pin &a, const Pin &b) {
 
 CurveActions::CurveActions(QMainWindow &window, HrfDocument &document, ParameterHistory &history,
                            QDockWidget &shapePanel)
-    : QObject(&window), window_(window), document_(document), history_(history), shapePanel_(shapePanel) {}
+    : QObject(&window), window_(window), document_(document), shapePanel_(shapePanel),
+      fits_(new FitActions(window, document, history)) {}
 
 void CurveActions::addOverlayTo(QMenu &menu, QAction *before) {
     auto *overlay = new QAction(tr("Overlay &Curve…"), this);
@@ -172,33 +160,11 @@ bool CurveActions::overlayCurveFrom(const QString &path, const CurveReadOptions 
         return false;
     }
     SampledCurveMetrics metrics = measureSampledCurve(curve.times, curve.values);
-    pin.file = FileCurve{std::move(curve.times), std::move(curve.values), std::move(metrics)};
+    pin.file = FileCurve{std::move(curve.times), std::move(curve.values), std::move(metrics), std::nullopt};
     if (!document_.addPin(std::move(pin))) return false;  // full: checked above
     shapePanel_.show();
     window_.statusBar()->showMessage(tr("Overlaid %1").arg(QDir::toNativeSeparators(path)), kMessageTimeout);
     return true;
 }
 
-FitDialog *CurveActions::fitPin(std::size_t index) {
-    const std::vector<Pin> &pins = document_.pins();
-    if (index >= pins.size() || !pins[index].file) return nullptr;
-    const Pin &pin = pins[index];
-    FitResult result;
-    {
-        const WaitCursor busy;
-        result = fitCurve(pin.file->times, pin.file->values);
-    }
-    auto *dialog = new FitDialog(result, QString::fromStdString(pin.label), &window_);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &FitDialog::applyRequested, this, &CurveActions::applyFit);
-    dialog->open();
-    return dialog;
-}
-
-void CurveActions::applyFit(const HRF &fitted) {
-    // The fit shapes the curve; how often it is sampled and for how long stay
-    // as the user set them.
-    HRF values = document_.model();
-    for (const FittedParameter &parameter : kFittedParameters) values.set(parameter.id, fitted.get(parameter.id));
-    history_.apply(values, tr("Apply Fit"));
-}
+FitDialog *CurveActions::fitPin(std::size_t index) { return fits_->fitPin(index); }

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class FitActions;
 class FitDialog;
 class HrfDocument;
 class ParameterHistory;
@@ -43,20 +44,19 @@ public:
     // refused with the reason and asked again). Nothing when the file is
     // refused (with a message) or the user cancels.
     std::optional<CurveReadOptions> askCurveReadOptions(const QString &path);
-    // Fits the model to the curve of the pin at index (one read from a file)
-    // and opens the result dialog, window-modal; it deletes itself when
-    // closed. Nothing for a pin without a file's curve.
+    // Fits the model to the curve of the pin at index and opens the result
+    // dialog (FitActions::fitPin).
     FitDialog *fitPin(std::size_t index);
+    FitActions &fits() const { return *fits_; }
 
 private:
     void overlayCurveInteractively();
     std::optional<double> askInterval(const QString &name);
     // Says so and returns true when no more pins fit.
     bool refusePinWhenFull();
-    void applyFit(const HRF &fitted);
 
     QMainWindow &window_;
     HrfDocument &document_;
-    ParameterHistory &history_;
     QDockWidget &shapePanel_;
+    FitActions *fits_;  // a child of the window
 };

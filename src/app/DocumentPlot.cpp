@@ -33,7 +33,8 @@ PlotScene sceneOf(const HrfDocument &document) {
         scene.dispersionDerivative = document.dispersionDerivative();
     }
     for (const Pin &pin : document.pins())
-        scene.pins.push_back({pin.model ? &*pin.model : nullptr, pin.times, pin.values});
+        scene.pins.push_back({pin.model ? &*pin.model : nullptr, pin.times, pin.values,
+                              pin.file && pin.file->fit ? &*pin.file->fit : nullptr});
     if (document.option(ViewOption::MarkSample) && document.readout()) scene.markedSample = document.readout()->index;
     return scene;
 }

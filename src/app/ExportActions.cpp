@@ -53,18 +53,33 @@ void ExportActions::exportSamplesInteractively() {
         {tr("AFNI 1D (*.1D)"), QStringLiteral("1D")},
         {tr("FSL custom basis (0.05 s) (*.txt)"), QStringLiteral("txt")},
     };
-    const SaveDialog::Answer answer = SaveDialog::ask(&window_, tr("Export Samples"),
-                                                      AppSettings::lastFolder() + QStringLiteral("/hrf.csv"), choices);
+    // In the order of the items below; the first, the model's own samples, is
+    // offered every time, so that a scaled file is never written unasked.
+    constexpr std::array scalings{SampleNormalisation::None, SampleNormalisation::Sum, SampleNormalisation::Peak};
+    const QList<SaveDialog::Option> options{
+        {QStringLiteral("normalisationChoice"), tr("&Scale values:"),
+         {tr("None: the model's samples as they are"), tr("To a sum of 1 (as SPM, FSL and nilearn)"),
+          tr("To a peak of 1 (as AFNI)")}},
+    };
+    const SaveDialog::Answer answer = SaveDialog::ask(
+        &window_, tr("Export Samples"), AppSettings::lastFolder() + QStringLiteral("/hrf.csv"), choices, options);
     if (answer.path.isEmpty()) return;
     // The extension decides; a name without a known one is written in the
     // chosen filter's format, under the name the dialog asked about.
     const std::optional<SampleFormat> format = sampleFormatForPath(answer.path);
-    exportSamplesTo(answer.path, format ? *format : formats.at(static_cast<std::size_t>(answer.choice)));
+    exportSamplesTo(answer.path, format ? *format : formats.at(static_cast<std::size_t>(answer.choice)),
+                    scalings.at(static_cast<std::size_t>(answer.options.value(0))));
 }
 
-bool ExportActions::exportSamplesTo(const QString &path, SampleFormat format) {
+bool ExportActions::exportSamplesTo(const QString &path, SampleFormat format, SampleNormalisation normalisation) {
     AppSettings::rememberFolder(path);
-    const SampleExport exporter = sampleExport(format);
+    SampleExport exporter = sampleExport(format);
+    if (const std::optional<std::string> refused = exporter.setNormalisation(normalisation)) {
+        QMessageBox::warning(&window_, tr("Export Samples"),
+                             tr("Could not export the samples to %1: %2.")
+                                 .arg(QDir::toNativeSeparators(path), QString::fromStdString(*refused)));
+        return false;
+    }
     const QString problem = exporter.writeFile(path);
     if (!problem.isEmpty()) {
         QMessageBox::warning(&window_, tr("Export Samples"), tr("Could not export the samples.\n\n%1").arg(problem));

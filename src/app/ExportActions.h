@@ -30,7 +30,11 @@ public:
     // The samples of the current parameters in format, with a column for
     // each derivative the plot shows.
     SampleExport sampleExport(SampleFormat format) const;
-    bool exportSamplesTo(const QString &path, SampleFormat format);
+    // Writes them scaled as the command line's --normalise scales them
+    // (SampleExport::setNormalisation); a scaling that cannot be made (a sum
+    // of 0) is refused with a message and nothing is written.
+    bool exportSamplesTo(const QString &path, SampleFormat format,
+                         SampleNormalisation normalisation = SampleNormalisation::None);
     // Saves the plot at the view's size, scale device pixels per point; a
     // write that fails is refused with a message, as the other writers are.
     bool exportPlotTo(const QString &path, PlotExport::Format format, double scale = 1.0);

@@ -228,23 +228,20 @@ void HRFView::refreshReadout() {
     if (!shown || shown->index >= samples.size()) {
         for (ReadoutField *field :
              {outlets.timeCoord, outlets.hrfCoord, outlets.responseCoord, outlets.undershootCoord})
-            if (field) field->setTextColor(Colors::white);
+            if (field) field->setShown(false);
         return;
     }
     const ResponseSample &sample = samples[shown->index];
-    if (outlets.timeCoord) {
-        outlets.timeCoord->setTextColor(Colors::gray);
-        outlets.timeCoord->setStringValue(QString::fromStdString(Readout::timeText(sample.time)));
-    }
+    // A hidden field keeps its last text; only a shown one gets a new text.
     auto show = [](ReadoutField *field, bool curveShown, const std::string &text) {
         if (!field) return;
         if (curveShown) {
             field->setTextColor(Colors::gray);
             field->setStringValue(QString::fromStdString(text));
-        } else {
-            field->setTextColor(Colors::white);
         }
+        field->setShown(curveShown);
     };
+    show(outlets.timeCoord, true, Readout::timeText(sample.time));
     const CurveVisibility &visibility = document_->visibility();
     show(outlets.responseCoord, visibility.response, Readout::responseText(sample.response));
     show(outlets.undershootCoord, visibility.undershoot, Readout::undershootText(sample.undershoot));

@@ -33,6 +33,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QUndoStack>
 
 #include <algorithm>
@@ -378,7 +379,10 @@ void MainWindow::keepWithinScreen() {
     if (!shown) return;
     const QRect room = shown->availableGeometry();
     QRect frame = frameGeometry();
-    const QSize margins = frame.size() - size();
+    QSize margins = frame.size() - size();
+    // Before the window manager has framed the window its frame is unknown;
+    // the title bar it will add still has to fit on the screen.
+    if (margins.isNull()) margins.setHeight(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
     const QSize fitted = size().boundedTo(room.size() - margins).expandedTo(minimumSize());
     if (fitted != size()) resize(fitted);
     frame = frameGeometry();

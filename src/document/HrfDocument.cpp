@@ -78,6 +78,13 @@ void HrfDocument::removePin(std::size_t index) {
     notify(Pins);
 }
 
+bool HrfDocument::setPinFit(std::size_t index, std::optional<ScaledHrf> fit) {
+    if (index >= pins_.size() || !pins_[index].file) return false;
+    pins_[index].file->fit = std::move(fit);
+    notify(Pins);
+    return true;
+}
+
 void HrfDocument::clearPins() {
     if (pins_.empty()) return;
     pins_.clear();

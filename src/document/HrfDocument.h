@@ -70,6 +70,10 @@ public:
     bool addPin(Pin pin);
     // Out-of-range indices and clearing no pins change nothing and notify nothing.
     void removePin(std::size_t index);
+    // The model fitted to the curve of the pin at index (one read from a
+    // file), drawn over it; nothing takes the fit away. False, changing
+    // nothing, for an index out of range or a pin without a file's curve.
+    bool setPinFit(std::size_t index, std::optional<ScaledHrf> fit);
     void clearPins();
 
     // ---- The read-out: the sample it describes, while it is shown

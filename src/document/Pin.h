@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/HRF.h"
+#include "model/ScaledHrf.h"
 #include "model/SampledCurveMetrics.h"
 
 #include <optional>
@@ -9,11 +10,12 @@
 
 // A curve read from a file, as read: its points in double precision, for a
 // fit, and their shape, measured once when the curve is pinned (never on a
-// redraw).
+// redraw); and the model fitted to it, once a fit has matched it.
 struct FileCurve {
     std::vector<double> times;
     std::vector<double> values;
     SampledCurveMetrics metrics;
+    std::optional<ScaledHrf> fit;
 };
 
 // A reference curve kept to compare with: the HRF of a parameter set (with

@@ -21,6 +21,16 @@ void strokePolyline(Surface &surface, const PlotGeometry &geometry, std::span<co
     }
 }
 
+void fillDots(Surface &surface, const PlotGeometry &geometry, std::span<const float> times,
+              std::span<const float> values) {
+    constexpr float half = kDotSize / 2.0f;
+    for (std::size_t i = 0; i < times.size() && i < values.size(); ++i) {
+        const ViewPoint point{geometry.xForTime(times[i]), geometry.yForValue(values[i])};
+        if (times[i] >= 0.0f && std::isfinite(point.x) && std::isfinite(point.y))
+            surface.fillRect({point.x - half, point.y - half, kDotSize, kDotSize});
+    }
+}
+
 Runs thinnedRuns(const PlotGeometry &geometry, std::span<const float> times, std::span<const float> values,
                  float tolerance) {
     Runs runs;

@@ -42,6 +42,11 @@ void drawSampled(Surface &surface, const PlotGeometry &geometry, std::size_t cou
 void strokePolyline(Surface &surface, const PlotGeometry &geometry, std::span<const float> times,
                     std::span<const float> values);
 
+// Each point as a dot of kDotSize centred on it; like the polyline, a point
+// before time 0 or one that cannot be drawn is left out.
+void fillDots(Surface &surface, const PlotGeometry &geometry, std::span<const float> times,
+              std::span<const float> values);
+
 // A curve as the points drawn: runs of view points, each a joined line; a
 // point that cannot be drawn (a value that is not a number) falls between two
 // runs, so it leaves a gap, never a line to infinity.

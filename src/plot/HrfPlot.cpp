@@ -54,6 +54,14 @@ void drawPins(Surface &surface, const PlotScene &scene, const PlotLayout &layout
             CurveStrokes::strokeRuns(surface, *layout.pins[p]);
         }
         surface.setColor(Colors::pin);
+        if (p < layout.fits.size() && layout.fits[p]) {
+            // Fitted: the model as a solid line through the file's points,
+            // drawn as dots, so that where the two part shows.
+            surface.setLineStyle(LineStyle::Solid);
+            CurveStrokes::strokeRuns(surface, *layout.fits[p]);
+            CurveStrokes::fillDots(surface, layout.geometry, pin.times, pin.values);
+            continue;
+        }
         CurveStrokes::strokePolyline(surface, layout.geometry, pin.times, pin.values);
         surface.setLineStyle(LineStyle::Solid);
     }

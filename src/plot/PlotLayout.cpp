@@ -25,9 +25,34 @@ double columnTime(std::size_t i, std::size_t columns, float kernelLength) {
     return static_cast<double>(kernelLength) * static_cast<double>(i) / static_cast<double>(columns - 1);
 }
 
+// A pin's fitted curve as the points drawn: at the continuous curves' step
+// (step seconds apart) over the pin's span from time 0 on, each value worked
+// out in double precision. Empty without a fit or a span to draw.
+struct FittedPoints {
+    std::vector<float> times;
+    std::vector<float> values;
+};
+
+FittedPoints fittedPoints(const PlotScene::PinCurve &pin, double step) {
+    FittedPoints points;
+    if (!pin.fit || pin.times.empty() || !(step > 0.0)) return points;
+    const double first = std::max(0.0, static_cast<double>(pin.times.front()));
+    const double last = pin.times.back();
+    if (!(last > first)) return points;
+    const std::size_t count = static_cast<std::size_t>(std::min(std::ceil((last - first) / step), kMaxContinuousColumns)) + 1;
+    std::vector<double> times(count);
+    for (std::size_t i = 0; i < count; ++i)
+        times[i] = first + (last - first) * static_cast<double>(i) / static_cast<double>(count - 1);
+    const std::vector<double> values = pin.fit->at(times);
+    points.times.assign(times.begin(), times.end());
+    points.values.assign(values.begin(), values.end());
+    return points;
+}
+
 // Values beyond the samples that the value range must hold.
 PlotGeometry::Extent extrasExtent(const PlotScene &scene, std::span<const ContinuousSample> curve,
-                                  std::span<const std::vector<ContinuousSample>> pinCurves) {
+                                  std::span<const std::vector<ContinuousSample>> pinCurves,
+                                  std::span<const FittedPoints> fits) {
     const ShownCurves &shown = scene.shown;
     PlotGeometry::Extent extent;
     for (const ContinuousSample &point : curve) {
@@ -45,6 +70,8 @@ PlotGeometry::Extent extrasExtent(const PlotScene &scene, std::span<const Contin
     }
     for (const std::vector<ContinuousSample> &pinCurve : pinCurves)
         for (const ContinuousSample &point : pinCurve) extent.include(static_cast<float>(point.hrf));
+    for (const FittedPoints &fit : fits)
+        for (float v : fit.values) extent.include(v);
     return extent;
 }
 
@@ -67,10 +94,19 @@ PlotLayout PlotLayout::of(const PlotScene &scene, const ViewRect &bounds, std::s
         pinCurves[p].resize(columns);
         ContinuousHrf(*scene.pins[p].model).evaluate(0.0, step, pinCurves[p]);
     }
+    // The fitted curves, as finely as the continuous curves would be drawn.
+    std::vector<FittedPoints> fits;
+    if (columns >= 2)
+        for (const PlotScene::PinCurve &pin : scene.pins) fits.push_back(fittedPoints(pin, columnTime(1, columns, kernel)));
     PlotLayout layout;
     layout.geometry = PlotGeometry::fit(scene.samples, kernel, bounds.width, bounds.height,
-                                        extrasExtent(scene, curve, pinCurves));
+                                        extrasExtent(scene, curve, pinCurves, fits));
     layout.pins.resize(scene.pins.size());
+    layout.fits.resize(scene.pins.size());
+    for (std::size_t p = 0; p < fits.size(); ++p)
+        if (fits[p].times.size() >= 2)
+            layout.fits[p] =
+                CurveStrokes::thinnedRuns(layout.geometry, fits[p].times, fits[p].values, kContinuousTolerance);
     if (!continuous) return layout;
 
     // One of the curves' values as the points drawn.
@@ -105,9 +141,13 @@ std::future<PlotLayout> PlotLayout::start(const PlotScene &scene, const ViewRect
     const std::size_t columns = continuousColumns(
         PlotGeometry::fit({}, scene.kernelLength, bounds.width, bounds.height), pixelsPerPoint);
     auto work = [&scene, bounds, columns] { return of(scene, bounds, columns); };
+    std::size_t curves = 0;
     if (scene.continuous && scene.model) {
-        std::size_t curves = std::size_t{scene.shown.response} + scene.shown.undershoot + scene.shown.hrf;
+        curves = std::size_t{scene.shown.response} + scene.shown.undershoot + scene.shown.hrf;
         for (const PlotScene::PinCurve &pin : scene.pins) curves += pin.model != nullptr;
+    }
+    for (const PlotScene::PinCurve &pin : scene.pins) curves += pin.fit != nullptr;
+    if (curves > 0) {
         if (columns * curves >= kParallelLayoutPoints) {
             try {
                 return std::async(std::launch::async, work);

@@ -20,6 +20,10 @@ struct PlotLayout {
     // Each pin's continuous curve; absent for pins of points, and while the
     // continuous curves are off.
     std::vector<std::optional<CurveStrokes::Runs>> pins;
+    // Each pin's fitted curve, over the pin's span from time 0 on, as finely
+    // as the continuous curves (whether they are shown or not); absent for
+    // pins without a fit.
+    std::vector<std::optional<CurveStrokes::Runs>> fits;
 
     // The layout of a scene in bounds, the continuous curves at columns
     // points (continuousColumns). It touches nothing but the scene and the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/HRF.h"
+#include "model/ScaledHrf.h"
 
 #include <cstddef>
 #include <optional>
@@ -40,6 +41,8 @@ struct PlotScene {
         const HRF *model = nullptr;
         std::span<const float> times;
         std::span<const float> values;
+        // The model fitted to the points, drawn over their span; none before a fit.
+        const ScaledHrf *fit = nullptr;
     };
     std::vector<PinCurve> pins;
     // The sample to ring on each shown curve, if any.

@@ -19,8 +19,8 @@ ReadoutField::ReadoutField(QWidget *parent) : QLineEdit(parent) {
     // Read-outs follow the pointer; tabbing should move between the controls only.
     setFocusPolicy(Qt::NoFocus);
 
-    // White in every colour group, so that white text is hidden even when the
-    // window is inactive.
+    // White in every colour group, as a hidden field is empty white whether
+    // the window is active or not.
     QPalette colors = palette();
     colors.setColor(QPalette::Base, Qt::white);
     setPalette(colors);
@@ -28,12 +28,23 @@ ReadoutField::ReadoutField(QWidget *parent) : QLineEdit(parent) {
 }
 
 void ReadoutField::setStringValue(const QString &text) {
-    setText(text);
-    setCursorPosition(0);
-    update();
+    text_ = text;
+    display();
 }
 
-QString ReadoutField::stringValue() const { return text(); }
+QString ReadoutField::stringValue() const { return text_; }
+
+void ReadoutField::setShown(bool shown) {
+    shown_ = shown;
+    display();
+}
+
+void ReadoutField::display() {
+    const QString displayed = shown_ ? text_ : QString();
+    if (text() == displayed) return;
+    setText(displayed);
+    setCursorPosition(0);
+}
 
 void ReadoutField::setTextColor(const Color &color) {
     // Kept as given: QColor's 16-bit channels would not give every float back.

@@ -49,6 +49,7 @@ void PlotRig::restart(int width, int height) {
     for (ReadoutField *field : {&timeCoord, &hrfCoord, &responseCoord, &undershootCoord}) {
         field->setStringValue(QString());
         field->setTextColor(readoutStartColor_);
+        field->setShown(false);
     }
     view.resize(width, height);
     view.awakeFromNib();
