@@ -51,6 +51,7 @@ void ClipboardActions::copyParameters() {
 }
 
 void ClipboardActions::copyPlot() {
+    if (copyFocused && copyFocused()) return;
     QBuffer table;
     table.open(QIODevice::WriteOnly);
     exports_.sampleExport(SampleFormat::Tsv).writeTo(table);

@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class ExportActions;
 class HrfDocument;
 class ParameterHistory;
@@ -25,6 +27,9 @@ public:
     QString commandLine() const;
     // The samples as a table (as Export Samples writes TSV) and the plot as a picture.
     void copyPlot();
+    // Copies what another view that has the focus shows instead (the Design
+    // view's matrix); false when none has it, and the plot is copied.
+    std::function<bool()> copyFocused;
     void copyParameters();
     // Sets the seven parameters SPM's vector holds, as one undoable step; a
     // clipboard that holds none is refused with a message.

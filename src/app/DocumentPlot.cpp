@@ -2,7 +2,7 @@
 
 #include "plot/HrfPlot.h"
 
-namespace {
+namespace DocumentPlot {
 
 SampleMarks marksOf(SampleStyle style) {
     switch (style) {
@@ -15,10 +15,6 @@ SampleMarks marksOf(SampleStyle style) {
     }
     return SampleMarks::None;
 }
-
-} // namespace
-
-namespace DocumentPlot {
 
 PlotScene sceneOf(const HrfDocument &document) {
     PlotScene scene;

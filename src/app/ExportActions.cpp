@@ -122,7 +122,10 @@ void ExportActions::exportPlotInteractively() {
 bool ExportActions::exportPlotTo(const QString &path, PlotExport::Format format, double scale) {
     AppSettings::rememberFolder(path);
     QString error;
-    if (!PlotExport::write(document_, path, format, plot_.size(), scale, &error)) {
+    const std::optional<FocusedPlot> focused = focusedPlot ? focusedPlot() : std::nullopt;
+    const bool written = focused ? PlotExport::write(focused->drawing, path, format, focused->size, scale, &error)
+                                 : PlotExport::write(document_, path, format, plot_.size(), scale, &error);
+    if (!written) {
         QMessageBox::warning(&window_, tr("Export Plot"), error);
         return false;
     }

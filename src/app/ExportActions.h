@@ -5,6 +5,10 @@
 #include "io/SampleFormat.h"
 
 #include <QObject>
+#include <QSize>
+
+#include <functional>
+#include <optional>
 
 class HrfDocument;
 class QAction;
@@ -34,6 +38,14 @@ public:
     // Saves the plot at the view's size, scale device pixels per point; a
     // write that fails is refused with a message, as the other writers are.
     bool exportPlotTo(const QString &path, PlotExport::Format format, double scale = 1.0);
+
+    // Another plot that Export Plot saves instead of the HRF's while it has
+    // the focus (the Design view): its drawing and size, or nothing.
+    struct FocusedPlot {
+        PlotExport::Drawing drawing;
+        QSize size;
+    };
+    std::function<std::optional<FocusedPlot>()> focusedPlot;
 
 private:
     void exportSamplesInteractively();

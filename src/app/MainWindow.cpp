@@ -3,6 +3,7 @@
 #include "app/AppSettings.h"
 #include "app/ClipboardActions.h"
 #include "app/CurveActions.h"
+#include "app/DesignActions.h"
 #include "app/ExportActions.h"
 #include "app/FileActions.h"
 #include "app/HRFView.h"
@@ -73,6 +74,8 @@ MainWindow::MainWindow(QWidget *parent)
     exports_ = new ExportActions(*this, *document_, *ui->hrfView);
     clipboard_ = new ClipboardActions(*this, *document_, *ui->hrfView, *history_, *exports_);
     curves_ = new CurveActions(*this, *document_, *history_, *shapeDock_);
+    design_ = new DesignActions(*this, document_);
+    design_->takeFocusedWork(*exports_, *clipboard_);
     connect(shapeDock_->panel(), &ShapePanel::fitRequested, curves_, &CurveActions::fitPin);
     connect(shapeDock_->panel(), &ShapePanel::pinRequested, curves_, &CurveActions::pinCurrent);
     createPackageDock();
@@ -207,6 +210,7 @@ void MainWindow::createMenus() {
     QMenu *const fileMenu = ui->fileMenu;
     QAction *const quit = ui->quitAction;
     files_->addTo(*fileMenu, quit);
+    design_->addFileActionsTo(*fileMenu, quit);
     curves_->addOverlayTo(*fileMenu, quit);
     fileMenu->insertSeparator(quit);
     exports_->addTo(*fileMenu, quit);
@@ -218,6 +222,7 @@ void MainWindow::createMenus() {
 
     // Help: Alt+H, as in most windows; the HRF check box has R.
     QMenu *const helpMenu = menuBar()->addMenu(tr("&Help"));
+    design_->addMenuTo(*menuBar(), helpMenu->menuAction());
     helpMenu->setObjectName(QStringLiteral("helpMenu"));
     QAction *const about = helpMenu->addAction(tr("&About hrfplot"), this, &MainWindow::showAbout);
     about->setMenuRole(QAction::AboutRole);

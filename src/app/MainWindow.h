@@ -9,6 +9,7 @@
 
 class ClipboardActions;
 class CurveActions;
+class DesignActions;
 class ExportActions;
 class FileActions;
 class FloatField;
@@ -49,6 +50,7 @@ public:
     ExportActions &exports() const { return *exports_; }
     ClipboardActions &clipboard() const { return *clipboard_; }
     CurveActions &curves() const { return *curves_; }
+    DesignActions &design() const { return *design_; }
 
     // Sets all eight parameters as one undoable change named what.
     void applyParameters(const HRF &values, const QString &what);
@@ -88,6 +90,7 @@ private:
     ExportActions *exports_ = nullptr;
     ClipboardActions *clipboard_ = nullptr;
     CurveActions *curves_ = nullptr;
+    DesignActions *design_ = nullptr;
     // The parameter rows' controls, in the table's order; children of the
     // parameters box.
     std::array<FloatField *, kParameterCount> fields{};

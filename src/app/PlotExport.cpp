@@ -19,10 +19,16 @@ namespace {
 // PDF and SVG pages are laid out in points: one unit of the plot is one point.
 constexpr int kPointsPerInch = 72;
 
-void paint(const HrfDocument &document, QPainter &painter, QSize size, double scale = 1.0) {
+void paint(const Drawing &drawing, QPainter &painter, QSize size, double scale = 1.0) {
     const float width = static_cast<float>(size.width()), height = static_cast<float>(size.height());
     PainterSurface surface(painter, width, height);
-    DocumentPlot::draw(surface, document, {0.0f, 0.0f, width, height}, scale);
+    drawing(surface, {0.0f, 0.0f, width, height}, scale);
+}
+
+Drawing drawingOf(const HrfDocument &document) {
+    return [&document](Surface &surface, const ViewRect &bounds, double pixelsPerPoint) {
+        DocumentPlot::draw(surface, document, bounds, pixelsPerPoint);
+    };
 }
 
 } // namespace
@@ -35,21 +41,27 @@ std::optional<Format> formatForPath(const QString &path) {
     return std::nullopt;
 }
 
-QImage image(const HrfDocument &document, QSize size, double scale) {
+QImage image(const HrfDocument &document, QSize size, double scale) { return image(drawingOf(document), size, scale); }
+
+bool write(const HrfDocument &document, const QString &path, Format format, QSize size, double scale, QString *error) {
+    return write(drawingOf(document), path, format, size, scale, error);
+}
+
+QImage image(const Drawing &drawing, QSize size, double scale) {
     QImage picture(size * scale, QImage::Format_ARGB32_Premultiplied);
     picture.setDevicePixelRatio(scale);
     picture.fill(Qt::white);
     QPainter painter(&picture);
-    paint(document, painter, size, scale);
+    paint(drawing, painter, size, scale);
     painter.end();
     return picture;
 }
 
-bool write(const HrfDocument &document, const QString &path, Format format, QSize size, double scale, QString *error) {
+bool write(const Drawing &drawing, const QString &path, Format format, QSize size, double scale, QString *error) {
     const QString problem = writeOutput(path, [&](QIODevice &device) {
         switch (format) {
         case Format::Png:
-            return image(document, size, scale).save(&device, "PNG");
+            return image(drawing, size, scale).save(&device, "PNG");
         case Format::Svg: {
             QSvgGenerator generator;
             generator.setOutputDevice(&device);
@@ -59,7 +71,7 @@ bool write(const HrfDocument &document, const QString &path, Format format, QSiz
             generator.setTitle(QStringLiteral("hrfplot"));
             QPainter painter;
             if (!painter.begin(&generator)) return false;
-            paint(document, painter, size);
+            paint(drawing, painter, size);
             return painter.end();
         }
         case Format::Pdf: {
@@ -70,7 +82,7 @@ bool write(const HrfDocument &document, const QString &path, Format format, QSiz
             writer.setCreator(QStringLiteral("hrfplot"));
             QPainter painter;
             if (!painter.begin(&writer)) return false;
-            paint(document, painter, size);
+            paint(drawing, painter, size);
             return painter.end();
         }
         }

@@ -4,6 +4,9 @@
 #include <QSize>
 #include <QString>
 
+#include "plot/Surface.h"
+
+#include <functional>
 #include <optional>
 
 class HrfDocument;
@@ -27,5 +30,11 @@ QImage image(const HrfDocument &document, QSize size, double scale = 1.0);
 // the standard output (OutputFile.h). On failure returns
 // false and sets *error to a sentence with the system's reason.
 bool write(const HrfDocument &document, const QString &path, Format format, QSize size, double scale, QString *error);
+
+// Any picture drawn through a surface into bounds at a number of device
+// pixels per point (the Design view's, say): the same image and files.
+using Drawing = std::function<void(Surface &surface, const ViewRect &bounds, double pixelsPerPoint)>;
+QImage image(const Drawing &drawing, QSize size, double scale = 1.0);
+bool write(const Drawing &drawing, const QString &path, Format format, QSize size, double scale, QString *error);
 
 } // namespace PlotExport

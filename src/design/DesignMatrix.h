@@ -25,6 +25,8 @@ struct DesignOptions {
     // Gram–Schmidt over the volumes, per condition, in the order main, time,
     // dispersion (as nilearn does after sampling); false keeps them raw.
     bool orthogonalise = true;
+
+    friend bool operator==(const DesignOptions &, const DesignOptions &) = default;
 };
 
 // The largest run a design is computed for.

@@ -98,9 +98,10 @@ Outcome<EventTable> parseBidsEvents(std::string_view text) {
         for (int i = 0; i < 3; ++i) {
             values[i] = readEventNumber(*texts[i]);
             if (!values[i])
-                return Result::failure(lineProblem(lines.number(), QStringLiteral("the %1 %2 is not a finite number")
+                return Result::failure(lineProblem(lines.number(), QStringLiteral("the %1 %2 %3")
                                                                        .arg(QLatin1String(kValueNames[i]))
-                                                                       .arg(quotedEventText(*texts[i]))));
+                                                                       .arg(quotedEventText(*texts[i]),
+                                                                            eventNumberProblem(*texts[i]))));
         }
         const double o = *values[0], d = *values[1], a = *values[2];
         if (d < 0.0)

@@ -108,8 +108,16 @@ QString skippedRowsNote(const QString &path, std::size_t skippedRows) {
 
 std::optional<double> readEventNumber(std::string_view text) {
     const NumberRead<double> number = readDouble(text);
-    if (!number.ok() || !std::isfinite(number.value)) return std::nullopt;
+    if (!number.ok() || !(std::fabs(number.value) <= kMaxEventNumber)) return std::nullopt;
     return number.value;
+}
+
+QString eventNumberProblem(std::string_view text) {
+    const NumberRead<double> number = readDouble(text);
+    if (!number.ok() || !std::isfinite(number.value)) return QStringLiteral("is not a finite number");
+    if (!(std::fabs(number.value) <= kMaxEventNumber))
+        return QStringLiteral("is beyond ±%1").arg(QString::fromStdString(formatNumber(kMaxEventNumber)));
+    return {};
 }
 
 QString quotedEventText(std::string_view text) {

@@ -29,10 +29,10 @@ Outcome<EventTable> parseFslEvents(std::string_view text, const QString &name) {
             const std::size_t slot = count % 3;
             const std::optional<double> number = readEventNumber(token);
             if (!number)
-                return Result::failure(QStringLiteral("line %1: the %2 %3 is not a finite number")
+                return Result::failure(QStringLiteral("line %1: the %2 %3 %4")
                                            .arg(lines.number())
                                            .arg(QLatin1String(kValueNames[slot]))
-                                           .arg(quotedEventText(token)));
+                                           .arg(quotedEventText(token), eventNumberProblem(token)));
             triplet[slot] = *number;
             ++count;
             if (slot == 1 && triplet[1] < 0.0)

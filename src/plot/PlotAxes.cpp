@@ -21,12 +21,9 @@ constexpr float kFirstTimeTick = 1.0f;
 constexpr float kTimeTickStep = 1.0f;
 constexpr float kFirstTimeLabel = 5.0f;
 constexpr float kTimeLabelStep = 5.0f;
-// Value counters start at the floats nearest 0.01 and 0.05 and step in double.
-constexpr float kFirstValueTick = 0.01f;
-constexpr float kFirstValueLabel = 0.05f;
-constexpr double kValueTickStep = 0.01;
-constexpr double kValueLabelStep = 0.05;
 constexpr double kValueBoundMargin = 0.01;
+// Round value steps put this many ticks to a label.
+constexpr double kValueTicksPerLabel = 5.0;
 
 // On a screen, ticks closer than this merge into a dark band.
 constexpr double kLeastTickGap = 3.0;
@@ -132,7 +129,7 @@ void drawTimeTicks(Surface &surface, const PlotGeometry &geometry) {
         forEachMultiple(steps.labelStep, geometry.rangeX, label);
 }
 
-void drawValueTicks(Surface &surface, const PlotGeometry &geometry) {
+void drawValueTicks(Surface &surface, const PlotGeometry &geometry, const ValueSteps &steps) {
     const float lift = geometry.zeroLift();
     auto tick = [&](float v) {
         const float y = geometry.yForValueTick(v);
@@ -152,14 +149,21 @@ void drawValueTicks(Surface &surface, const PlotGeometry &geometry) {
     const double below = static_cast<double>(geometry.minY) - kValueBoundMargin;
     const TickSeries::Thinning thinning{geometry.scaleY, surface.resolution()};
     surface.setColor(Colors::tick);
-    TickSeries::forEachValue(kFirstValueTick, kValueTickStep, above, thinning, tick);
+    TickSeries::forEachValue(steps.firstTick, steps.tickStep, above, thinning, tick);
     surface.startLabelSeries();
-    TickSeries::forEachValue(kFirstValueLabel, kValueLabelStep, above, thinning, label);
+    TickSeries::forEachValue(steps.firstLabel, steps.labelStep, above, thinning, label);
     surface.setColor(Colors::tick);
-    TickSeries::forEachValue(-kFirstValueTick, -kValueTickStep, below, thinning, tick);
+    TickSeries::forEachValue(-steps.firstTick, -steps.tickStep, below, thinning, tick);
     // The labels below zero continue the value axis's series: at a small
     // scale, -0.05 would otherwise be drawn over 0.05.
-    TickSeries::forEachValue(-kFirstValueLabel, -kValueLabelStep, below, thinning, label);
+    TickSeries::forEachValue(-steps.firstLabel, -steps.labelStep, below, thinning, label);
+}
+
+ValueSteps roundValueSteps(double pointsPerUnit, double labelGap) {
+    if (!(pointsPerUnit > 0.0) || !std::isfinite(pointsPerUnit)) return kValueSteps;
+    const double label = roundStep(kValueSteps.labelStep, pointsPerUnit, labelGap);
+    const double tick = std::max(label / kValueTicksPerLabel, kValueSteps.tickStep);
+    return {static_cast<float>(tick), tick, static_cast<float>(label), label};
 }
 
 } // namespace PlotAxes

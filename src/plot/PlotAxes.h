@@ -15,6 +15,24 @@ namespace PlotAxes {
 // The grey frame around bounds, the value axis and the zero line.
 void drawFrameAndAxes(Surface &surface, const PlotGeometry &geometry, const ViewRect &bounds);
 void drawTimeTicks(Surface &surface, const PlotGeometry &geometry);
-void drawValueTicks(Surface &surface, const PlotGeometry &geometry);
+
+// Where the value axis has ticks and labels: a tick every tickStep from
+// firstTick and a label every labelStep from firstLabel, mirrored below zero.
+// The HRF plot's are the defaults; a plot of larger values (a design's
+// regressors) passes round steps of its own.
+struct ValueSteps {
+    float firstTick;
+    double tickStep;
+    float firstLabel;
+    double labelStep;
+};
+// Counters start at the floats nearest 0.01 and 0.05 and step in double.
+inline constexpr ValueSteps kValueSteps{0.01f, 0.01, 0.05f, 0.05};
+void drawValueTicks(Surface &surface, const PlotGeometry &geometry, const ValueSteps &steps = kValueSteps);
+
+// Round steps (1, 2 or 5 times a power of ten, never finer than the
+// defaults) whose labels stand at least labelGap points apart at
+// pointsPerUnit, with five ticks to a label.
+ValueSteps roundValueSteps(double pointsPerUnit, double labelGap);
 
 } // namespace PlotAxes

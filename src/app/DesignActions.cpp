@@ -1,0 +1,233 @@
+#include "app/DesignActions.h"
+
+#include "app/AppSettings.h"
+#include "app/ClipboardActions.h"
+#include "app/DesignDock.h"
+#include "app/DesignPanel.h"
+#include "app/DesignPicture.h"
+#include "app/DesignView.h"
+#include "app/GeneratorDialog.h"
+#include "app/ExportActions.h"
+#include "app/SaveDialog.h"
+#include "app/StatusText.h"
+#include "io/DesignExport.h"
+#include "io/EventSet.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QDir>
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QUrl>
+
+#include <array>
+
+namespace {
+
+QStringList localFiles(const QMimeData *data) {
+    QStringList paths;
+    if (!data || !data->hasUrls()) return paths;
+    for (const QUrl &url : data->urls())
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    return paths;
+}
+
+} // namespace
+
+DesignActions::DesignActions(QMainWindow &window, std::shared_ptr<HrfDocument> document)
+    : QObject(&window), window_(window), model_(std::make_unique<DesignModel>(document)) {
+    dock_ = new DesignDock(window);
+    panel_ = new DesignPanel(*model_, std::move(document), dock_);
+    dock_->setWidget(panel_);
+    window.addDockWidget(Qt::BottomDockWidgetArea, dock_);
+    connect(panel_, &DesignPanel::message, this,
+            [this](const QString &text) { window_.statusBar()->showMessage(text, kMessageTimeout); });
+    window.setAcceptDrops(true);
+    window.installEventFilter(this);
+}
+
+DesignActions::~DesignActions() {
+    if (dock_) dock_->release();
+    delete dock_;
+}
+
+void DesignActions::takeFocusedWork(ExportActions &exports, ClipboardActions &clipboard) {
+    exports.focusedPlot = [this]() -> std::optional<ExportActions::FocusedPlot> {
+        if (!hasFocus()) return std::nullopt;
+        model_->waitForResult();
+        const std::shared_ptr<const DesignResult> result = model_->result();
+        if (!result) return std::nullopt;
+        const SampleStyle samples = panel_->view()->sampleStyle();
+        // The drawing keeps the result it draws alive.
+        return ExportActions::FocusedPlot{[result, samples](Surface &surface, const ViewRect &bounds, double) {
+                                              DesignPicture::draw(surface, *result, samples, std::nullopt, bounds);
+                                          },
+                                          panel_->view()->size()};
+    };
+    clipboard.copyFocused = [this] {
+        if (!hasFocus()) return false;
+        const QString text = matrixText();
+        if (text.isEmpty()) {
+            window_.statusBar()->showMessage(tr("There is no design to copy"), kMessageTimeout);
+            return true;
+        }
+        QGuiApplication::clipboard()->setText(text);
+        window_.statusBar()->showMessage(tr("Copied the design matrix"), kMessageTimeout);
+        return true;
+    };
+}
+
+void DesignActions::addFileActionsTo(QMenu &menu, QAction *before) {
+    QAction *const open = new QAction(tr("Open E&vents…"), this);
+    open->setObjectName(QStringLiteral("openEventsAction"));
+    open->setShortcut(QKeySequence(tr("Ctrl+Shift+O")));
+    connect(open, &QAction::triggered, this, &DesignActions::openInteractively);
+    exportAction_ = new QAction(tr("Export &Design…"), this);
+    exportAction_->setObjectName(QStringLiteral("exportDesignAction"));
+    exportAction_->setEnabled(false);
+    connect(exportAction_, &QAction::triggered, this, &DesignActions::exportInteractively);
+    connect(model_.get(), &DesignModel::conditionsChanged, exportAction_,
+            [this] { exportAction_->setEnabled(model_->hasEvents()); });
+    menu.insertAction(before, open);
+    menu.insertAction(before, exportAction_);
+    menu.insertSeparator(before);
+}
+
+void DesignActions::addMenuTo(QMenuBar &bar, QAction *before) {
+    auto *menu = new QMenu(tr("Desi&gn"), &bar);
+    menu->setObjectName(QStringLiteral("designMenu"));
+    QAction *const block = menu->addAction(tr("New &Block Design…"), this, [this] { generate(0); });
+    block->setObjectName(QStringLiteral("newBlockDesignAction"));
+    QAction *const events = menu->addAction(tr("New &Event-Related Design…"), this, [this] { generate(1); });
+    events->setObjectName(QStringLiteral("newEventDesignAction"));
+    menu->addSeparator();
+    QAction *const view = dock_->toggleViewAction();
+    view->setText(tr("Design &View"));
+    view->setObjectName(QStringLiteral("designViewAction"));
+    view->setShortcut(QKeySequence(tr("Ctrl+D")));
+    menu->addAction(view);
+    bar.insertMenu(before, menu);
+}
+
+bool DesignActions::openEvents(const QStringList &paths) {
+    if (!paths.isEmpty()) AppSettings::rememberFolder(paths.first());
+    Outcome<EventSet> read = readEventFiles(paths, {});
+    if (!read.ok()) {
+        QMessageBox::warning(&window_, tr("Open Events"), read.error());
+        return false;
+    }
+    model_->setConditions(std::move(read.value().conditions));
+    showDesign();
+    if (!read.value().notes.isEmpty())
+        window_.statusBar()->showMessage(read.value().notes.join(QStringLiteral("; ")), kMessageTimeout);
+    return true;
+}
+
+bool DesignActions::useGenerated(const GeneratorDialog &dialog) {
+    GeneratedDesign design = dialog.generate();
+    if (!design.ok()) return false;
+    std::vector<DesignCondition> conditions;
+    conditions.push_back(std::move(design.condition));
+    model_->setConditions(std::move(conditions));
+    showDesign();
+    return true;
+}
+
+void DesignActions::showDesign() {
+    dock_->show();
+    dock_->raise();
+}
+
+void DesignActions::openInteractively() {
+    const QStringList paths = QFileDialog::getOpenFileNames(
+        &window_, tr("Open Events"), AppSettings::lastFolder(),
+        tr("Events files (*.tsv *.txt *.1D *.1d);;All files (*)"));
+    if (!paths.isEmpty()) openEvents(paths);
+}
+
+void DesignActions::generate(int kind) {
+    GeneratorDialog dialog(kind == 0 ? GeneratorDialog::Kind::Block : GeneratorDialog::Kind::EventRelated, &window_);
+    if (dialog.exec() == QDialog::Accepted) useGenerated(dialog);
+}
+
+bool DesignActions::exportDesignTo(const QString &path, SampleFormat format) {
+    AppSettings::rememberFolder(path);
+    model_->waitForResult();
+    const std::shared_ptr<const DesignResult> result = model_->result();
+    QString problem;
+    if (!model_->hasEvents() || !result)
+        problem = tr("there are no events: open an events file or make a design first");
+    else if (!result->ok())
+        problem = tr("cannot make the design: %1").arg(QString::fromStdString(result->error));
+    else
+        problem = writeDesign(result->matrix, format, path);
+    if (!problem.isEmpty()) {
+        QMessageBox::warning(&window_, tr("Export Design"), problem);
+        return false;
+    }
+    window_.statusBar()->showMessage(tr("Exported the design to %1").arg(QDir::toNativeSeparators(path)),
+                                     kMessageTimeout);
+    return true;
+}
+
+void DesignActions::exportInteractively() {
+    // TSV first, as the suggested name: BIDS and nilearn keep designs in it.
+    constexpr std::array formats{SampleFormat::Tsv, SampleFormat::Csv, SampleFormat::Afni, SampleFormat::Fsl};
+    const QList<SaveDialog::Choice> choices{
+        {tr("TSV, as nilearn and pandas read it (*.tsv)"), QStringLiteral("tsv")},
+        {tr("CSV (*.csv)"), QStringLiteral("csv")},
+        {tr("AFNI .1D, for 3dDeconvolve -stim_file (*.1D)"), QStringLiteral("1D")},
+        {tr("FSL EV files, one per regressor, in a folder (*)"), QString()},
+    };
+    const SaveDialog::Answer answer = SaveDialog::ask(&window_, tr("Export Design"),
+                                                      AppSettings::lastFolder() + QStringLiteral("/design.tsv"),
+                                                      choices);
+    if (answer.path.isEmpty()) return;
+    const SampleFormat chosen = formats.at(static_cast<std::size_t>(answer.choice));
+    // The extension decides, except for FSL's folder, which only its filter makes.
+    const std::optional<SampleFormat> byName = sampleFormatForPath(answer.path);
+    const SampleFormat format = chosen == SampleFormat::Fsl || !byName || *byName == SampleFormat::Fsl ? chosen : *byName;
+    exportDesignTo(answer.path, format);
+}
+
+bool DesignActions::hasFocus() const {
+    const QWidget *focused = window_.focusWidget();
+    return dock_->isVisible() && focused == panel_->view();
+}
+
+QString DesignActions::matrixText() const {
+    model_->waitForResult();
+    const std::shared_ptr<const DesignResult> result = model_->result();
+    if (!model_->hasEvents() || !result || !result->ok()) return {};
+    return QString::fromStdString(designText(result->matrix, SampleFormat::Tsv));
+}
+
+bool DesignActions::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == &window_) {
+        if (event->type() == QEvent::DragEnter) {
+            auto *drag = static_cast<QDragEnterEvent *>(event);
+            if (!localFiles(drag->mimeData()).isEmpty()) {
+                drag->acceptProposedAction();
+                return true;
+            }
+        } else if (event->type() == QEvent::Drop) {
+            auto *drop = static_cast<QDropEvent *>(event);
+            const QStringList paths = localFiles(drop->mimeData());
+            if (!paths.isEmpty()) {
+                drop->acceptProposedAction();
+                openEvents(paths);
+                return true;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

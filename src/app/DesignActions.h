@@ -1,0 +1,78 @@
+#pragma once
+
+#include "app/DesignModel.h"
+#include "io/SampleFormat.h"
+
+#include "app/DesignDock.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+
+class ClipboardActions;
+class DesignPanel;
+class ExportActions;
+class GeneratorDialog;
+class HrfDocument;
+class QAction;
+class QMainWindow;
+class QMenu;
+class QMenuBar;
+
+// The window's design: File ▸ Open Events… (and events files dropped on the
+// window), File ▸ Export Design…, the Design menu (the generators and the
+// Design view's switch), and the Design view itself, in a dock below the plot
+// that stays hidden until there are events, so the window starts as it
+// always has.
+class DesignActions : public QObject {
+    Q_OBJECT
+public:
+    DesignActions(QMainWindow &window, std::shared_ptr<HrfDocument> document);
+    // The dock goes first: its view draws the model.
+    ~DesignActions() override;
+
+    // Edit ▸ Copy copies the design matrix, and Export Plot saves the Design
+    // view, while the Design view has the focus.
+    void takeFocusedWork(ExportActions &exports, ClipboardActions &clipboard);
+    // File ▸ Open Events… and Export Design…, before before.
+    void addFileActionsTo(QMenu &menu, QAction *before);
+    // The Design menu, before before (the Help menu).
+    void addMenuTo(QMenuBar &bar, QAction *before);
+
+    DesignModel &model() const { return *model_; }
+    DesignPanel *panel() const { return panel_; }
+    DesignDock *dock() const { return dock_; }
+
+    // Reads the events files (all or nothing) and shows their design; a file
+    // that cannot be used is refused with a one-line message naming the file
+    // and the line, and changes nothing.
+    bool openEvents(const QStringList &paths);
+    // Shows the generated design; a refused one changes nothing.
+    bool useGenerated(const GeneratorDialog &dialog);
+    // Writes the design matrix; a failed write is refused with a message and
+    // leaves nothing half written.
+    bool exportDesignTo(const QString &path, SampleFormat format);
+    // Whether the Design view has the keyboard focus: Edit ▸ Copy and Export
+    // Plot then work on it.
+    bool hasFocus() const;
+    // The design matrix as TSV, as Export Design writes it; empty without a design.
+    QString matrixText() const;
+
+protected:
+    // Events files dropped on the window.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void openInteractively();
+    void exportInteractively();
+    void generate(int kind);
+    void showDesign();
+
+    QMainWindow &window_;
+    std::unique_ptr<DesignModel> model_;
+    QPointer<DesignDock> dock_;         // owned by the window
+    DesignPanel *panel_ = nullptr;      // owned by the dock
+    QAction *exportAction_ = nullptr;   // child of this object
+};

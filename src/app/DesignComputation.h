@@ -1,0 +1,61 @@
+#pragma once
+
+#include "design/DesignEvent.h"
+#include "design/DesignMatrix.h"
+#include "model/Parameter.h"
+#include "plot/DesignScene.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// A design's regressors for one set of inputs, as the window shows them: the
+// matrix at the volumes (what Export Design writes and Copy copies), and in
+// single precision for drawing, the same regressors as continuous curves over
+// the run and the events as marks. Qt-free and self-contained, so that it can
+// be computed on another thread from copies of its inputs.
+struct DesignResult {
+    // Why there is no design (a TR the design cannot use, an HRF whose area
+    // is not positive under scale by area); empty when there is one.
+    std::string error;
+    DesignMatrix matrix;
+
+    // The run's length, N · TR, in seconds.
+    float runLength = 0.0f;
+    std::vector<float> volumeTimes;
+    std::vector<float> curveTimes;
+    // Per column of the matrix, in its order: the continuous curve at
+    // curveTimes and the values at volumeTimes.
+    std::vector<std::vector<float>> curves;
+    std::vector<std::vector<float>> samples;
+    // Per condition: its events as onset and duration.
+    using Event = DesignScene::EventMark;
+    std::vector<std::vector<Event>> events;
+    // The number of columns each condition has (1, or 3 with derivatives).
+    std::size_t columnsPerCondition = 1;
+
+    bool ok() const { return error.empty(); }
+};
+
+// The continuous curves are evaluated at this many points per second of the
+// run (finer than any response changes), within these bounds: enough for a
+// smooth curve across a wide view, and at most what keeps a 10-minute run's
+// update near a frame. The Design view shows the whole run, so at 2,048
+// points a 10-minute run keeps a point every 0.3 s and an hour's a point
+// every 1.8 s, about two pixel columns of a view as wide as a 4K screen.
+inline constexpr double kDesignCurvePointsPerSecond = 10.0;
+inline constexpr std::size_t kMinDesignCurvePoints = 512;
+inline constexpr std::size_t kMaxDesignCurvePoints = 2'048;
+
+// How many curve points a run of that length gets.
+std::size_t designCurvePoints(double runLength);
+
+// The regressors of the conditions for the parameters, options.volumes
+// volumes long.
+DesignResult computeDesign(const ParameterValues &values, const std::vector<DesignCondition> &conditions,
+                           const DesignOptions &options);
+
+// A rough count of the (event, time) pairs computeDesign evaluates, for
+// deciding whether it is worth another thread.
+double designWork(const ParameterValues &values, const std::vector<DesignCondition> &conditions,
+                  const DesignOptions &options);

@@ -1,0 +1,161 @@
+#include "app/DesignPanel.h"
+
+#include "app/DesignView.h"
+#include "model/NumberText.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kFieldWidth = 72;
+
+QString numberText(double value) { return QString::fromStdString(formatNumber(value)); }
+
+} // namespace
+
+DesignPanel::DesignPanel(DesignModel &model, std::shared_ptr<HrfDocument> document, QWidget *parent)
+    : QWidget(parent), model_(model) {
+    setObjectName(QStringLiteral("designPanel"));
+    view_ = new DesignView(model, std::move(document), this);
+    readout_ = new QLabel(this);
+    readout_->setObjectName(QStringLiteral("designReadout"));
+    readout_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    readout_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long line (many regressors) is cut at the panel's edge rather than widen it.
+    readout_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
+    volumes_ = new QLineEdit(this);
+    volumes_->setObjectName(QStringLiteral("designVolumes"));
+    volumes_->setAccessibleName(tr("Run length in volumes"));
+    volumes_->setToolTip(tr("The run's length in volumes; empty for enough to hold the last event and the kernel"));
+    volumes_->setMaximumWidth(kFieldWidth);
+    sliceTime_ = new QLineEdit(this);
+    sliceTime_->setObjectName(QStringLiteral("designSliceTime"));
+    sliceTime_->setAccessibleName(tr("Slice-timing reference"));
+    sliceTime_->setToolTip(tr("Where in each volume its sample is taken, from 0 (its start) to below 1; "
+                              "0.5 is its middle"));
+    sliceTime_->setMaximumWidth(kFieldWidth);
+    scale_ = new QComboBox(this);
+    scale_->setObjectName(QStringLiteral("designScale"));
+    scale_->setAccessibleName(tr("Scale of the HRF"));
+    scale_->addItem(tr("Area"), static_cast<int>(HrfScale::Area));
+    scale_->addItem(tr("None"), static_cast<int>(HrfScale::None));
+    scale_->setToolTip(tr("Area: the HRF divided by its area, so a long block settles at 1; None: the HRF as drawn"));
+    derivatives_ = new QCheckBox(tr("Derivatives"), this);
+    derivatives_->setObjectName(QStringLiteral("designDerivatives"));
+    derivatives_->setToolTip(tr("Add each condition's time and dispersion derivative regressors"));
+    orthogonalise_ = new QCheckBox(tr("Orthogonalise"), this);
+    orthogonalise_->setObjectName(QStringLiteral("designOrthogonalise"));
+    orthogonalise_->setToolTip(tr("Make each derivative orthogonal to its condition's columns before it"));
+
+    auto *controls = new QHBoxLayout;
+    auto labelled = [&](const QString &text, QWidget *field) {
+        auto *label = new QLabel(text, this);
+        label->setBuddy(field);
+        controls->addWidget(label);
+        controls->addWidget(field);
+    };
+    labelled(tr("Volumes:"), volumes_);
+    labelled(tr("Sli&ce time:"), sliceTime_);
+    labelled(tr("Scale:"), scale_);
+    controls->addWidget(derivatives_);
+    controls->addWidget(orthogonalise_);
+    controls->addStretch(1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view_, 1);
+    layout->addWidget(readout_);
+    layout->addLayout(controls);
+
+    connect(volumes_, &QLineEdit::editingFinished, this, &DesignPanel::commitVolumes);
+    connect(sliceTime_, &QLineEdit::editingFinished, this, &DesignPanel::commitSliceTime);
+    connect(scale_, &QComboBox::activated, this, &DesignPanel::commitChoices);
+    connect(derivatives_, &QCheckBox::toggled, this, &DesignPanel::commitChoices);
+    connect(orthogonalise_, &QCheckBox::toggled, this, &DesignPanel::commitChoices);
+    connect(view_, &DesignView::readoutChanged, this, &DesignPanel::showResult);
+    connect(&model_, &DesignModel::resultChanged, this, &DesignPanel::showResult);
+    connect(&model_, &DesignModel::resultChanged, this, &DesignPanel::showSettings);
+    showSettings();
+    showResult();
+}
+
+void DesignPanel::commitVolumes() {
+    DesignSettings settings = model_.settings();
+    const QString text = volumes_->text().trimmed();
+    if (text.isEmpty()) {
+        settings.volumes.reset();
+    } else {
+        const NumberRead<double> read = readDouble(text.toStdString());
+        const bool whole = read.ok() && read.value >= 1.0 && read.value <= static_cast<double>(kMaxDesignVolumes) &&
+                           std::floor(read.value) == read.value;
+        if (!whole) {
+            emit message(tr("Volumes: \"%1\" is not a whole number from 1 to %2")
+                             .arg(text, QString::number(kMaxDesignVolumes)));
+            showSettings();
+            return;
+        }
+        settings.volumes = static_cast<std::size_t>(read.value);
+    }
+    model_.setSettings(settings);
+    showSettings();
+}
+
+void DesignPanel::commitSliceTime() {
+    DesignSettings settings = model_.settings();
+    const QString text = sliceTime_->text().trimmed();
+    const NumberRead<double> read = readDouble(text.toStdString());
+    if (!(read.ok() && read.value >= 0.0 && read.value < 1.0)) {
+        emit message(tr("Slice time: \"%1\" is not a number from 0 to below 1").arg(text));
+        showSettings();
+        return;
+    }
+    settings.options.sliceTimeReference = read.value;
+    model_.setSettings(settings);
+    showSettings();
+}
+
+void DesignPanel::commitChoices() {
+    DesignSettings settings = model_.settings();
+    settings.options.scale = static_cast<HrfScale>(scale_->currentData().toInt());
+    settings.options.derivatives = derivatives_->isChecked();
+    settings.options.orthogonalise = orthogonalise_->isChecked();
+    model_.setSettings(settings);
+    showSettings();
+}
+
+void DesignPanel::showSettings() {
+    const DesignSettings &settings = model_.settings();
+    volumes_->setText(settings.volumes ? QString::number(*settings.volumes) : QString());
+    volumes_->setPlaceholderText(tr("%1 (auto)").arg(model_.defaultVolumes()));
+    sliceTime_->setText(numberText(settings.options.sliceTimeReference));
+    scale_->setCurrentIndex(scale_->findData(static_cast<int>(settings.options.scale)));
+    const QSignalBlocker holdDerivatives(derivatives_);
+    const QSignalBlocker holdOrthogonalise(orthogonalise_);
+    derivatives_->setChecked(settings.options.derivatives);
+    orthogonalise_->setChecked(settings.options.orthogonalise);
+    orthogonalise_->setEnabled(settings.options.derivatives);
+}
+
+void DesignPanel::showResult() {
+    const std::shared_ptr<const DesignResult> result = model_.result();
+    if (result && !result->ok()) {
+        readout_->setText(tr("No design: %1").arg(QString::fromStdString(result->error)));
+        return;
+    }
+    if (!model_.hasEvents()) {
+        readout_->setText(tr("No events: File ▸ Open Events…, or a design from the Design menu"));
+        return;
+    }
+    const QString line = view_->readoutText();
+    // A line held when nothing is read out, so the panel keeps its height.
+    readout_->setText(line.isEmpty() ? QStringLiteral(" ") : line);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/DesignModel.h"
+#include "document/HrfDocument.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class DesignView;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+// The Design view with its controls: the run's length in volumes (empty for
+// the default the events need), the slice-timing reference, the scale, the
+// derivatives and whether they are orthogonalised, and the read-out line. A
+// value that cannot be used is refused with a message and the field shows
+// the setting kept.
+class DesignPanel : public QWidget {
+    Q_OBJECT
+public:
+    DesignPanel(DesignModel &model, std::shared_ptr<HrfDocument> document, QWidget *parent = nullptr);
+
+    DesignView *view() const { return view_; }
+
+signals:
+    // A refusal, or why there is no design, for the status bar.
+    void message(const QString &text);
+
+private:
+    void commitVolumes();
+    void commitSliceTime();
+    void commitChoices();
+    // The controls from the model's settings, and the read-out line.
+    void showSettings();
+    void showResult();
+
+    DesignModel &model_;
+    DesignView *view_ = nullptr;
+    QLineEdit *volumes_ = nullptr;
+    QLineEdit *sliceTime_ = nullptr;
+    QComboBox *scale_ = nullptr;
+    QCheckBox *derivatives_ = nullptr;
+    QCheckBox *orthogonalise_ = nullptr;
+    QLabel *readout_ = nullptr;
+};

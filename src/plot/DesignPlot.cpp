@@ -1,0 +1,181 @@
+#include "plot/DesignPlot.h"
+
+#include "plot/CurveStrokes.h"
+#include "plot/PlotAxes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The rows of events start this far above the bottom edge, and each mark
+// leaves this much of its row free above it.
+constexpr float kRowsBase = 3.0f;
+constexpr float kRowGap = 2.0f;
+// The time labels stand this far below the zero line (PlotAxes), and the
+// bottom offset is free below the smallest value: the lowering that keeps the
+// labels clear of the rows is the rows' height less what those leave.
+constexpr float kLabelClearance = 22.0f;
+// Curves are thinned to within this many points of the exact curve, well
+// under what a pixel shows.
+constexpr float kCurveTolerance = 0.05f;
+// The ring on each regressor's sample at the read-out's volume.
+constexpr float kVolumeRingRadius = 4.5f;
+// The legend: its distance from the top right corner, its padding, the length
+// of the line that stands for a curve and the gap before the name.
+constexpr float kLegendMargin = 8.0f;
+constexpr float kLegendPadding = 5.0f;
+constexpr float kLegendLine = 18.0f;
+constexpr float kLegendGap = 5.0f;
+
+// Value labels at least this far apart, in points: a regressor of 1 gets as
+// few labels as a screen can read.
+constexpr double kValueLabelGap = 30.0;
+
+void includeAll(ValueExtent &extent, std::span<const float> values) {
+    for (const float value : values) extent.include(value);
+}
+
+void drawEventRows(Surface &surface, const DesignScene &scene, const PlotGeometry &geometry) {
+    const std::size_t count = scene.rows.size();
+    const float runEnd = scene.runLength;
+    for (std::size_t r = 0; r < count; ++r) {
+        // The first condition on top, as the legend lists it.
+        const float bottom = kRowsBase + static_cast<float>(count - 1 - r) * DesignPlot::kEventRowHeight;
+        const float height = DesignPlot::kEventRowHeight - kRowGap;
+        surface.setColor(scene.rows[r].color);
+        for (const DesignScene::EventMark &event : scene.rows[r].events) {
+            // Only the part inside the run shows.
+            const float from = std::max(event.onset, 0.0f);
+            if (event.duration > 0.0f) {
+                const float to = std::min(event.onset + event.duration, runEnd);
+                if (!(to > from)) continue;
+                const float left = geometry.xForTime(from);
+                surface.fillRect({left, bottom, std::max(geometry.xForTime(to) - left, 1.0f), height});
+            } else if (event.onset >= 0.0f && event.onset <= runEnd) {
+                const float x = geometry.xForTime(event.onset);
+                surface.strokeLine({x, bottom}, {x, bottom + height});
+            }
+        }
+    }
+}
+
+void drawRegressorCurves(Surface &surface, const DesignScene &scene, const PlotGeometry &geometry) {
+    for (const DesignScene::Regressor &regressor : scene.regressors) {
+        if (regressor.curve.size() != scene.curveTimes.size()) continue;
+        surface.setColor(regressor.tint);
+        surface.setLineStyle(regressor.style);
+        CurveStrokes::strokeRuns(surface,
+                                 CurveStrokes::thinnedRuns(geometry, scene.curveTimes, regressor.curve, kCurveTolerance));
+    }
+    surface.setLineStyle(LineStyle::Solid);
+}
+
+void drawSamples(Surface &surface, const DesignScene &scene, const PlotGeometry &geometry) {
+    for (const DesignScene::Regressor &regressor : scene.regressors) {
+        if (regressor.samples.size() != scene.volumeTimes.size()) continue;
+        surface.setColor(regressor.color);
+        surface.setLineStyle(regressor.style);
+        CurveStrokes::drawSampled(
+            surface, geometry, scene.volumeTimes.size(), scene.marks,
+            [&](std::size_t i) { return scene.volumeTimes[i]; }, [&](std::size_t i) { return regressor.samples[i]; });
+    }
+    surface.setLineStyle(LineStyle::Solid);
+}
+
+void drawMarkedVolume(Surface &surface, const DesignScene &scene, const PlotGeometry &geometry, const ViewRect &bounds) {
+    if (!scene.markedVolume || *scene.markedVolume >= scene.volumeTimes.size()) return;
+    const std::size_t volume = *scene.markedVolume;
+    const float x = geometry.xForTime(scene.volumeTimes[volume]);
+    surface.setColor(Colors::tick);
+    surface.setLineStyle(LineStyle::Dotted);
+    surface.strokeLine({x, 0.0f}, {x, bounds.height});
+    surface.setLineStyle(LineStyle::Solid);
+    for (const DesignScene::Regressor &regressor : scene.regressors) {
+        if (volume >= regressor.samples.size()) continue;
+        const float y = geometry.yForValue(regressor.samples[volume]);
+        surface.setColor(regressor.color);
+        surface.strokeEllipse({x - kVolumeRingRadius, y - kVolumeRingRadius, 2 * kVolumeRingRadius, 2 * kVolumeRingRadius});
+    }
+}
+
+void drawLegend(Surface &surface, const DesignScene &scene, const ViewRect &bounds) {
+    if (scene.regressors.empty()) return;
+    double widest = 0.0;
+    double lineHeight = 0.0;
+    for (const DesignScene::Regressor &regressor : scene.regressors) {
+        const TextSize size = surface.measureText(regressor.name);
+        widest = std::max(widest, size.width);
+        lineHeight = std::max(lineHeight, size.height);
+    }
+    const float rowHeight = static_cast<float>(lineHeight);
+    const float width = kLegendPadding * 2 + kLegendLine + kLegendGap + static_cast<float>(widest);
+    const float height = kLegendPadding * 2 + rowHeight * static_cast<float>(scene.regressors.size());
+    const ViewRect box{bounds.width - kLegendMargin - width, bounds.height - kLegendMargin - height, width, height};
+    surface.setColor(Colors::white);
+    surface.fillRect(box);
+    surface.setColor(Colors::gray);
+    surface.strokeRect(box);
+    float top = box.y + box.height - kLegendPadding;
+    for (const DesignScene::Regressor &regressor : scene.regressors) {
+        const float baseline = top - rowHeight;
+        const float middle = baseline + rowHeight / 2;
+        const float left = box.x + kLegendPadding;
+        surface.setColor(regressor.color);
+        surface.setLineStyle(regressor.style);
+        surface.strokeLine({left, middle}, {left + kLegendLine, middle});
+        surface.setLineStyle(LineStyle::Solid);
+        surface.drawText(regressor.name, {left + kLegendLine + kLegendGap, baseline});
+        top = baseline;
+    }
+}
+
+} // namespace
+
+namespace DesignPlot {
+
+PlotGeometry geometryOf(const DesignScene &scene, const ViewRect &bounds) {
+    ValueExtent data;
+    for (const DesignScene::Regressor &regressor : scene.regressors) {
+        includeAll(data, regressor.curve);
+        includeAll(data, regressor.samples);
+    }
+    // A design whose regressors are all 0 in the run still gets a scale.
+    if (!(data.max > data.min)) data.max = 1.0f;
+    ValueExtent lowered = data;
+    const float below = static_cast<float>(scene.rows.size()) * kEventRowHeight + kRowsBase + kLabelClearance -
+                        PlotGeometry::kBottomOffset;
+    const float room = bounds.height - PlotGeometry::kVerticalMargin;
+    if (below > 0.0f && room > below) lowered.min = data.min - below * (data.max - data.min) / (room - below);
+    return PlotGeometry::fit({}, scene.runLength, bounds.width, bounds.height, lowered);
+}
+
+PlotGeometry draw(Surface &surface, const DesignScene &scene, const ViewRect &bounds) {
+    const PlotGeometry geometry = geometryOf(scene, bounds);
+    surface.setColor(Colors::white);
+    surface.fillRect(bounds);
+    PlotAxes::drawFrameAndAxes(surface, geometry, bounds);
+    PlotAxes::drawTimeTicks(surface, geometry);
+    PlotAxes::drawValueTicks(surface, geometry, PlotAxes::roundValueSteps(geometry.scaleY, kValueLabelGap));
+    drawEventRows(surface, scene, geometry);
+    drawRegressorCurves(surface, scene, geometry);
+    drawSamples(surface, scene, geometry);
+    drawMarkedVolume(surface, scene, geometry, bounds);
+    drawLegend(surface, scene, bounds);
+    return geometry;
+}
+
+std::optional<std::size_t> nearestVolume(std::span<const float> volumeTimes, const ScaleMap &timeMap, float pointerX) {
+    if (volumeTimes.empty()) return std::nullopt;
+    const float time = timeMap.invTransform(pointerX);
+    if (std::isnan(time)) return std::nullopt;
+    const auto after = std::lower_bound(volumeTimes.begin(), volumeTimes.end(), time);
+    if (after == volumeTimes.begin()) return 0;
+    if (after == volumeTimes.end()) return volumeTimes.size() - 1;
+    const auto before = after - 1;
+    // On equal distances the earlier volume wins, as the HRF plot's read-out does.
+    const std::size_t index = static_cast<std::size_t>(before - volumeTimes.begin());
+    return (*after - time < time - *before) ? index + 1 : index;
+}
+
+} // namespace DesignPlot

@@ -1,0 +1,458 @@
+// The window's Design view: its picture through the recording surface, the
+// design model that recomputes the regressors only when an input changes (on
+// another thread when large, dropping stale results), events files refused
+// without a change, and the generator dialogs' settings reaching the generator.
+
+#include "app/DesignActions.h"
+#include "app/DesignModel.h"
+#include "app/DesignPanel.h"
+#include "app/DesignPicture.h"
+#include "app/DesignView.h"
+#include "app/ExportActions.h"
+#include "app/HRFView.h"
+#include "app/GeneratorDialog.h"
+#include "app/MainWindow.h"
+#include "design/DesignGenerator.h"
+#include "document/HrfDocument.h"
+#include "plot/DesignPlot.h"
+#include "support/FileFixtures.h"
+#include "support/MessageBoxCatcher.h"
+#include "support/RecordingSurface.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <QImage>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Op = RecordingSurface::Op;
+using Call = RecordingSurface::Call;
+
+// A 4-s block at 2 s and an impulse at 10 s in one condition, a second
+// condition with one block from before the run into it.
+std::vector<DesignCondition> smallDesign() {
+    return {{"task", {{2.0, 4.0, 1.0}, {10.0, 0.0, 1.0}}}, {"early", {{-3.0, 5.0, 1.0}}}};
+}
+
+DesignOptions optionsFor(std::size_t volumes, bool derivatives = false) {
+    DesignOptions options;
+    options.volumes = volumes;
+    options.derivatives = derivatives;
+    return options;
+}
+
+const ParameterValues &defaults() {
+    static const ParameterValues values = parameterValues(HRF());
+    return values;
+}
+
+constexpr ViewRect kBounds{0.0f, 0.0f, 450.0f, 250.0f};
+
+// The calls drawn in one colour, up to the next colour.
+std::vector<Call> callsIn(const RecordingSurface &surface, const Color &color, Op op) {
+    std::vector<Call> found;
+    bool inColor = false;
+    for (const Call &call : surface.calls()) {
+        if (call.op == Op::SetColor) inColor = call.color == color;
+        else if (inColor && call.op == op) found.push_back(call);
+    }
+    return found;
+}
+
+bool hasPoint(const std::vector<Call> &lines, ViewPoint point) {
+    return std::any_of(lines.begin(), lines.end(), [&](const Call &c) { return c.from == point || c.to == point; });
+}
+
+} // namespace
+
+// Events as boxes (cut to the run) and ticks in their condition's row, each
+// regressor's samples at the volumes as lines or dots at the exact values, the
+// continuous curve in the tint through the same values, and the legend naming
+// every column, the derivatives in the HRF plot's dash styles.
+TEST(DesignPictureTest, DrawsEventsRegressorsSamplesAndLegend) {
+    for (const bool derivatives : {false, true}) {
+        for (const SampleStyle style : {SampleStyle::Lines, SampleStyle::Dots}) {
+            SCOPED_TRACE(testing::Message() << "derivatives " << derivatives << ", style " << int(style));
+            const DesignResult result = computeDesign(defaults(), smallDesign(), optionsFor(20, derivatives));
+            ASSERT_TRUE(result.ok()) << result.error;
+            RecordingSurface surface;
+            const PlotGeometry geometry = DesignPicture::draw(surface, result, style, std::nullopt, kBounds);
+            EXPECT_FLOAT_EQ(geometry.rangeX, 40.0f);
+
+            const Color task = DesignPicture::conditionColor(0);
+            const Color early = DesignPicture::conditionColor(1);
+            ASSERT_NE(task, early);
+            // The block: a box from 2 s to 6 s; the impulse: a tick at 10 s.
+            const std::vector<Call> taskBoxes = callsIn(surface, task, Op::FillRect);
+            ASSERT_FALSE(taskBoxes.empty());
+            EXPECT_FLOAT_EQ(taskBoxes.front().rect.x, geometry.xForTime(2.0f));
+            EXPECT_FLOAT_EQ(taskBoxes.front().rect.width, geometry.xForTime(6.0f) - geometry.xForTime(2.0f));
+            const std::vector<Call> taskLines = callsIn(surface, task, Op::StrokeLine);
+            EXPECT_TRUE(std::any_of(taskLines.begin(), taskLines.end(), [&](const Call &c) {
+                return c.from.x == geometry.xForTime(10.0f) && c.to.x == c.from.x && c.to.y > c.from.y;
+            }));
+            // The early block shows from 0 s to its end at 2 s, below the task's row.
+            const std::vector<Call> earlyBoxes = callsIn(surface, early, Op::FillRect);
+            ASSERT_FALSE(earlyBoxes.empty());
+            EXPECT_FLOAT_EQ(earlyBoxes.front().rect.x, geometry.xForTime(0.0f));
+            EXPECT_FLOAT_EQ(earlyBoxes.front().rect.width, geometry.xForTime(2.0f) - geometry.xForTime(0.0f));
+            EXPECT_LT(earlyBoxes.front().rect.y, taskBoxes.front().rect.y);
+            // Rows below the smallest value drawn.
+            EXPECT_LT(taskBoxes.front().rect.y + taskBoxes.front().rect.height,
+                      geometry.yForValue(*std::min_element(result.samples[0].begin(), result.samples[0].end())));
+
+            // Samples at every volume at its value, in the condition's colour.
+            const std::vector<float> &samples = result.samples[0];
+            ASSERT_EQ(samples.size(), 20u);
+            for (std::size_t n = 0; n < samples.size(); ++n) {
+                const ViewPoint point{geometry.xForTime(result.volumeTimes[n]), geometry.yForValue(samples[n])};
+                if (style == SampleStyle::Lines) {
+                    EXPECT_TRUE(hasPoint(taskLines, point)) << "volume " << n;
+                } else {
+                    const std::vector<Call> dots = callsIn(surface, task, Op::FillRect);
+                    EXPECT_TRUE(std::any_of(dots.begin(), dots.end(), [&](const Call &c) {
+                        return c.rect.x == point.x && c.rect.y == point.y;
+                    })) << "volume " << n;
+                }
+            }
+            // The continuous curve passes through the samples' values at their times.
+            const std::vector<Call> tint = callsIn(surface, DesignPicture::tintOf(task), Op::StrokeLine);
+            ASSERT_FALSE(tint.empty());
+            const auto peak = std::max_element(samples.begin(), samples.end());
+            float highest = -1e9f;
+            for (const Call &c : tint) highest = std::max({highest, c.from.y, c.to.y});
+            EXPECT_NEAR(highest, geometry.yForValue(*peak), 0.3f * (geometry.yForValue(*peak) - geometry.yForValue(0)));
+
+            // The legend names each column once.
+            std::vector<std::string> names;
+            for (const Call &c : surface.calls())
+                if (c.op == Op::DrawText && !c.text.empty() && std::isalpha(static_cast<unsigned char>(c.text[0])))
+                    names.push_back(c.text);
+            std::vector<std::string> expected;
+            for (const DesignColumn &column : result.matrix.columns) expected.push_back(column.name);
+            EXPECT_EQ(names, expected);
+            const auto styles = std::count_if(surface.calls().begin(), surface.calls().end(), [](const Call &c) {
+                return c.op == Op::SetLineStyle && (c.style == LineStyle::Dashed || c.style == LineStyle::DashDot);
+            });
+            EXPECT_EQ(styles > 0, derivatives);
+        }
+    }
+}
+
+// The read-out's volume: a ring on each regressor at its sample; and the
+// pointer finds the nearest volume through the time map drawn with.
+TEST(DesignPictureTest, MarksTheReadoutVolumeAndFindsTheNearest) {
+    const DesignResult result = computeDesign(defaults(), smallDesign(), optionsFor(20));
+    RecordingSurface surface;
+    const PlotGeometry geometry = DesignPicture::draw(surface, result, SampleStyle::Lines, 7, kBounds);
+    std::vector<Call> rings;
+    for (const Call &c : surface.calls())
+        if (c.op == Op::StrokeEllipse) rings.push_back(c);
+    ASSERT_EQ(rings.size(), 2u);
+    const float x = geometry.xForTime(result.volumeTimes[7]);
+    EXPECT_FLOAT_EQ(rings[0].rect.x + rings[0].rect.width / 2, x);
+    EXPECT_FLOAT_EQ(rings[0].rect.y + rings[0].rect.height / 2, geometry.yForValue(result.samples[0][7]));
+
+    const ScaleMap map = geometry.timeMap();
+    struct Case {
+        float pointerTime;
+        std::size_t volume;
+    };
+    for (const Case c : {Case{-5.0f, 0}, Case{0.9f, 0}, Case{1.1f, 1}, Case{14.2f, 7}, Case{500.0f, 19}})
+        EXPECT_EQ(DesignPlot::nearestVolume(result.volumeTimes, map, map.transform(c.pointerTime)), c.volume)
+            << c.pointerTime;
+    EXPECT_EQ(DesignPlot::nearestVolume({}, map, 100.0f), std::nullopt);
+    EXPECT_NE(DesignPicture::readoutText(result, 7).find("Volume: 7"), std::string::npos);
+}
+
+class DesignModelTest : public testing::Test {
+protected:
+    // The model's result against the design computed directly for the document's parameters.
+    void expectMatchesDocument() {
+        model.waitForResult();
+        ASSERT_TRUE(model.isCurrent());
+        DesignOptions options = model.settings().options;
+        options.volumes = model.volumeCount();
+        const DesignBuild direct = buildDesignMatrix(parameterValues(document->model()), model.conditions(), options);
+        ASSERT_TRUE(direct.ok());
+        ASSERT_TRUE(model.result()->ok());
+        ASSERT_EQ(model.result()->matrix.columns.size(), direct.matrix.columns.size());
+        for (std::size_t k = 0; k < direct.matrix.columns.size(); ++k)
+            EXPECT_EQ(model.result()->matrix.columns[k].values, direct.matrix.columns[k].values);
+        EXPECT_EQ(model.result()->matrix.times, direct.matrix.times);
+    }
+
+    std::shared_ptr<HrfDocument> document = std::make_shared<HrfDocument>();
+    DesignModel model{document};
+};
+
+// A parameter, the TR or a setting changes the regressors; the same bits,
+// a redraw or a pointer move start nothing.
+TEST_F(DesignModelTest, RecomputesOnlyWhenAnInputChanges) {
+    model.setConditions(smallDesign());
+    expectMatchesDocument();
+    const std::uint64_t started = model.computationsStarted();
+    const auto before = model.result();
+
+    document->setParameter(Parameter::ResponseDelay, document->model().get(Parameter::ResponseDelay));
+    EXPECT_EQ(model.computationsStarted(), started);
+    EXPECT_EQ(model.result(), before);
+
+    DesignView view(model, document);
+    view.resize(450, 250);
+    RecordingSurface surface;
+    view.drawRect(surface);
+    view.mouseMoved({200.0f, 100.0f});
+    EXPECT_TRUE(view.readoutVolume().has_value());
+    EXPECT_EQ(model.computationsStarted(), started);
+
+    document->setParameter(Parameter::ResponseDelay, 8.0f);
+    EXPECT_EQ(model.computationsStarted(), started + 1);
+    expectMatchesDocument();
+    EXPECT_NE(model.result()->matrix.columns[0].values, before->matrix.columns[0].values);
+
+    // The TR changes the volume times and the default run length.
+    const std::size_t volumes = model.volumeCount();
+    document->setParameter(Parameter::Tr, 1.0f);
+    expectMatchesDocument();
+    EXPECT_GT(model.volumeCount(), volumes);
+
+    DesignSettings settings = model.settings();
+    settings.options.derivatives = true;
+    settings.options.sliceTimeReference = 0.5;
+    settings.volumes = 30;
+    model.setSettings(settings);
+    expectMatchesDocument();
+    EXPECT_EQ(model.result()->matrix.columns.size(), 6u);
+    EXPECT_EQ(model.result()->matrix.times[0], 0.5);
+}
+
+// A large design is computed on another thread: the result of parameters
+// changed since is dropped, and the one taken belongs to the last change.
+TEST_F(DesignModelTest, LargeDesignsComputeOffTheThreadAndDropStaleResults) {
+    std::vector<DesignCondition> conditions(3);
+    for (std::size_t c = 0; c < conditions.size(); ++c) {
+        conditions[c].name = "c" + std::to_string(c);
+        for (int i = 0; i < 500; ++i) conditions[c].events.push_back({i * 7.2 + c * 2.4, (i % 3) * 0.5, 1.0});
+    }
+    // An hour at TR 0.5 with derivatives: more work than the GUI thread takes on.
+    document->setParameter(Parameter::Tr, 0.5f);
+    DesignSettings settings;
+    settings.options.derivatives = true;
+    model.setSettings(settings);
+    DesignOptions options = settings.options;
+    options.volumes = defaultVolumeCount(conditions, 0.5, document->model().kernelLength());
+    ASSERT_GT(designWork(parameterValues(document->model()), conditions, options), DesignModel::kThreadWork);
+    model.setConditions(conditions);
+    EXPECT_FALSE(model.isCurrent());
+    document->setParameter(Parameter::ResponseDelay, 7.0f);
+    document->setParameter(Parameter::ResponseDelay, 5.5f);
+    EXPECT_FALSE(model.isCurrent());
+    expectMatchesDocument();
+    // Results finishing later belong to older inputs: none replaces the current one.
+    const auto taken = model.result();
+    QTest::qWait(50);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.result(), taken);
+}
+
+class DesignWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        window = std::make_unique<MainWindow>();
+        window->show();
+    }
+    QString write(const char *name, const QByteArray &bytes) const {
+        const QString path = folder.filePath(QString::fromUtf8(name));
+        EXPECT_TRUE(writeFile(path, bytes));
+        return path;
+    }
+    DesignActions &design() const { return window->design(); }
+
+    QTemporaryDir folder;
+    std::unique_ptr<MainWindow> window;
+};
+
+// Hidden at start; shown with the events' design; a refused file (in any
+// format, or one of several) says which file and line, and changes nothing.
+TEST_F(DesignWindowTest, OpensEventsAndARefusedFileChangesNothing) {
+    EXPECT_FALSE(design().dock()->isVisible());
+    const QString good = write("good_events.tsv", "onset\tduration\ttrial_type\n0\t20\tblock\n32.5\t0\tbeep\n");
+    // Dropped on the window, as File ▸ Open Events… opens it.
+    QMimeData dropped;
+    dropped.setUrls({QUrl::fromLocalFile(good)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &drop);
+    EXPECT_TRUE(design().dock()->isVisible());
+    ASSERT_EQ(design().model().conditions().size(), 2u);
+    design().model().waitForResult();
+    const auto shown = design().model().result();
+
+    struct Case {
+        const char *name;
+        QByteArray content;
+        const char *line;
+    };
+    const Case cases[] = {
+        {"bad_events.tsv", "onset\tduration\n1\t2\n3\tlong\n", "line 3"},
+        {"bad.txt", "0 10 1\n20 x 1\n", "line 2"},
+    };
+    for (const Case &c : cases) {
+        const QString bad = write(c.name, c.content);
+        MessageBoxCatcher catcher;
+        EXPECT_FALSE(design().openEvents({good, bad}));
+        ASSERT_EQ(catcher.texts().size(), 1);
+        EXPECT_TRUE(catcher.texts().front().contains(QLatin1String(c.name))) << catcher.texts().front().toStdString();
+        EXPECT_TRUE(catcher.texts().front().contains(QLatin1String(c.line))) << catcher.texts().front().toStdString();
+        EXPECT_FALSE(catcher.texts().front().contains(QLatin1Char('\n')));
+        EXPECT_EQ(design().model().conditions().size(), 2u);
+        EXPECT_EQ(design().model().result(), shown);
+    }
+}
+
+// Each dialog's fields reach the generator as typed; a refused setting keeps
+// the design as it was.
+TEST_F(DesignWindowTest, GeneratorDialogsMakeTheGeneratorsDesign) {
+    GeneratorDialog block(GeneratorDialog::Kind::Block);
+    block.findChild<QLineEdit *>(QStringLiteral("blockSeconds"))->setText(QStringLiteral("12.5"));
+    block.findChild<QLineEdit *>(QStringLiteral("restSeconds"))->setText(QStringLiteral("7"));
+    block.findChild<QLineEdit *>(QStringLiteral("blockCount"))->setText(QStringLiteral("3"));
+    ASSERT_TRUE(design().useGenerated(block));
+    const GeneratedDesign expectedBlock = blockDesign(12.5, 7.0, 3);
+    ASSERT_EQ(design().model().conditions().size(), 1u);
+    const DesignCondition &made = design().model().conditions().front();
+    EXPECT_EQ(made.name, expectedBlock.condition.name);
+    ASSERT_EQ(made.events.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(made.events[i].onset, expectedBlock.condition.events[i].onset);
+        EXPECT_EQ(made.events[i].duration, 12.5);
+    }
+    EXPECT_TRUE(design().dock()->isVisible());
+
+    GeneratorDialog events(GeneratorDialog::Kind::EventRelated);
+    const std::pair<const char *, const char *> fields[] = {
+        {"eventCount", "25"}, {"meanInterval", "3"}, {"jitter", "1.5"}, {"eventDuration", "0.5"}, {"seed", "42"}};
+    for (const auto &[name, text] : fields)
+        events.findChild<QLineEdit *>(QLatin1String(name))->setText(QLatin1String(text));
+    ASSERT_TRUE(design().useGenerated(events));
+    const GeneratedDesign expected = eventRelatedDesign(25, 3.0, 1.5, 0.5, 42);
+    const std::vector<DesignEvent> &got = design().model().conditions().front().events;
+    ASSERT_EQ(got.size(), expected.condition.events.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].onset, expected.condition.events[i].onset);
+        EXPECT_EQ(got[i].duration, 0.5);
+    }
+
+    // Not a number, not whole, out of the generator's range: refused, nothing changes.
+    for (const auto &[name, text] : {std::pair{"seed", "1.5"}, std::pair{"jitter", "lots"}, std::pair{"jitter", "4"}}) {
+        GeneratorDialog refused(GeneratorDialog::Kind::EventRelated);
+        refused.findChild<QLineEdit *>(QLatin1String(name))->setText(QLatin1String(text));
+        EXPECT_FALSE(refused.generate().ok()) << name << " " << text;
+        EXPECT_FALSE(design().useGenerated(refused));
+        EXPECT_EQ(design().model().conditions().front().events.size(), expected.condition.events.size());
+    }
+}
+
+// Export Design writes what the view shows; Copy's text is the same matrix as TSV.
+TEST_F(DesignWindowTest, ExportsTheMatrixShown) {
+    const QString events = write("task.txt", "2 4 1\n10 0 1\n");
+    ASSERT_TRUE(design().openEvents({events}));
+    const QString path = folder.filePath(QStringLiteral("design.tsv"));
+    ASSERT_TRUE(design().exportDesignTo(path, SampleFormat::Tsv));
+    const QByteArray written = contentOf(path);
+    EXPECT_TRUE(written.startsWith("time\ttask\n"));
+    EXPECT_EQ(QString::fromUtf8(written), design().matrixText());
+}
+
+// While the Design view has the focus, Edit ▸ Copy copies the design matrix
+// and Export Plot saves the Design view's picture at its size; elsewhere both
+// keep to the HRF plot.
+TEST_F(DesignWindowTest, CopyAndExportPlotFollowTheFocus) {
+    ASSERT_TRUE(design().openEvents({write("task.txt", "2 4 1\n10 0 1\n")}));
+    QAction *copy = window->findChild<QAction *>(QStringLiteral("copyAction"));
+    ASSERT_NE(copy, nullptr);
+    DesignView *view = design().panel()->view();
+    QApplication::setActiveWindow(window.get());
+
+    view->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return design().hasFocus(); }, 1000));
+    QGuiApplication::clipboard()->clear();
+    copy->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), design().matrixText());
+    const QString designPlot = folder.filePath(QStringLiteral("design.png"));
+    ASSERT_TRUE(window->exports().exportPlotTo(designPlot, PlotExport::Format::Png));
+    EXPECT_EQ(QImage(designPlot).size(), view->size());
+
+    window->view()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !design().hasFocus(); }, 1000));
+    copy->trigger();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QLatin1String("time\tresponse")));
+    const QString hrfPlot = folder.filePath(QStringLiteral("hrf.png"));
+    ASSERT_TRUE(window->exports().exportPlotTo(hrfPlot, PlotExport::Format::Png));
+    EXPECT_EQ(QImage(hrfPlot).convertToFormat(QImage::Format_RGB32),
+              PlotExport::image(window->document(), window->view()->size()).convertToFormat(QImage::Format_RGB32));
+}
+
+// The panel's fields go through the one number reader: a value the design
+// cannot use is refused with a message, and the settings and the field keep
+// what they had; an empty run length is the events' default.
+TEST_F(DesignModelTest, PanelFieldsRefuseWhatTheDesignCannotUse) {
+    model.setConditions(smallDesign());
+    DesignPanel panel(model, document);
+    QStringList messages;
+    QObject::connect(&panel, &DesignPanel::message, [&](const QString &text) { messages << text; });
+    auto *volumes = panel.findChild<QLineEdit *>(QStringLiteral("designVolumes"));
+    auto *sliceTime = panel.findChild<QLineEdit *>(QStringLiteral("designSliceTime"));
+    ASSERT_TRUE(volumes && sliceTime);
+    auto commit = [](QLineEdit *field, const char *text) {
+        field->setText(QString::fromUtf8(text));
+        emit field->editingFinished();
+    };
+
+    struct Case {
+        QLineEdit *field;
+        const char *text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {volumes, "30", true},     {volumes, "0", false},     {volumes, "2.5", false}, {volumes, "many", false},
+        {volumes, "1e7", false},   {sliceTime, "0.5", true},  {sliceTime, "1", false}, {sliceTime, "-0.1", false},
+        {sliceTime, "nan", false}, {sliceTime, "0,5", false}, {volumes, "", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const DesignSettings before = model.settings();
+        const qsizetype said = messages.size();
+        commit(c.field, c.text);
+        EXPECT_EQ(messages.size(), said + (c.accepted ? 0 : 1));
+        if (!c.accepted) {
+            EXPECT_EQ(model.settings(), before);
+            EXPECT_NE(c.field->text(), QString::fromUtf8(c.text));
+        }
+    }
+    EXPECT_EQ(model.settings().options.sliceTimeReference, 0.5);
+    EXPECT_FALSE(model.settings().volumes.has_value());
+    EXPECT_EQ(model.volumeCount(), model.defaultVolumes());
+    expectMatchesDocument();
+}
