@@ -1,5 +1,6 @@
 #include "model/ContinuousHrf.h"
 #include "fit/CurveFit.h"
+#include "fit/OneGammaFit.h"
 #include "model/HRF.h"
 
 #include <benchmark/benchmark.h>
@@ -65,5 +66,34 @@ void BM_Fit640_Noise(benchmark::State &state) {
     runFit(state, values, false);
 }
 BENCHMARK(BM_Fit640_Noise)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The closest single gamma, as AFNI's note (starting at the onset) and FSL's
+// text (a free start on FEAT's 0.05 s steps) need it at every change of the
+// parameters while the Package panel shows: the defaults, and the slowest
+// model found, a 1000-s kernel, which the grid holds at its most points.
+void runOneGamma(benchmark::State &state, const HRF &model, const OneGammaOptions &options) {
+    for (auto _ : state) {
+        OneGammaFit fit = closestOneGamma(model, options);
+        benchmark::DoNotOptimize(fit);
+        if (!fit.error.empty()) {
+            state.SkipWithError("no closest gamma");
+            return;
+        }
+    }
+}
+constexpr OneGammaOptions kFeatPhase{true, 20.0};
+
+void BM_OneGamma_AtOnset(benchmark::State &state) { runOneGamma(state, HRF(), {}); }
+BENCHMARK(BM_OneGamma_AtOnset)->Unit(benchmark::kMillisecond);
+
+void BM_OneGamma_FreeStart(benchmark::State &state) { runOneGamma(state, HRF(), kFeatPhase); }
+BENCHMARK(BM_OneGamma_FreeStart)->Unit(benchmark::kMillisecond);
+
+void BM_OneGamma_LongKernel(benchmark::State &state) {
+    HRF model;
+    model.setKernelLength(1000.0f);
+    runOneGamma(state, model, kFeatPhase);
+}
+BENCHMARK(BM_OneGamma_LongKernel)->Unit(benchmark::kMillisecond);
 
 } // namespace

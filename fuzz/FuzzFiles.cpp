@@ -12,7 +12,9 @@
 // line break as a real one can. The first 32 bytes, as eight little-endian
 // floats, are also a model whose SPM vector must convert back exactly. The
 // curve reader reads files, so the bytes are also written to one, named by
-// the first byte as a .csv, .tsv, .1D or .txt file.
+// the first byte as a .csv, .tsv, .1D or .txt file. The model's package texts
+// are written too, AFNI's and FSL's with the closest single gamma, which must
+// come in a bounded time for any model.
 #include "conventions/PackageText.h"
 #include "cli/CommandLine.h"
 #include "io/CurveFile.h"
@@ -263,8 +265,33 @@ void checkPackageText(std::string_view text) {
             "a package text leaves the repetition time alone");
 }
 
+// The closest single gamma that AFNI's note and FSL's text name: finite
+// numbers, or one line on why there are none, never "nan" or "inf".
+void checkOneGammaPart(const std::string &text, std::string_view found, std::string_view none) {
+    const std::size_t fit = text.find(found), refusal = text.find(none);
+    require((fit == std::string::npos) != (refusal == std::string::npos),
+            "a one-gamma family gets its closest gamma or why there is none");
+    if (fit != std::string::npos) {
+        const std::string_view part = std::string_view(text).substr(fit);
+        require(part.find("nan") == std::string_view::npos && part.find("inf") == std::string_view::npos,
+                "the closest gamma's numbers are finite");
+    } else {
+        const std::string_view part = std::string_view(text).substr(refusal);
+        require(part.find('\n') == std::string_view::npos || part.find('\n') == part.size() - 1,
+                "why there is no closest gamma takes one line");
+    }
+}
+
 void checkPackageTexts(const HRF &model) {
-    for (const PackageInfo &package : kPackages) (void)packageText(package.id, model);
+    for (const PackageInfo &package : kPackages) {
+        const PackageText written = packageText(package.id, model);
+        if (package.id == Package::Afni)
+            checkOneGammaPart(written.note, "Closest single gamma, not exact: 'GAM(",
+                              "No closest single gamma (GAM) to offer: ");
+        if (package.id == Package::Fsl)
+            checkOneGammaPart(written.text, "# Closest one-gamma alternative, not exact (",
+                              "# No closest FEAT \"Gamma\" (one gamma) to offer: ");
+    }
 }
 
 // A curve from a file: a refusal says why in one line; an accepted curve has

@@ -198,6 +198,87 @@ TEST(PackageText, AfniFallsBackToExprAndSaysWhy) {
     for (const ParameterInfo &row : kParameters) EXPECT_EQ(read.model->get(row.id), model.get(row.id)) << row.key;
 }
 
+struct OneGammaResidual {
+    double rmsPercent;
+    double largestPercent;
+};
+
+// The HRF against the best multiple of a one-gamma curve, measured here from
+// scratch every 0.01 s over the kernel: RMS and largest |difference|, in % of
+// the HRF's peak.
+template <typename Curve>
+OneGammaResidual oneGammaResidual(const HRF &model, Curve gamma) {
+    const ContinuousHrf hrf(model);
+    std::vector<double> h, g;
+    for (int i = 0; i * 0.01 <= model.kernelLength() + 1e-9; ++i) {
+        h.push_back(hrf.hrf(i * 0.01));
+        g.push_back(gamma(i * 0.01));
+    }
+    double gh = 0, gg = 0;
+    for (std::size_t i = 0; i < h.size(); ++i) {
+        gh += g[i] * h[i];
+        gg += g[i] * g[i];
+    }
+    double squares = 0, worst = 0;
+    for (std::size_t i = 0; i < h.size(); ++i) {
+        squares += std::pow(gh / gg * g[i] - h[i], 2);
+        worst = std::max(worst, std::abs(gh / gg * g[i] - h[i]));
+    }
+    const double peak = largestMagnitude(h);
+    return {100 * std::sqrt(squares / h.size()) / peak, 100 * worst / peak};
+}
+
+// The residual a text states, and the RMS and largest difference measured
+// here agree to the three digits it prints (and the grids' difference).
+void expectStatedResidual(const std::string &text, const OneGammaResidual &measured) {
+    const std::vector<double> stated = numbersIn(between(text, "RMS residual ", " %") + " " +
+                                                 between(text, "largest difference ", " %"));
+    ASSERT_EQ(stated.size(), 2u) << text;
+    EXPECT_NEAR(stated[0], measured.rmsPercent, 0.01 * measured.rmsPercent) << text;
+    EXPECT_NEAR(stated[1], measured.largestPercent, 0.02 * measured.largestPercent) << text;
+}
+
+// AFNI's GAM(p,q) and FEAT's "Gamma" draw one gamma only: each text gets the
+// closest one beside the exact form, with its residual, which the package's
+// own formula, evaluated here from the numbers printed, confirms. At the
+// defaults it is 4.22 % of the peak (RMS) for GAM, which starts at the
+// onset, and 4.08 % for FEAT's gamma, whose phase moves it (in 0.05 s steps).
+TEST(PackageText, OneGammaFamiliesNameTheirClosestFit) {
+    for (const HRF &model : parameterSets()) {
+        const double onset = model.onset();
+        const std::string afni = packageText(Package::Afni, model).note;
+        const std::vector<double> pq = numbersIn(between(afni, "'GAM(", ")'"));
+        ASSERT_EQ(pq.size(), 2u) << afni;
+        EXPECT_EQ(afni.find(" added to every stimulus time") != std::string::npos, onset != 0) << afni;
+        expectStatedResidual(afni, oneGammaResidual(model, [&](double t) { return afniGam(t - onset, pq[0], pq[1]); }));
+
+        // FEAT's gammapdf(x, mean, variance): shape mean²/variance, rate mean/variance.
+        const std::string fsl = packageText(Package::Fsl, model).text;
+        const double phase = numbersIn(between(fsl, "#   set fmri(convolve_phase1) ", "\n"))[0];
+        const double sigma = numbersIn(between(fsl, "#   set fmri(gammasigma1) ", "\n"))[0];
+        const double mean = numbersIn(between(fsl, "#   set fmri(gammadelay1) ", "\n"))[0];
+        EXPECT_NE(fsl.find("#   set fmri(convolve1) 2\n"), std::string::npos) << fsl;
+        EXPECT_EQ(phase * 20, std::trunc(phase * 20)) << "FEAT truncates the phase to 0.05 s steps";
+        const double variance = sigma * sigma;
+        expectStatedResidual(fsl, oneGammaResidual(model, [&](double t) {
+                                 return gammaWithRate(t + phase, mean * mean / variance, mean / variance);
+                             }));
+        // The exact lines come first and stay as they were; the fit is comment lines after them.
+        EXPECT_LT(fsl.find("set fmri(basisorth1) 0\n"), fsl.find("# Closest one-gamma alternative, not exact ("));
+    }
+    EXPECT_NE(packageText(Package::Afni, HRF()).note.find("'GAM(5.504,0.9022)' (RMS residual 4.22 % of the peak"),
+              std::string::npos);
+    EXPECT_NE(packageText(Package::Fsl, HRF()).text.find("(RMS residual 4.08 % of the peak"), std::string::npos);
+    // A curve the fit's grid cannot hold gets one line saying so instead of numbers.
+    const HRF tooLong = modelWith({{P::KernelLength, 1e30f}});
+    const std::string afni = packageText(Package::Afni, tooLong).note;
+    EXPECT_NE(afni.find("No closest single gamma (GAM) to offer: the HRF shows on only"), std::string::npos) << afni;
+    const std::string fsl = packageText(Package::Fsl, tooLong).text;
+    EXPECT_TRUE(fsl.ends_with("set fmri(basisorth1) 0\n# No closest FEAT \"Gamma\" (one gamma) to offer: the HRF "
+                              "shows on only 0 of the 1001 points a one-gamma fit compares over the 1e+30 s kernel\n"))
+        << fsl;
+}
+
 // spm_hrf returns floor(p7/TR) + 1 samples and divides them by their sum; the
 // line keeps hrfplot's count and divides again, which gives hrfplot's samples
 // divided by their sum. Checked by running spm_hrf's sampling here.

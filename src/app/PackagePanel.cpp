@@ -11,11 +11,12 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 namespace {
 
-// Enough lines for the longest text (nilearn's function) without a scroll bar.
-constexpr int kMostTextLines = 11;
+// Enough lines for the longest text (FSL's, with its closest one gamma) without a scroll bar.
+constexpr int kMostTextLines = 12;
 constexpr int kFewestTextLines = 2;
 // Wide enough to read a line of MATLAB without scrolling sideways at once.
 constexpr int kTextColumns = 48;
@@ -65,7 +66,9 @@ void PackagePanel::showParameters(const HRF &model) {
         row.text->setPlainText(shown);
         const int lines = std::clamp(static_cast<int>(shown.count(QLatin1Char('\n'))) + 1, kFewestTextLines,
                                      kMostTextLines);
-        row.text->setFixedHeight(row.text->fontMetrics().lineSpacing() * (lines + 1));
+        // Room for the scroll bar that long lines bring, so that it never hides the last line.
+        row.text->setFixedHeight(row.text->fontMetrics().lineSpacing() * (lines + 1) +
+                                 row.text->horizontalScrollBar()->sizeHint().height());
         row.note->setText(QString::fromStdString(text.note));
         row.note->setVisible(!text.note.empty());
     }

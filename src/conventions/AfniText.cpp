@@ -99,7 +99,7 @@ PackageText afniText(const HRF &model) {
     const std::optional<std::string> refusal = twogamRefusal(model, g);
     if (refusal)
         return {exprText(model), *refusal + ", so this is the exact EXPR form (it includes the onset and the kernel "
-                                              "length; AFNI does not normalise it)"};
+                                              "length; AFNI does not normalise it). " + afniOneGammaNote(model)};
     const std::vector<std::string> t =
         shortestDecimals({g.q1, g.p1, g.q2, g.p2, g.r}, [&](std::span<const double> v) {
             const PackageReading read = fromTwogam({v[1], v[0], v[4], v[3], v[2]}, model);
@@ -111,7 +111,7 @@ PackageText afniText(const HRF &model) {
     if (model.onset() != 0.0f)
         note = "TWOGAM has no onset: add " + formatNumber(model.onset()) +
                " s to every stimulus time. " + note;
-    return {text, note};
+    return {text, note + ". " + afniOneGammaNote(model)};
 }
 
 std::optional<PackageReading> readAfniText(std::string_view text, const HRF &current) {

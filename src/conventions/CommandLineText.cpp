@@ -30,6 +30,7 @@ PackageText fslText(const HRF &model, std::string_view basisPath) {
             "set fmri(basisfnum1) 1\n"
             "set fmri(bfcustom1) \"" + path + "\"\n"
             "set fmri(basisorth1) 0\n";
+    text += fslOneGammaLines(model);
     return {text, "FEAT convolves with the exported file as it is, without normalising it; the lines are for "
                   "the first EV (change the 1 in convolve1 … basisorth1 for another)"};
 }

@@ -33,6 +33,13 @@ std::optional<PackageReading> readNeuroElfText(std::string_view text, const HRF 
 PackageText fmrihrfText(const HRF &model);
 std::optional<PackageReading> readFmrihrfText(std::string_view text, const HRF &current);
 
+// The closest that the one-gamma forms come (OneGammaFit), with the residual
+// of the numbers as written, or one line on why there is none: a sentence
+// for AFNI's note (GAM(p,q)), and .fsf comment lines for FSL (FEAT's
+// "Gamma" convolution: phase, standard deviation and mean lag).
+std::string afniOneGammaNote(const HRF &model);
+std::string fslOneGammaLines(const HRF &model);
+
 // Shared by the writers and readers.
 namespace package_text {
 

@@ -3,6 +3,7 @@
 #include "fit/FitErrors.h"
 #include "fit/LevenbergMarquardt.h"
 #include "fit/ShapeProblem.h"
+#include "fit/Thinning.h"
 #include "model/NumberText.h"
 #include "model/SampledCurveMetrics.h"
 #include "model/SinglePrecision.h"
@@ -147,14 +148,6 @@ std::vector<ParameterValues> guesses(std::span<const double> times, std::span<co
         }
     }
     return guesses;
-}
-
-// Every stride-th point and the last.
-std::vector<double> thinned(std::span<const double> points, std::size_t stride) {
-    std::vector<double> kept;
-    for (std::size_t i = 0; i < points.size(); i += stride) kept.push_back(points[i]);
-    if ((points.size() - 1) % stride != 0) kept.push_back(points.back());
-    return kept;
 }
 
 // Runs the minimiser on `problem` from each start (the x of a run, whose

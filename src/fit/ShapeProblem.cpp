@@ -1,8 +1,8 @@
 #include "fit/ShapeProblem.h"
 
+#include "fit/GammaSlopes.h"
+#include "fit/VariableProjection.h"
 #include "model/ContinuousHrf.h"
-
-#include <gsl/gsl_sf_psi.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,28 +13,6 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 double value(const ParameterValues &values, Parameter parameter) { return values[parameterIndex(parameter)]; }
-
-// The parts of a gamma term's derivatives that do not depend on the time:
-// log g = shape·log(rate) − log Γ(shape) + (shape − 1)·log(x) − rate·x, so
-// ∂log g/∂shape = log(rate) − ψ(shape) + log(x) and ∂log g/∂rate = shape/rate − x.
-struct TermSlopes {
-    double shape;
-    double rate;
-    double shapeSlopeBase; // log(rate) − ψ(shape)
-
-    explicit TermSlopes(const GammaDensity &density)
-        : shape(density.shape()), rate(density.rate()),
-          shapeSlopeBase(std::log(density.rate()) - gsl_sf_psi(density.shape())) {}
-
-    // ∂log g/∂delay and ∂log g/∂dispersion at x, with shape = delay ÷ dispersion
-    // and rate = dispersion.
-    double delaySlope(double logX) const { return (shapeSlopeBase + logX) / rate; }
-    double dispersionSlope(double x, double logX) const {
-        return -shape * (shapeSlopeBase + logX) / rate + shape / rate - x;
-    }
-    // ∂log g/∂x.
-    double variateSlope(double x) const { return (shape - 1.0) / x - rate; }
-};
 
 } // namespace
 
@@ -91,23 +69,19 @@ double ShapeProblem::projectedScale(std::span<const double> x) const {
     const ParameterValues values = toValues(expanded(x));
     if (!withinSearchRegion(values)) return 0.0;
     const ContinuousHrf curve(values);
-    double modelSquared = 0.0;
-    double modelTimesCurve = 0.0;
     double highest = 0.0, lowest = 0.0;
     for (std::size_t i = 0; i < size(); ++i) {
         samples_[i] = curve.at(times_[i]);
         model_[i] = samples_[i].hrf;
-        modelSquared += model_[i] * model_[i];
-        modelTimesCurve += model_[i] * values_[i];
         highest = std::max(highest, model_[i]);
         lowest = std::min(lowest, model_[i]);
     }
-    const double scale = modelTimesCurve / modelSquared;
+    const double scale = ::projectedScale(model_, values_);
     // Upside down, the response's dip must stay the largest swing: an
     // undershoot that outweighs it would turn into a rise, and a step or a
     // ramp would pass for an inverted HRF.
     if (scale < 0.0 && highest < -lowest) return 0.0;
-    return modelSquared > 0.0 && std::isfinite(scale) ? scale : 0.0;
+    return scale;
 }
 
 double ShapeProblem::scale(std::span<const double> x) const { return projectedScale(x); }
@@ -132,17 +106,14 @@ bool ShapeProblem::jacobian(std::span<const double> x, std::span<double> jacobia
     if (scale == 0.0) return false;
     const ParameterValues values = toValues(expanded(x));
     const ContinuousHrf curve(values);
-    const TermSlopes response(curve.responseDensity());
-    const TermSlopes undershoot(curve.undershootDensity());
+    const GammaSlopes response(curve.responseDensity());
+    const GammaSlopes undershoot(curve.undershootDensity());
     const double ratio = value(values, Parameter::Ratio);
     const std::size_t p = freeCount();
 
-    // First ∂m/∂x_j into the rows, with the sums the projection needs.
-    std::vector<double> derivativeTimesCurve(p), derivativeTimesModel(p);
-    double modelSquared = 0.0;
+    // ∂m/∂x_j into the rows, then projected.
     for (std::size_t i = 0; i < size(); ++i) {
         const std::span<double> row = jacobian.subspan(i * p, p);
-        modelSquared += model_[i] * model_[i];
         const double sinceOnset = times_[i] - curve.onset();
         if (!(sinceOnset > 0.0)) {
             std::fill(row.begin(), row.end(), 0.0);
@@ -165,21 +136,9 @@ bool ShapeProblem::jacobian(std::span<const double> x, std::span<double> jacobia
             const FittedParameter &fitted = kFittedParameters[free_[j]];
             // ∂m/∂log v = v · ∂m/∂v.
             row[j] = derivative[parameterIndex(fitted.id)] * (fitted.logarithmic ? value(values, fitted.id) : 1.0);
-            derivativeTimesCurve[j] += row[j] * values_[i];
-            derivativeTimesModel[j] += row[j] * model_[i];
         }
     }
-    // f = c·m − y with c = m·y ÷ m·m, so ∂f/∂x_j = c·∂m + m·(∂m·y − 2c·m·∂m) ÷ m·m.
-    bool finite = true;
-    for (std::size_t i = 0; i < size(); ++i) {
-        for (std::size_t j = 0; j < p; ++j) {
-            double &entry = jacobian[i * p + j];
-            entry = scale * entry +
-                    model_[i] * (derivativeTimesCurve[j] - 2.0 * scale * derivativeTimesModel[j]) / modelSquared;
-            finite = finite && std::isfinite(entry);
-        }
-    }
-    return finite;
+    return projectJacobian(model_, values_, scale, p, jacobian);
 }
 
 ShapeProblem::Start ShapeProblem::screen(const ParameterValues &unheld) const {
