@@ -35,8 +35,8 @@ FileActions::FileActions(QMainWindow &window, ParameterHistory &history)
     // An undone or redone Open has switched the document; its saved mark
     // belongs to the history's new place.
     savedPlaces_.insert(QString(), {history.stack()->index(), history.parameters()});
-    connect(history_.stack(), &QUndoStack::indexChanged, this, [this](int index) {
-        QUndoStack *const stack = history_.stack();
+    QUndoStack *const stack = history.stack();
+    connect(stack, &QUndoStack::indexChanged, this, [this, stack](int index) {
         if (pendingSaved_) {
             if (*pendingSaved_)
                 stack->setClean();
@@ -49,6 +49,9 @@ FileActions::FileActions(QMainWindow &window, ParameterHistory &history)
             !ParameterCommand::differ(saved->parameters, history_.parameters()))
             stack->setClean();
     });
+    // The stack is the history's child: it clears itself, and says so, while
+    // the history is already being destroyed; there is no document left to mark.
+    connect(&history, &QObject::destroyed, this, [this, stack] { disconnect(stack, nullptr, this, nullptr); });
 }
 
 void FileActions::addTo(QMenu &menu, QAction *before) {
