@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
+#include <system_error>
 
 namespace {
 
@@ -22,14 +24,25 @@ std::size_t designCurvePoints(double runLength) {
 DesignResult computeDesign(const ParameterValues &values, const std::vector<DesignCondition> &conditions,
                            const DesignOptions &options) {
     DesignResult result;
+    const double tr = values[parameterIndex(Parameter::Tr)];
+    const double runLength = tr * static_cast<double>(options.volumes);
+    auto curvesOfRun = [&] {
+        return designCurves(values, conditions, options, 0.0, runLength, designCurvePoints(runLength));
+    };
+    // The matrix and the curves share nothing but their inputs: the curves,
+    // the larger part, are worked out on a second core meanwhile, or here
+    // afterwards when no thread can be had.
+    std::future<DesignCurves> curvesAside;
+    try {
+        curvesAside = std::async(std::launch::async, curvesOfRun);
+    } catch (const std::system_error &) {
+    }
     DesignBuild build = buildDesignMatrix(values, conditions, options);
+    DesignCurves curves = curvesAside.valid() ? curvesAside.get() : curvesOfRun();
     if (!build.ok()) {
         result.error = std::move(build.error);
         return result;
     }
-    const double tr = values[parameterIndex(Parameter::Tr)];
-    const double runLength = tr * static_cast<double>(options.volumes);
-    DesignCurves curves = designCurves(values, conditions, options, 0.0, runLength, designCurvePoints(runLength));
     if (!curves.error.empty()) {
         result.error = std::move(curves.error);
         return result;
