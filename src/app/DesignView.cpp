@@ -3,6 +3,7 @@
 #include "app/DesignPicture.h"
 #include "plot/DesignPlot.h"
 #include "plot/PainterSurface.h"
+#include "widgets/ReadoutKeys.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -116,28 +117,11 @@ void DesignView::keyPressEvent(QKeyEvent *event) {
         QWidget::keyPressEvent(event);
         return;
     }
-    const std::size_t last = count - 1;
-    switch (event->key()) {
-    case Qt::Key_Left:
-        showReadout(readout_ && *readout_ > 0 ? std::min(*readout_ - 1, last) : 0);
-        break;
-    case Qt::Key_Right:
-        showReadout(readout_ ? std::min(*readout_ + 1, last) : 0);
-        break;
-    case Qt::Key_Home:
-        showReadout(0);
-        break;
-    case Qt::Key_End:
-        showReadout(last);
-        break;
-    case Qt::Key_Escape:
-        if (!readout_) {
-            QWidget::keyPressEvent(event);
-            return;
-        }
+    if (event->key() == Qt::Key_Escape && readout_) {
         mouseExited();
-        break;
-    default:
+    } else if (const std::optional<std::size_t> target = readoutKeyTarget(event->key(), readout_, count - 1)) {
+        showReadout(*target);
+    } else {
         QWidget::keyPressEvent(event);
         return;
     }

@@ -8,6 +8,7 @@
 #include "widgets/CheckBox.h"
 #include "widgets/FloatField.h"
 #include "widgets/ReadoutField.h"
+#include "widgets/ReadoutKeys.h"
 #include "widgets/Stepper.h"
 
 #include <QFont>
@@ -252,29 +253,13 @@ void HRFView::keyPressEvent(QKeyEvent *event) {
     const std::size_t count = document_->samples().size();
     const std::size_t last = count == 0 ? 0 : count - 1;
     const std::optional<std::size_t> current = readoutSample();
-    std::optional<std::size_t> target;
-    switch (event->key()) {
-    case Qt::Key_Left:
-        target = current ? (*current == 0 ? 0 : std::min(*current - 1, last)) : 0;
-        break;
-    case Qt::Key_Right:
-        target = current ? std::min(*current + 1, last) : 0;
-        break;
-    case Qt::Key_Home:
-        target = 0;
-        break;
-    case Qt::Key_End:
-        target = last;
-        break;
-    case Qt::Key_Escape:
-        if (!current) {
-            QWidget::keyPressEvent(event);
-            return;
-        }
+    if (event->key() == Qt::Key_Escape && current) {
         mouseExited();
         event->accept();
         return;
-    default:
+    }
+    const std::optional<std::size_t> target = readoutKeyTarget(event->key(), current, last);
+    if (!target) {
         QWidget::keyPressEvent(event);
         return;
     }
