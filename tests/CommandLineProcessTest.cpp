@@ -468,6 +468,14 @@ TEST_F(CommandLineProcess, ADashWritesToTheStandardOutput) {
     EXPECT_EQ(samples.outBytes, contentOf(folder.filePath("s.csv")));
     EXPECT_FALSE(QFile::exists("-"));
 
+    ASSERT_TRUE(writeFile(folder.filePath("events.tsv"), "onset\tduration\n1\t2\n"));
+    const ProcessResult design =
+        runHrfplot(withFolder({"--events=%D/events.tsv", "--export-design=-", "--format=tsv"}, folder.path()));
+    ASSERT_EQ(design.exitCode, 0) << design.err.toStdString();
+    ASSERT_EQ(runHrfplot(withFolder({"--events=%D/events.tsv", "--export-design=%D/d.tsv"}, folder.path())).exitCode, 0);
+    EXPECT_EQ(design.outBytes, contentOf(folder.filePath("d.tsv")));
+    EXPECT_FALSE(QFile::exists("-"));
+
     const ProcessResult plot = runHrfplot({"--export-plot=-", "--plot-format=png", "--size=320x200"});
     ASSERT_EQ(plot.exitCode, 0) << plot.err.toStdString();
     EXPECT_TRUE(plot.outBytes.startsWith("\x89PNG")) << plot.outBytes.left(16).toStdString();
@@ -596,6 +604,12 @@ TEST_F(CommandLineProcess, DesignRefusalsWriteNothing) {
          "be scaled to unit area; use the scale \"none\""},
         {{"--events=%D/ok.tsv", "--export-design=%D/missing/d.csv"}, 1,
          "hrfplot: cannot write %D/missing/d.csv: No such file or directory"},
+        {{"--events=%D/ok.tsv", "--export-design=-", "--format=tsv", "--metrics"}, 2,
+         "hrfplot: only one of --export=-, --export-plot=-, --export-design=- and --metrics can write to the standard "
+         "output"},
+        {{"--events=%D/ok.tsv", "--format=fsl", "--export-design=-"}, 2,
+         "hrfplot: --export-design: FSL's design is a folder of files, one per regressor; give a folder, not - (the "
+         "standard output takes csv, tsv or 1d)"},
         {{"--events=%D/ok.tsv", "--format=fsl", "--export-design=%D/ok.tsv"}, 1,
          "hrfplot: cannot write %D/ok.tsv: FSL's files go into a folder, and this is a file"},
     };

@@ -51,10 +51,12 @@ QString planPlotExport(Request &request) {
 
 // Two outputs on the standard output would run into each other.
 QString planStandardOutput(const Request &request) {
+    const bool designOut = request.design && Request::isStandardOutput(request.design->exportPath);
     const int writers = int(Request::isStandardOutput(request.exportPath)) +
-                        int(Request::isStandardOutput(request.exportPlotPath)) + int(request.metrics);
-    if (writers > 1 && (Request::isStandardOutput(request.exportPath) || Request::isStandardOutput(request.exportPlotPath)))
-        return QStringLiteral("only one of --export=-, --export-plot=- and --metrics can write to the standard output");
+                        int(Request::isStandardOutput(request.exportPlotPath)) + int(designOut) + int(request.metrics);
+    if (writers > 1 && writers > int(request.metrics))
+        return QStringLiteral("only one of --export=-, --export-plot=-, --export-design=- and --metrics can write to "
+                              "the standard output");
     return {};
 }
 
