@@ -24,21 +24,21 @@ struct Mass {
 };
 
 // e^(−x) x^a / Γ(a + 1) · Σ x^n / ((a + 1)…(a + n)), for x < a + 1.
-double lowerSeries(double a, double x) {
+double lowerSeries(double a, double logGammaA, double x) {
     double term = 1.0 / a;
     double sum = term;
     for (int n = 1; n < kMaxTerms; ++n) {
         term *= x / (a + n);
         sum += term;
         if (std::abs(term) < std::abs(sum) * kEpsilon)
-            return sum * std::exp(a * std::log(x) - x - std::lgamma(a));
+            return sum * std::exp(a * std::log(x) - x - logGammaA);
     }
     return kNaN;
 }
 
 // e^(−x) x^a / Γ(a) · 1 / (x + 1 − a − 1·(1 − a) / (x + 3 − a − 2·(2 − a) / …)),
 // for x ≥ a + 1, by the modified Lentz method.
-double upperContinuedFraction(double a, double x) {
+double upperContinuedFraction(double a, double logGammaA, double x) {
     double b = x + 1.0 - a;
     double c = 1.0 / kTiny;
     double d = 1.0 / b;
@@ -54,19 +54,21 @@ double upperContinuedFraction(double a, double x) {
         const double delta = d * c;
         fraction *= delta;
         if (std::abs(delta - 1.0) < kEpsilon)
-            return std::exp(a * std::log(x) - x - std::lgamma(a)) * fraction;
+            return std::exp(a * std::log(x) - x - logGammaA) * fraction;
     }
     return kNaN;
 }
 
-Mass incompleteGamma(double a, double x) {
+// logGammaA is log Γ(a), worked out once per shape: the regressors evaluate
+// the same shape at thousands of points.
+Mass incompleteGamma(double a, double logGammaA, double x) {
     if (x <= 0.0) return {0.0, 1.0};
     if (std::isinf(x)) return {1.0, 0.0};
     if (x < a + 1.0) {
-        const double below = lowerSeries(a, x);
+        const double below = lowerSeries(a, logGammaA, x);
         return {below, 1.0 - below};
     }
-    const double above = upperContinuedFraction(a, x);
+    const double above = upperContinuedFraction(a, logGammaA, x);
     return {1.0 - above, above};
 }
 
@@ -74,7 +76,7 @@ Mass incompleteGamma(double a, double x) {
 
 GammaDensity::GammaDensity(double shape, double rate)
     : shape_(shape), rate_(rate), shapeMinusOne_(shape - 1.0),
-      logNormaliser_(shape * std::log(rate) - std::lgamma(shape)), sign_(1.0) {
+      logGammaShape_(std::lgamma(shape)), logNormaliser_(shape * std::log(rate) - logGammaShape_), sign_(1.0) {
     // Γ is negative between −1 and 0, −3 and −2, …: where floor(shape) is odd.
     if (shape < 0.0 && std::fmod(std::floor(shape), 2.0) != 0.0) sign_ = -1.0;
 }
@@ -88,8 +90,8 @@ double GammaDensity::limitAtZero() const {
 
 double GammaDensity::massBetween(double x0, double x1) const {
     if (!(shape_ > 0.0 && std::isfinite(shape_) && rate_ > 0.0 && std::isfinite(rate_))) return kNaN;
-    const Mass lower = incompleteGamma(shape_, rate_ * std::max(x0, 0.0));
-    const Mass upper = incompleteGamma(shape_, rate_ * std::max(x1, 0.0));
+    const Mass lower = incompleteGamma(shape_, logGammaShape_, rate_ * std::max(x0, 0.0));
+    const Mass upper = incompleteGamma(shape_, logGammaShape_, rate_ * std::max(x1, 0.0));
     // Subtract the two tails that are small, so that neither difference
     // cancels away the digits: both masses below 1/2, or both above.
     if (lower.below < 0.5) return upper.below - lower.below;

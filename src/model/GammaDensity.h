@@ -53,6 +53,7 @@ private:
     double shape_;
     double rate_;
     double shapeMinusOne_;
+    double logGammaShape_; // log|Γ(shape)|
     double logNormaliser_; // shape · log(rate) − log|Γ(shape)|
     double sign_;          // the sign of Γ(shape)
 };
