@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -175,32 +176,40 @@ TEST(DesignGenerator, MakesBlockAndEventRelatedDesigns) {
 }
 
 // The curves pass through the matrix's samples: at the volumes' own times
-// they are the columns, orthogonalised or raw.
+// they are the columns, orthogonalised or raw, whether the curve's times are
+// worked out at once or in pieces joined afterwards (as the window splits them
+// across threads).
 TEST(DesignCurves, PassThroughTheColumnsAtTheVolumes) {
     ParameterValues values = defaults();
     values[parameterIndex(Parameter::Tr)] = 1.5;
+    // 241 points over [0, 60] put a point on every volume's time, n · 1.5 s.
+    const std::vector<double> times = evenlySpacedTimes(0.0, 60.0, 241);
+    ASSERT_EQ(times.size(), 241u);
+    const std::span<const double> all(times);
     for (bool orthogonalise : {true, false}) {
         DesignOptions options;
         options.volumes = 41;
         options.derivatives = true;
         options.orthogonalise = orthogonalise;
         const DesignBuild matrix = buildDesignMatrix(values, kTwoConditions, options);
-        // 241 points over [0, 60] put a point on every volume's time, n · 1.5 s.
-        const DesignCurves curves = designCurves(values, kTwoConditions, options, 0.0, 60.0, 241);
-        ASSERT_TRUE(matrix.ok() && curves.error.empty());
-        ASSERT_EQ(curves.columns.size(), matrix.matrix.columns.size());
-        for (std::size_t c = 0; c < curves.columns.size(); ++c) {
-            EXPECT_EQ(curves.columns[c].name, matrix.matrix.columns[c].name);
-            for (std::size_t n = 0; n < 41; ++n) {
-                ASSERT_DOUBLE_EQ(curves.times[n * 6], matrix.matrix.times[n]);
-                EXPECT_NEAR(curves.columns[c].values[n * 6], matrix.matrix.columns[c].values[n], 1e-13)
-                    << curves.columns[c].name << " volume " << n << (orthogonalise ? "" : " raw");
-            }
+        RawDesignCurves whole = rawDesignCurves(values, kTwoConditions, options, all);
+        for (std::size_t split : {std::size_t{0}, std::size_t{1}, std::size_t{97}, std::size_t{241}}) {
+            RawDesignCurves pieces = rawDesignCurves(values, kTwoConditions, options, all.first(split));
+            appendCurvePoints(pieces, rawDesignCurves(values, kTwoConditions, options, all.subspan(split)));
+            EXPECT_EQ(pieces.columns, whole.columns) << "split at " << split;
         }
+        combineAsMatrix(matrix, whole.columns);
+        ASSERT_TRUE(matrix.ok() && whole.error.empty());
+        ASSERT_EQ(whole.columns.size(), matrix.matrix.columns.size());
+        for (std::size_t c = 0; c < whole.columns.size(); ++c)
+            for (std::size_t n = 0; n < 41; ++n) {
+                ASSERT_DOUBLE_EQ(times[n * 6], matrix.matrix.times[n]);
+                EXPECT_NEAR(whole.columns[c][n * 6], matrix.matrix.columns[c].values[n], 1e-13)
+                    << matrix.matrix.columns[c].name << " volume " << n << (orthogonalise ? "" : " raw");
+            }
     }
-    DesignOptions options;
-    options.volumes = 5;
-    EXPECT_FALSE(designCurves(values, kTwoConditions, options, 0.0, 10.0, 1).error.empty());
+    EXPECT_TRUE(evenlySpacedTimes(0.0, 10.0, 1).empty());
+    EXPECT_TRUE(evenlySpacedTimes(10.0, 10.0, 5).empty());
 }
 
 } // namespace

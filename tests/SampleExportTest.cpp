@@ -305,7 +305,9 @@ TEST(SampleExport, NormalisedValuesReadBackAsTheirDoubles) {
                 EXPECT_EQ(rows[i], expected) << sampleFormatName(format) << " row " << i;
                 total += s.hrf / divisor;
             }
-            if (normalisation == SampleNormalisation::Sum) EXPECT_NEAR(total, 1.0, 1e-12);
+            if (normalisation == SampleNormalisation::Sum) {
+                EXPECT_NEAR(total, 1.0, 1e-12);
+            }
         }
     }
     EXPECT_EQ(sampleNormalisationForName("peak"), SampleNormalisation::Peak);

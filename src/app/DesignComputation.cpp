@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <future>
+#include <span>
 #include <system_error>
 
 namespace {
@@ -21,36 +22,54 @@ std::size_t designCurvePoints(double runLength) {
     return std::max(kMinDesignCurvePoints, static_cast<std::size_t>(wanted));
 }
 
+std::size_t curvePointsAside(std::size_t volumes, std::size_t points) {
+    // Both threads then evaluate about (volumes + points) / 2 times: this one
+    // the volumes and the rest of the curve.
+    const std::size_t half = (volumes + points) / 2;
+    return half < points ? half : points;
+}
+
 DesignResult computeDesign(const ParameterValues &values, const std::vector<DesignCondition> &conditions,
                            const DesignOptions &options) {
     DesignResult result;
     const double tr = values[parameterIndex(Parameter::Tr)];
     const double runLength = tr * static_cast<double>(options.volumes);
-    auto curvesOfRun = [&] {
-        return designCurves(values, conditions, options, 0.0, runLength, designCurvePoints(runLength));
-    };
-    // The matrix and the curves share nothing but their inputs: the curves,
-    // the larger part, are worked out on a second core meanwhile, or here
-    // afterwards when no thread can be had.
-    std::future<DesignCurves> curvesAside;
+    const std::vector<double> times = evenlySpacedTimes(0.0, runLength, designCurvePoints(runLength));
+    const std::span<const double> allTimes(times);
+    const std::span<const double> early = allTimes.first(curvePointsAside(options.volumes, times.size()));
+    const std::span<const double> late = allTimes.subspan(early.size());
+    auto curvesAt = [&](std::span<const double> piece) { return rawDesignCurves(values, conditions, options, piece); };
+    // The matrix and the curves between the volumes share nothing but their
+    // inputs, and each time of a curve is worked out on its own: the early
+    // part of the curves is worked out on a second core while this one builds
+    // the matrix and the rest, or here afterwards when no thread can be had.
+    std::future<RawDesignCurves> earlyAside;
     try {
-        curvesAside = std::async(std::launch::async, curvesOfRun);
+        earlyAside = std::async(std::launch::async, curvesAt, early);
     } catch (const std::system_error &) {
     }
     DesignBuild build = buildDesignMatrix(values, conditions, options);
-    DesignCurves curves = curvesAside.valid() ? curvesAside.get() : curvesOfRun();
+    RawDesignCurves lateCurves = curvesAt(late);
+    RawDesignCurves curves = earlyAside.valid() ? earlyAside.get() : curvesAt(early);
     if (!build.ok()) {
         result.error = std::move(build.error);
         return result;
     }
+    if (times.empty()) {
+        result.error = "the run is too short to draw";
+        return result;
+    }
+    appendCurvePoints(curves, std::move(lateCurves));
     if (!curves.error.empty()) {
         result.error = std::move(curves.error);
         return result;
     }
+    // The curves pass through the samples: combined as the matrix's columns were.
+    combineAsMatrix(build, curves.columns);
     result.runLength = static_cast<float>(runLength);
     result.volumeTimes = toFloats(build.matrix.times);
-    result.curveTimes = toFloats(curves.times);
-    for (const DesignColumn &column : curves.columns) result.curves.push_back(toFloats(column.values));
+    result.curveTimes = toFloats(times);
+    for (const std::vector<double> &column : curves.columns) result.curves.push_back(toFloats(column));
     for (const DesignColumn &column : build.matrix.columns) result.samples.push_back(toFloats(column.values));
     for (const DesignCondition &condition : conditions) {
         std::vector<DesignResult::Event> &marks = result.events.emplace_back();

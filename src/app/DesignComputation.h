@@ -50,6 +50,11 @@ inline constexpr std::size_t kMaxDesignCurvePoints = 2'048;
 // How many curve points a run of that length gets.
 std::size_t designCurvePoints(double runLength);
 
+// How many of a curve's first points are worked out on a second thread while
+// the calling one builds the matrix of that many volumes and the remaining
+// points: the share that gives both about the same number of times.
+std::size_t curvePointsAside(std::size_t volumes, std::size_t points);
+
 // The regressors of the conditions for the parameters, options.volumes
 // volumes long.
 DesignResult computeDesign(const ParameterValues &values, const std::vector<DesignCondition> &conditions,

@@ -62,7 +62,7 @@ DesignBuild buildDesignMatrix(const ParameterValues &values, std::span<const Des
     if (!build.ok()) return build;
 
     DesignKernels kernels = designKernels(values, options);
-    if (!kernels.error.empty()) return {{}, std::move(kernels.error)};
+    if (!kernels.error.empty()) return {{}, std::move(kernels.error), {}};
 
     DesignMatrix &matrix = build.matrix;
     matrix.times = volumeTimes(tr, options.volumes, options.sliceTimeReference);
@@ -71,7 +71,7 @@ DesignBuild buildDesignMatrix(const ParameterValues &values, std::span<const Des
     for (const DesignCondition &condition : conditions) {
         std::vector<std::vector<double>> columns(kernels.kernels.size(), std::vector<double>(options.volumes, 0.0));
         addExactRegressors(kernels.kernels, condition.events, matrix.times, columns);
-        if (options.orthogonalise) orthogonaliseColumns(columns);
+        if (options.orthogonalise) build.combinations.push_back(orthogonaliseColumns(columns));
         for (std::vector<double> &column : columns) matrix.columns.push_back({*name++, std::move(column)});
     }
     return build;

@@ -43,10 +43,17 @@ struct DesignMatrix {
     std::vector<DesignColumn> columns;
 };
 
+// Columns as combinations of others: result[i] = Σ_{j ≤ i} combination[i][j] · column[j].
+using Combination = std::vector<std::vector<double>>;
+
 // A design matrix, or one line saying why there is none.
 struct DesignBuild {
     DesignMatrix matrix;
     std::string error;
+    // Per condition, when orthogonalised: the combination of its raw columns
+    // that its columns are (so that curves between the volumes can be combined
+    // the same way); empty when the columns are raw.
+    std::vector<Combination> combinations;
 
     bool ok() const { return error.empty(); }
 };
@@ -75,9 +82,6 @@ struct DesignKernels {
     std::string error;
 };
 DesignKernels designKernels(const ParameterValues &values, const DesignOptions &options);
-
-// Columns as combinations of others: result[i] = Σ_{j ≤ i} combination[i][j] · column[j].
-using Combination = std::vector<std::vector<double>>;
 
 // Makes each column orthogonal to the ones before it, in order (Gram–Schmidt,
 // the projections on the already orthogonal columns subtracted one at a time),
