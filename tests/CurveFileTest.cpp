@@ -57,6 +57,12 @@ TEST(CurveFile, ReadsTablesAndOneValueALine) {
         // R's write.csv(row.names = FALSE): names and fields quoted as RFC 4180 quotes them.
         {"r.csv", "\"time\",\"hrf\"\n0,\"0\"\n1,0.5\n2,\"1\"\n3 , \"0.25\" \n", {}, true, {"hrf"}, "hrf", {0, 1, 2, 3},
          {0, 0.5, 1, 0.25}},
+        // R's write.csv with its row names, and pandas' to_csv with its index: the
+        // column without a name is passed over, whatever it holds.
+        {"rownames.csv", "\"\",\"time\",\"hrf\"\n\"1\",0,0\n\"b\",1,0.5\n\"3\",2,1\n\"4\",3,0.25\n", {}, true, {"hrf"},
+         "hrf", {0, 1, 2, 3}, {0, 0.5, 1, 0.25}},
+        {"index.tsv", "\ttime\tx\n0\t0\t1\n1\t1\t2\n2\t2\t3\n3\t3\t4\n", {}, true, {"x"}, "x", {0, 1, 2, 3},
+         {1, 2, 3, 4}},
         // Several columns and no "hrf": the caller names one; times may start below 0.
         {"two.csv", "a,time,b\n9,-1,1\n8,0,2\n7,1,3\n6,2.5,4\n", withColumn("b"), true, {"a", "b"}, std::nullopt,
          {-1, 0, 1, 2.5}, {1, 2, 3, 4}},

@@ -51,6 +51,9 @@ TEST(SampleReader, RefusesBadContentNamingTheLine) {
     } cases[] = {
         {SampleFormat::Csv, "", "no header line: the file is empty"},
         {SampleFormat::Csv, "time,,hrf\n", "line 1: a column has no name"},
+        // Only the first column may be unnamed (row names), and it counts in a row's length.
+        {SampleFormat::Csv, ",\n", "line 1: a column has no name"},
+        {SampleFormat::Csv, ",a\nx,1\ny\n", "line 3: 1 values, but the header names 2"},
         {SampleFormat::Tsv, "\na\tb\ta\n", "line 2: the column \"a\" is named twice"},
         {SampleFormat::Csv, "a,b\n1,2\n3\n", "line 3: 1 values, but the header names 2"},
         {SampleFormat::Tsv, "a\tb\n1,2\n", "line 2: 1 values, but the header names 2"},

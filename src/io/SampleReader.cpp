@@ -8,6 +8,7 @@
 #include <deque>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <type_traits>
 
@@ -121,6 +122,9 @@ Outcome<BasicSampleTable<Number>> parseTable(std::string_view text, SampleFormat
 
     BasicSampleTable<Number> table;
     bool headerSeen = false;
+    // A header whose first name is empty heads row names (R's write.csv) or an
+    // index (pandas' to_csv), not values: that column is passed over.
+    std::size_t rowNames = 0;
     std::size_t firstRowLine = 0;
     Fields lineFields;
     std::vector<std::string_view> &fields = lineFields.views;
@@ -139,14 +143,15 @@ Outcome<BasicSampleTable<Number>> parseTable(std::string_view text, SampleFormat
         }
         if (withHeader && !headerSeen) {
             std::set<std::string_view> seen;
-            for (const std::string_view name : fields) {
+            if (fields.size() > 1 && fields.front().empty()) rowNames = 1;
+            for (const std::string_view name : std::span(fields).subspan(rowNames)) {
                 if (name.empty()) return Result::failure(lineMessage(lineNumber, QStringLiteral("a column has no name")));
                 if (!seen.insert(name).second)
                     return Result::failure(
                         lineMessage(lineNumber, QStringLiteral("the column %1 is named twice").arg(quoted(name))));
                 table.names.emplace_back(name);
             }
-            table.columns.resize(fields.size());
+            table.columns.resize(table.names.size());
             headerSeen = true;
             continue;
         }
@@ -154,19 +159,19 @@ Outcome<BasicSampleTable<Number>> parseTable(std::string_view text, SampleFormat
             table.columns.resize(fields.size());
             firstRowLine = lineNumber;
         }
-        if (fields.size() != table.columns.size()) {
-            const QString expected = withHeader ? QStringLiteral("the header names %1").arg(table.columns.size())
+        if (fields.size() != table.columns.size() + rowNames) {
+            const QString expected = withHeader ? QStringLiteral("the header names %1").arg(table.columns.size() + rowNames)
                                                 : QStringLiteral("line %1 has %2").arg(firstRowLine).arg(
                                                       table.columns.size());
             return Result::failure(
                 lineMessage(lineNumber, QStringLiteral("%1 values, but %2").arg(fields.size()).arg(expected)));
         }
-        for (std::size_t i = 0; i < fields.size(); ++i) {
+        for (std::size_t i = rowNames; i < fields.size(); ++i) {
             const NumberRead<Number> number = readNumber<Number>(fields[i]);
             if (!number.ok())
                 return Result::failure(lineMessage(
                     lineNumber, quoted(fields[i]) + QLatin1Char(' ') + latin1(refusalReason(number.status, wide))));
-            table.columns[i].push_back(number.value);
+            table.columns[i - rowNames].push_back(number.value);
         }
     }
     if (withHeader && !headerSeen) return Result::failure(QStringLiteral("no header line: the file is empty"));

@@ -39,7 +39,9 @@ inline constexpr std::int64_t kMaxSampleFileSize = std::int64_t{256} << 20;
 // Reads the text of a sample file. CSV and TSV: a header line of unique,
 // non-empty names, then rows with one number per name, separated by ',' or a
 // tab; a field may be quoted as RFC 4180 quotes it ("time", "a ""b""", as R's
-// write.csv and spreadsheets write them), within its line. AFNI and FSL: rows
+// write.csv and spreadsheets write them), within its line; a first column
+// whose name is empty holds row names (R's write.csv) or an index (pandas'
+// to_csv) and is passed over, whatever it holds. AFNI and FSL: rows
 // of numbers separated by spaces or tabs, every row as long as the first, no
 // header; lines starting with '#' are comments. In every format blank lines
 // are skipped, a line may end in "\r\n", and each number is read by
