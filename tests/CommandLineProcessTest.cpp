@@ -355,11 +355,18 @@ TEST_F(CommandLineProcess, FitRefusesAFileItCannotRead) {
     writeModelCurve(folder.filePath("model.1D"), 0.5f, false);
     ASSERT_TRUE(writeFile(folder.filePath("two.csv"), "time,a,b\n0,0,1\n1,1,2\n2,0,3\n3,0,4\n"));
     ASSERT_TRUE(writeFile(folder.filePath("word.csv"), "time,hrf\n0,0\n1,x\n"));
+    ASSERT_TRUE(writeFile(folder.filePath("five.csv"), "time,hrf\n0,0\n1,1\n2,3\n3,1\n4,0\n"));
     const struct {
         QStringList arguments;
         const char *err;
     } cases[] = {
         {{"--fit=%D/word.csv"}, "hrfplot: %D/word.csv: line 3: \"x\" is not a number"},
+        // Read, but refused by the fit: nothing was fitted, so no JSON either.
+        {{"--fit=%D/five.csv"},
+         "hrfplot: %D/five.csv: the curve has 5 points; a fit needs at least 7 to determine six shape parameters and "
+         "a scale"},
+        {{"--fit=%D/model.1D", "--ratio=1e9", "--fit-hold=ratio"},
+         "hrfplot: --fit-hold: a held ratio must lie from 0.5 to 1000"},
         {{"--fit=%D/missing.csv"}, "hrfplot: %D/missing.csv: No such file or directory"},
         {{"--fit=%D/two.csv"},
          "hrfplot: %D/two.csv: several columns of values (\"a\", \"b\"); choose one with --fit-column=NAME"},

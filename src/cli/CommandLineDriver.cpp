@@ -147,7 +147,9 @@ Outcome<Curve> curveToFit(const CommandLineRequest &request, const HRF &paramete
 }
 
 // Prints the fit's JSON whether or not it succeeded: a script reads the
-// numbers of the closest fit found, and the exit status says which it was.
+// numbers of the closest fit found, and the exit status says which it was. A
+// curve or a hold refused before any fit (too few points, say) is bad input:
+// a message naming the file or the option, and no JSON, since nothing was fitted.
 int runFit(const CommandLineRequest &request, QTextStream &out, QTextStream &err) {
     const Outcome<HRF> parameters = requestedParameters(request);
     if (!parameters.ok()) {
@@ -161,6 +163,12 @@ int runFit(const CommandLineRequest &request, QTextStream &out, QTextStream &err
     }
     const FitOptions options{request.fitHeld, parameters.value()};
     const FitResult result = fitCurve(curve.value().times, curve.value().values, options);
+    if (result.refused != FitResult::Refusal::None) {
+        const QString what =
+            result.refused == FitResult::Refusal::Curve ? request.fitPath : QStringLiteral("--fit-hold");
+        reportError(err, what + QStringLiteral(": ") + QString::fromStdString(result.error));
+        return kExitUsage;
+    }
     if (const int status = print(out, err, QString::fromStdString(fitJson(result)) + '\n'); status != kExitSuccess)
         return status;
     if (!result.succeeded()) {

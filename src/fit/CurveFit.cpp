@@ -96,9 +96,10 @@ std::string percent(double fraction) {
     return std::string(buffer.data(), result.ptr);
 }
 
-FitResult refused(std::string message) {
+FitResult refused(FitResult::Refusal what, std::string message) {
     FitResult result;
     result.error = std::move(message);
+    result.refused = what;
     result.values = parameterValues(result.model);
     for (const FittedParameter &fitted : kFittedParameters) {
         result.values[parameterIndex(fitted.id)] = kNaN;
@@ -242,9 +243,9 @@ std::optional<std::string> holdError(const FitOptions &options, HeldParameters &
 } // namespace
 
 FitResult fitCurve(std::span<const double> times, std::span<const double> values, const FitOptions &options) {
-    if (auto error = curveError(times, values)) return refused(std::move(*error));
+    if (auto error = curveError(times, values)) return refused(FitResult::Refusal::Curve, std::move(*error));
     HeldParameters held{};
-    if (auto error = holdError(options, held)) return refused(std::move(*error));
+    if (auto error = holdError(options, held)) return refused(FitResult::Refusal::Holds, std::move(*error));
     const ShapeVector heldAt = ShapeProblem::toShape(parameterValues(options.heldAt));
 
     // Fitted as a curve of peak 1, so that the tolerances mean the same for any amplitude.

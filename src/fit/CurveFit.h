@@ -21,6 +21,10 @@
 struct FitResult {
     std::string error;
     bool succeeded() const { return error.empty(); }
+    // What was refused before anything was fitted, if anything: then the
+    // input is at fault, not the model.
+    enum class Refusal { None, Curve, Holds };
+    Refusal refused = Refusal::None;
 
     // The fitted parameters in double precision, in the parameter table's order:
     // the six that shape the curve, the kernel length (the curve's last time,
