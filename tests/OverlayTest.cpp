@@ -138,6 +138,20 @@ TEST_F(OverlayTest, AModelCurveIsPinnedWithItsShape) {
     EXPECT_EQ(window->undoHistory()->count(), steps);
 }
 
+// A curve of huge values keeps the panel's texts short: six significant
+// digits and an exponent, not hundreds of digits that widen the window.
+TEST_F(OverlayTest, HugeValuesAreShownWithAnExponent) {
+    const ContinuousHrf curve{HRF()};
+    ASSERT_TRUE(window->curves().overlayCurveFrom(write("huge.csv", csvOf([&](double t) { return curve.hrf(t); }, 1e300)), {}));
+    const QString peak = panel->pinMetricText(0, QStringLiteral("pinPeak"));
+    const QString undershoot = panel->pinMetricText(0, QStringLiteral("pinUndershoot"));
+    EXPECT_TRUE(peak.contains(QStringLiteral(" s (1.754")) && peak.endsWith(QStringLiteral("e+299)"))) << peak.toStdString();
+    EXPECT_TRUE(undershoot.contains(QStringLiteral(" s (\u22121.5")) && undershoot.endsWith(QStringLiteral("e+298)")))
+        << undershoot.toStdString();
+    EXPECT_TRUE(panel->pinMetricText(0, QStringLiteral("pinArea")).contains(QStringLiteral("e+")));
+    EXPECT_EQ(panel->metricText(QStringLiteral("peak")), QStringLiteral("4.9985 s (0.175441)"));
+}
+
 // A file the reader refuses, or a fifth pin, gets a message naming the
 // problem and changes nothing.
 TEST_F(OverlayTest, WhatCannotBePinnedIsRefusedWithAMessage) {

@@ -2,6 +2,8 @@
 // start, and with all of them off the picture is the plain plot.
 
 #include "model/ContinuousHrf.h"
+#include "model/SampledCurveMetrics.h"
+#include "model/SinglePrecision.h"
 #include "support/Picture.h"
 #include "plot/HrfPlot.h"
 #include "plot/Readout.h"
@@ -208,6 +210,36 @@ TEST_F(PlotOptionsTest, DerivativesAndPinsAreDashedAndFitTheRange) {
     const Picture plain(draw());
     EXPECT_TRUE(plain.lines(Colors::pin).empty());
     EXPECT_TRUE(plain.lines(Colors::magenta).empty());
+}
+
+// A file's curve whose values are beyond single precision (and the fit
+// scaled to them) leaves the range to the rest: its infinite points are gaps,
+// its finite ones are drawn, and the current HRF keeps its scale.
+TEST_F(PlotOptionsTest, AFilesValuesBeyondSinglePrecisionAreGaps) {
+    using Op = RecordingSurface::Op;
+    draw();
+    const float plainScale = rig.view.plotScaleY();
+    Pin pin;
+    pin.label = "huge.csv";
+    const std::vector<double> times{0, 2, 4, 6, 8, 10};
+    const std::vector<double> values{0, 1e300, 3e300, 1e40, -0.01, 0};
+    pin.times.assign(times.begin(), times.end());
+    for (double v : values) pin.values.push_back(single_precision::nearest(v));
+    pin.file = FileCurve{times, values, measureSampledCurve(times, values), std::nullopt};
+    ASSERT_TRUE(rig.view.document().addPin(std::move(pin)));
+    ScaledHrf fit;
+    for (const ParameterInfo &row : kParameters) fit.parameters[parameterIndex(row.id)] = row.defaultValue;
+    fit.scale = 1e300;
+    ASSERT_TRUE(rig.view.document().setPinFit(0, fit));
+    const Picture picture(draw());
+    EXPECT_FLOAT_EQ(rig.view.plotScaleY(), plainScale);
+    // With a fit the file's points are dots: the three finite ones. The fit's
+    // line is infinite but where it is 0, so it draws nothing.
+    const auto dots = picture.calls(Op::FillRect, Colors::pin);
+    ASSERT_EQ(dots.size(), 3u);
+    for (const auto &dot : dots) EXPECT_TRUE(std::isfinite(dot.rect.y)) << dot.rect.x;
+    EXPECT_TRUE(picture.lines(Colors::pin).empty());
+    EXPECT_FALSE(picture.lines(Colors::green).empty());
 }
 
 // After a parameter change a shown read-out shows the new values: of the same

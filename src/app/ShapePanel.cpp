@@ -25,8 +25,14 @@ namespace {
 constexpr QChar kDash(0x2014);      // a metric that does not exist
 constexpr QChar kMinus(0x2212);     // typographic minus for shown negatives
 
+// From here on a fixed count of decimals would run to hundreds of digits (a
+// curve in a file may hold values up to 1e308): such values are written with
+// six significant digits and an exponent.
+constexpr double kLargestFixed = 1e9;
+
 QString number(double value, int decimals) {
-    QString text = QString::number(value, 'f', decimals);
+    QString text = std::abs(value) < kLargestFixed || !std::isfinite(value) ? QString::number(value, 'f', decimals)
+                                                                            : QString::number(value, 'g', 6);
     // A value that rounds to zero is shown as zero, not as "−0.0".
     const bool zero = text.count(QLatin1Char('0')) == text.size() - text.count(QLatin1Char('-')) - text.count(QLatin1Char('.'));
     if (text.startsWith(QLatin1Char('-'))) {

@@ -1,6 +1,7 @@
 #include "plot/PlotLayout.h"
 
 #include "model/ContinuousHrf.h"
+#include "model/SinglePrecision.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,7 +46,9 @@ FittedPoints fittedPoints(const PlotScene::PinCurve &pin, double step) {
         times[i] = first + (last - first) * static_cast<double>(i) / static_cast<double>(count - 1);
     const std::vector<double> values = pin.fit->at(times);
     points.times.assign(times.begin(), times.end());
-    points.values.assign(values.begin(), values.end());
+    // A fit scaled to a file's huge values may leave float's range.
+    points.values.resize(values.size());
+    std::transform(values.begin(), values.end(), points.values.begin(), single_precision::nearest);
     return points;
 }
 
@@ -64,14 +67,19 @@ PlotGeometry::Extent extrasExtent(const PlotScene &scene, std::span<const Contin
         for (float v : scene.timeDerivative) extent.include(v);
     if (scene.showDispersionDerivative)
         for (float v : scene.dispersionDerivative) extent.include(v);
+    // A file's values beyond single precision (and a fit scaled to them) are
+    // infinite as drawn: left out of the range, they are gaps in their curve,
+    // as the strokes leave every point that is not finite, instead of taking
+    // the whole plot's range with them.
     for (const PlotScene::PinCurve &pin : scene.pins) {
         for (std::size_t i = 0; i < pin.values.size(); ++i)
-            if (pin.times[i] >= 0.0f) extent.include(pin.values[i]);
+            if (pin.times[i] >= 0.0f && std::isfinite(pin.values[i])) extent.include(pin.values[i]);
     }
     for (const std::vector<ContinuousSample> &pinCurve : pinCurves)
         for (const ContinuousSample &point : pinCurve) extent.include(static_cast<float>(point.hrf));
     for (const FittedPoints &fit : fits)
-        for (float v : fit.values) extent.include(v);
+        for (float v : fit.values)
+            if (std::isfinite(v)) extent.include(v);
     return extent;
 }
 
