@@ -143,10 +143,14 @@ TEST(NumberText, ReadsExactlyTheOneGrammar) {
     for (const auto &c : cases) {
         const NumberRead<float> parsed = readFloat(c.text);
         EXPECT_EQ(parsed.status, c.status) << '"' << c.text << '"';
-        if (c.status == Status::Ok && parsed.ok()) EXPECT_EQ(bits(parsed.value), bits(c.value)) << c.text;
+        if (c.status == Status::Ok && parsed.ok()) {
+            EXPECT_EQ(bits(parsed.value), bits(c.value)) << c.text;
+        }
         const NumberRead<double> wide = readDouble(c.text);
         EXPECT_EQ(wide.status, c.doubleStatus) << '"' << c.text << "\" in double precision";
-        if (c.doubleStatus == Status::Ok && wide.ok()) EXPECT_EQ(bits(wide.value), bits(c.doubleValue)) << c.text;
+        if (c.doubleStatus == Status::Ok && wide.ok()) {
+            EXPECT_EQ(bits(wide.value), bits(c.doubleValue)) << c.text;
+        }
     }
     for (const char *nan : {"nan", "NaN", "-nan", "+NAN", "\u2212nan", " nan "}) {
         EXPECT_TRUE(readFloat(nan).ok() && std::isnan(readFloat(nan).value)) << nan;

@@ -4,9 +4,11 @@
 #include "app/ParameterControls.h"
 #include "app/MainWindow.h"
 #include "app/AppSettings.h"
+#include "app/DesignActions.h"
 #include "model/Parameter.h"
 #include "widgets/ReadoutField.h"
 #include "widgets/Stepper.h"
+#include "support/FileFixtures.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -22,6 +24,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -678,6 +681,42 @@ TEST_F(WindowTest, TheShapePanelWidensTheWindowInsteadOfSqueezingThePlot) {
     dock->setFloating(false);
     flushPaints();
     EXPECT_EQ(view()->size(), plot);
+}
+
+// On a screen too small for the window and a docked panel (a laptop at a
+// large scale), the window keeps its size and its place on the screen: the
+// shape panel floats against the screen's right edge and the Design panel
+// against its bottom, each within the screen.
+TEST_F(WindowTest, PanelsFloatWhereDockingWouldTakeTheWindowOffASmallScreen) {
+    QScreen *small = nullptr;
+    for (QScreen *screen : QGuiApplication::screens())
+        if (screen->name() == QStringLiteral("small")) small = screen;
+    ASSERT_NE(small, nullptr) << "the tests' second screen (support/offscreen-screens.json)";
+    const QRect room = small->availableGeometry();
+    window->move(room.topLeft());
+    window->resize(window->minimumSize());
+    flushPaints();
+    ASSERT_EQ(window->screen(), small);
+    const QSize before = window->size();
+    // The dock is shown floating within the screen, at the edge given.
+    const auto expectFloating = [&](const char *name, int (QRect::*edge)() const) {
+        flushPaints();
+        auto *dock = window->findChild<QDockWidget *>(name);
+        EXPECT_TRUE(dock->isVisible() && dock->isFloating()) << name;
+        EXPECT_EQ(window->size(), before) << name;
+        const QRect shown = dock->geometry();
+        EXPECT_TRUE(room.contains(shown)) << name;
+        EXPECT_EQ((shown.*edge)(), (room.*edge)()) << name;
+    };
+
+    window->findChild<QAction *>("shapePanelAction")->trigger();
+    expectFloating("shapeDock", &QRect::right);
+
+    QTemporaryDir folder;
+    const QString events = folder.filePath(QStringLiteral("task.txt"));
+    ASSERT_TRUE(writeFile(events, "2 4 1\n10 0 1\n"));
+    ASSERT_TRUE(window->design().openEvents({events}));
+    expectFloating("designDock", &QRect::bottom);
 }
 
 TEST_F(WindowTest, ControlQClosesTheWindow) {

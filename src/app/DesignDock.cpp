@@ -1,7 +1,8 @@
 #include "app/DesignDock.h"
 
+#include "app/ScreenRoom.h"
+
 #include <QMainWindow>
-#include <QScreen>
 #include <QStyle>
 
 #include <algorithm>
@@ -19,15 +20,18 @@ void DesignDock::fitWindow() {
     if (released_ || !window_.isVisible() || window_.isMaximized() || window_.isFullScreen()) return;
     const bool docked = isVisible() && !isFloating();
     if (docked && heightForPanel_ == 0) {
-        heightForPanel_ =
+        const int panelHeight =
             sizeHint().height() + style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, &window_);
-        window_.setMinimumHeight(window_.minimumHeight() + heightForPanel_);
-        int height = window_.height() + heightForPanel_;
-        if (const QScreen *screen = window_.screen()) {
-            const int frame = window_.frameGeometry().height() - window_.height();
-            height = std::min(height, std::max(window_.minimumHeight(), screen->availableGeometry().height() - frame));
+        const int room = roomForWindow(window_).height();
+        // A window that would leave its screen (a small screen, a large
+        // scale) keeps its size, and the panel floats below it instead.
+        if (window_.minimumHeight() + panelHeight > room) {
+            floatDockOnScreen(*this, window_, Qt::AlignLeft | Qt::AlignBottom);
+            return;
         }
-        window_.resize(window_.width(), height);
+        heightForPanel_ = panelHeight;
+        window_.setMinimumHeight(window_.minimumHeight() + heightForPanel_);
+        window_.resize(window_.width(), std::min(window_.height() + heightForPanel_, std::max(window_.minimumHeight(), room)));
     } else if (!docked && heightForPanel_ > 0) {
         window_.setMinimumHeight(window_.minimumHeight() - heightForPanel_);
         window_.resize(window_.width(), std::max(window_.minimumHeight(), window_.height() - heightForPanel_));

@@ -8,7 +8,8 @@ class QMainWindow;
 // Shown docked, it takes room of its own: the window grows by its height
 // (within its screen) rather than squeeze the plot and the parameter rows,
 // and gives that height back when it goes (closed or floated); the window's
-// minimum height grows and shrinks with it.
+// minimum height grows and shrinks with it. Where that would take the window
+// off its screen, the panel floats instead.
 class DesignDock : public QDockWidget {
     Q_OBJECT
 public:

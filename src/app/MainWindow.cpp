@@ -8,6 +8,7 @@
 #include "app/FileActions.h"
 #include "app/HRFView.h"
 #include "app/ParameterHistory.h"
+#include "app/ScreenRoom.h"
 #include "app/ShapeDock.h"
 #include "app/ShapePanel.h"
 #include "app/StatusText.h"
@@ -378,14 +379,9 @@ void MainWindow::keepWithinScreen() {
     const QScreen *const shown = screen();
     if (!shown) return;
     const QRect room = shown->availableGeometry();
-    QRect frame = frameGeometry();
-    QSize margins = frame.size() - size();
-    // Before the window manager has framed the window its frame is unknown;
-    // the title bar it will add still has to fit on the screen.
-    if (margins.isNull()) margins.setHeight(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
-    const QSize fitted = size().boundedTo(room.size() - margins).expandedTo(minimumSize());
+    const QSize fitted = size().boundedTo(roomForWindow(*this)).expandedTo(minimumSize());
     if (fitted != size()) resize(fitted);
-    frame = frameGeometry();
+    QRect frame = frameGeometry();
     frame.moveLeft(std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() - frame.width() + 1)));
     frame.moveTop(std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() - frame.height() + 1)));
     move(frame.topLeft());

@@ -13,6 +13,7 @@ class ShapePanel;
 // its own: the window grows by the panel's width rather than squeeze the plot
 // and the parameter rows, and gives that width back when the panel goes
 // (closed or floated). The window's minimum width grows and shrinks with it.
+// Where that would take the window off its screen, the panel floats instead.
 class ShapeDock : public QDockWidget {
     Q_OBJECT
 public:
@@ -25,6 +26,8 @@ public:
 
 private:
     void fitWindow();
+    // The width the docked panel takes from the window, separator included.
+    int measureRoom();
 
     QMainWindow &window_;
     ShapePanel *panel_;  // child of the scroll area
