@@ -38,6 +38,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -648,44 +649,60 @@ TEST_F(WindowTest, ThePlotTakesTheRoomWhenTheWindowGrows) {
     EXPECT_EQ(window->findChild<QGroupBox *>("parametersBox")->width(), panel.width());
 }
 
-// The shape panel brings its own room: shown docked at the window's start-up
-// size it leaves the plot and the parameter rows as they were, and closing
-// or floating it gives the room back.
-TEST_F(WindowTest, TheShapePanelWidensTheWindowInsteadOfSqueezingThePlot) {
+// The side panels bring their own room: shown docked at the window's start-up
+// size, the shape panel or the package panel leaves the plot and the
+// parameter rows as they were, both at once share one column, and closing or
+// floating them gives the room back.
+TEST_F(WindowTest, TheSidePanelsWidenTheWindowInsteadOfSqueezingThePlot) {
     flushPaints();
     const int windowWidth = window->width();
     const QSize plot = view()->size();
     auto *parameters = window->findChild<QGroupBox *>("parametersBox");
     const int parametersWidth = parameters->width();
-    auto *dock = window->findChild<QDockWidget *>("shapeDock");
-    QAction *panel = window->findChild<QAction *>("shapePanelAction");
-    ASSERT_TRUE(dock && panel);
+    const auto expectPlotAsItWas = [&](const char *what) {
+        EXPECT_EQ(view()->size(), plot) << what;
+        EXPECT_EQ(parameters->width(), parametersWidth) << what;
+        EXPECT_GE(parameters->width(), parameters->sizeHint().width()) << what << ": no label is cut";
+    };
+    std::map<std::string, int> widened;
+    for (const char *name : {"shape", "package"}) {
+        auto *dock = window->findChild<QDockWidget *>(QStringLiteral("%1Dock").arg(QLatin1String(name)));
+        QAction *panel = window->findChild<QAction *>(QStringLiteral("%1PanelAction").arg(QLatin1String(name)));
+        ASSERT_TRUE(dock && panel) << name;
 
-    panel->trigger();
-    flushPaints();
-    ASSERT_TRUE(dock->isVisible());
-    EXPECT_GT(window->width(), windowWidth);
-    EXPECT_EQ(view()->size(), plot);
-    EXPECT_EQ(parameters->width(), parametersWidth);
-    EXPECT_GE(parameters->width(), parameters->sizeHint().width()) << "no label is cut";
+        panel->trigger();
+        flushPaints();
+        ASSERT_TRUE(dock->isVisible() && !dock->isFloating()) << name;
+        EXPECT_GT(window->width(), windowWidth) << name;
+        widened[name] = window->width();
+        expectPlotAsItWas(name);
 
-    panel->trigger();
-    flushPaints();
-    EXPECT_EQ(window->width(), windowWidth);
-    EXPECT_EQ(view()->size(), plot);
+        panel->trigger();
+        flushPaints();
+        EXPECT_EQ(window->width(), windowWidth) << name;
+        EXPECT_EQ(view()->size(), plot) << name;
 
-    panel->trigger();
-    dock->setFloating(true);
+        panel->trigger();
+        dock->setFloating(true);
+        flushPaints();
+        EXPECT_EQ(window->width(), windowWidth) << name << ": a floating panel takes no room in the window";
+        dock->setFloating(false);
+        flushPaints();
+        expectPlotAsItWas(name);
+        panel->trigger();
+        flushPaints();
+        EXPECT_EQ(window->width(), windowWidth) << name;
+    }
+    // Both docked, one above the other: the wider one's room.
+    for (const char *action : {"shapePanelAction", "packagePanelAction"}) window->findChild<QAction *>(action)->trigger();
     flushPaints();
-    EXPECT_EQ(window->width(), windowWidth) << "a floating panel takes no room in the window";
-    dock->setFloating(false);
-    flushPaints();
-    EXPECT_EQ(view()->size(), plot);
+    EXPECT_EQ(window->width(), std::max(widened["shape"], widened["package"]));
+    expectPlotAsItWas("both");
 }
 
 // On a screen too small for the window and a docked panel (a laptop at a
 // large scale), the window keeps its size and its place on the screen: the
-// shape panel floats against the screen's right edge and the Design panel
+// side panels float against the screen's right edge and the Design panel
 // against its bottom, each within the screen.
 TEST_F(WindowTest, PanelsFloatWhereDockingWouldTakeTheWindowOffASmallScreen) {
     QScreen *small = nullptr;
@@ -711,6 +728,8 @@ TEST_F(WindowTest, PanelsFloatWhereDockingWouldTakeTheWindowOffASmallScreen) {
 
     window->findChild<QAction *>("shapePanelAction")->trigger();
     expectFloating("shapeDock", &QRect::right);
+    window->findChild<QAction *>("packagePanelAction")->trigger();
+    expectFloating("packageDock", &QRect::right);
 
     QTemporaryDir folder;
     const QString events = folder.filePath(QStringLiteral("task.txt"));

@@ -11,6 +11,7 @@
 #include "app/ScreenRoom.h"
 #include "app/ShapeDock.h"
 #include "app/ShapePanel.h"
+#include "app/SidePanelRoom.h"
 #include "app/StatusText.h"
 #include "app/TableText.h"
 #include "document/HrfDocument.h"
@@ -71,6 +72,8 @@ MainWindow::MainWindow(QWidget *parent)
     // The shape panel reads the model, which exists from awakeFromNib on.
     shapeDock_ = new ShapeDock(*this, document_);
     addDockWidget(Qt::RightDockWidgetArea, shapeDock_);
+    sidePanels_ = new SidePanelRoom(*this);
+    sidePanels_->add(*shapeDock_, [this] { return shapeDock_->roomWanted(); });
     files_ = new FileActions(*this, *history_);
     exports_ = new ExportActions(*this, *document_, *ui->hrfView);
     clipboard_ = new ClipboardActions(*this, *document_, *ui->hrfView, *history_, *exports_);
@@ -94,7 +97,7 @@ MainWindow::MainWindow(QWidget *parent)
 MainWindow::~MainWindow() {
     // The window's teardown hides the dock; the panel's room is not to be
     // given back to a window that is half gone.
-    shapeDock_->release();
+    sidePanels_->release();
     disconnect(shapeDock_, nullptr, this, nullptr);
     // The package panel's writer reads this window's document: it must not
     // run when the teardown hides the dock.
@@ -297,6 +300,12 @@ void MainWindow::createPackageDock() {
     packageDock_->setWidget(packageScroll);
     addDockWidget(Qt::RightDockWidgetArea, packageDock_);
     packageDock_->hide();
+    sidePanels_->add(*packageDock_, [this, packageScroll] {
+        const int frame =
+            packageDock_->sizeHint().width() - packageScroll->sizeHint().expandedTo(packageScroll->minimumSize()).width();
+        return packageScroll->minimumWidth() + std::max(frame, 0) +
+               style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+    });
     // Written only while shown.
     const auto writePackages = [this, packagePanel] {
         if (packageDock_->isVisible()) packagePanel->showParameters(document_->model());
@@ -353,8 +362,8 @@ void MainWindow::showAbout() {
 
 void MainWindow::holdWhatIsShown() {
     // The form's smallest window, grown to what its rows and menus need (with
-    // larger fonts, or at another scale); the docked shape panel adds its
-    // width while it is shown (ShapeDock).
+    // larger fonts, or at another scale); the docked side panels add their
+    // width while they are shown (SidePanelRoom).
     layout()->activate();
     const QSize around = size() - centralWidget()->size();  // the menu bar, the status bar
     setMinimumSize(minimumSize().expandedTo(centralWidget()->minimumSizeHint() + around));

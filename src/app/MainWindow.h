@@ -22,6 +22,7 @@ class QLabel;
 class QMenu;
 class QUndoStack;
 class ShapeDock;
+class SidePanelRoom;
 class Stepper;
 
 namespace Ui {
@@ -86,6 +87,7 @@ private:
     ParameterHistory *history_ = nullptr;
     ShapeDock *shapeDock_ = nullptr;
     QDockWidget *packageDock_ = nullptr;
+    SidePanelRoom *sidePanels_ = nullptr;
     FileActions *files_ = nullptr;
     ExportActions *exports_ = nullptr;
     ClipboardActions *clipboard_ = nullptr;
