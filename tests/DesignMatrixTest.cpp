@@ -110,6 +110,11 @@ TEST(DesignMatrix, RefusesWhatItCannotCompute) {
         // An undershoot twice the response: the area is negative.
         {"negative area", Parameter::Ratio, 0.5, 10, 0, HrfScale::Area, "not a positive number"},
         {"no area at all", Parameter::ResponseDispersion, 0, 10, 0, HrfScale::Area, "not a positive number"},
+        // Unscaled, the same models would give columns of NaN (from the first
+        // volume after the first event, at 4 s).
+        {"no HRF, unscaled", Parameter::ResponseDispersion, 0, 10, 0, HrfScale::None,
+         "the regressor \"faces\" is nan at 6 s: the HRF is not a finite number there"},
+        {"NaN delay, unscaled", Parameter::ResponseDelay, NAN, 10, 0, HrfScale::None, "is nan at"},
     };
     for (const Case &c : cases) {
         ParameterValues values = defaults();

@@ -1,6 +1,7 @@
 #include "design/DesignMatrix.h"
 
 #include "design/ExactRegressor.h"
+#include "model/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,22 @@ std::string optionsError(double tr, const DesignOptions &options) {
         return "the slice-timing reference must be at least 0 and less than 1";
     if (options.volumes == 0) return "the run must have at least one volume";
     if (options.volumes > kMaxDesignVolumes) return "the run may have at most 1000000 volumes";
+    return {};
+}
+
+// A model whose HRF is not a number somewhere (a dispersion of 0, a NaN
+// parameter) gives regressors no analysis can use: refused, naming the first
+// such value, rather than written as "nan".
+std::string nonFiniteError(const std::vector<std::vector<double>> &columns, std::vector<std::string>::const_iterator name,
+                           const std::vector<double> &times) {
+    for (const std::vector<double> &column : columns) {
+        const auto bad = std::find_if(column.begin(), column.end(), [](double v) { return !std::isfinite(v); });
+        if (bad != column.end())
+            return "the regressor \"" + *name + "\" is " + formatNumber(*bad) + " at " +
+                   formatNumber(times[static_cast<std::size_t>(bad - column.begin())]) +
+                   " s: the HRF is not a finite number there for these parameters";
+        ++name;
+    }
     return {};
 }
 
@@ -71,6 +88,8 @@ DesignBuild buildDesignMatrix(const ParameterValues &values, std::span<const Des
     for (const DesignCondition &condition : conditions) {
         std::vector<std::vector<double>> columns(kernels.kernels.size(), std::vector<double>(options.volumes, 0.0));
         addExactRegressors(kernels.kernels, condition.events, matrix.times, columns);
+        if (std::string error = nonFiniteError(columns, name, matrix.times); !error.empty())
+            return {{}, std::move(error), {}};
         if (options.orthogonalise) build.combinations.push_back(orthogonaliseColumns(columns));
         for (std::vector<double> &column : columns) matrix.columns.push_back({*name++, std::move(column)});
     }
