@@ -8,6 +8,7 @@
 #include "app/DesignView.h"
 #include "app/GeneratorDialog.h"
 #include "app/ExportActions.h"
+#include "app/PanelRoom.h"
 #include "app/SaveDialog.h"
 #include "app/StatusText.h"
 #include "io/DesignExport.h"
@@ -49,6 +50,10 @@ DesignActions::DesignActions(QMainWindow &window, std::shared_ptr<HrfDocument> d
     panel_ = new DesignPanel(*model_, std::move(document), dock_);
     dock_->setWidget(panel_);
     window.addDockWidget(Qt::BottomDockWidgetArea, dock_);
+    room_ = new PanelRoom(window, Qt::Vertical);
+    room_->add(*dock_, [this] {
+        return dockedExtent(*dock_, Qt::Vertical, panel_->sizeHint().expandedTo(panel_->minimumSize()).height());
+    });
     connect(panel_, &DesignPanel::message, this,
             [this](const QString &text) { window_.statusBar()->showMessage(text, kMessageTimeout); });
     window.setAcceptDrops(true);
@@ -56,7 +61,7 @@ DesignActions::DesignActions(QMainWindow &window, std::shared_ptr<HrfDocument> d
 }
 
 DesignActions::~DesignActions() {
-    if (dock_) dock_->release();
+    if (room_) room_->release();
     delete dock_;
 }
 

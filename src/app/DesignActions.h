@@ -16,6 +16,7 @@ class DesignPanel;
 class ExportActions;
 class GeneratorDialog;
 class HrfDocument;
+class PanelRoom;
 class QAction;
 class QMainWindow;
 class QMenu;
@@ -73,6 +74,7 @@ private:
     QMainWindow &window_;
     std::unique_ptr<DesignModel> model_;
     QPointer<DesignDock> dock_;         // owned by the window
+    QPointer<PanelRoom> room_;          // owned by the window
     DesignPanel *panel_ = nullptr;      // owned by the dock
     QAction *exportAction_ = nullptr;   // child of this object
 };

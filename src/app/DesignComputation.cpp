@@ -55,10 +55,6 @@ DesignResult computeDesign(const ParameterValues &values, const std::vector<Desi
         result.error = std::move(build.error);
         return result;
     }
-    if (times.empty()) {
-        result.error = "the run is too short to draw";
-        return result;
-    }
     appendCurvePoints(curves, std::move(lateCurves));
     if (!curves.error.empty()) {
         result.error = std::move(curves.error);

@@ -7,11 +7,11 @@
 #include "app/ExportActions.h"
 #include "app/FileActions.h"
 #include "app/HRFView.h"
+#include "app/PanelRoom.h"
 #include "app/ParameterHistory.h"
 #include "app/ScreenRoom.h"
 #include "app/ShapeDock.h"
 #include "app/ShapePanel.h"
-#include "app/SidePanelRoom.h"
 #include "app/StatusText.h"
 #include "app/TableText.h"
 #include "document/HrfDocument.h"
@@ -72,7 +72,7 @@ MainWindow::MainWindow(QWidget *parent)
     // The shape panel reads the model, which exists from awakeFromNib on.
     shapeDock_ = new ShapeDock(*this, document_);
     addDockWidget(Qt::RightDockWidgetArea, shapeDock_);
-    sidePanels_ = new SidePanelRoom(*this);
+    sidePanels_ = new PanelRoom(*this, Qt::Horizontal);
     sidePanels_->add(*shapeDock_, [this] { return shapeDock_->roomWanted(); });
     files_ = new FileActions(*this, *history_);
     exports_ = new ExportActions(*this, *document_, *ui->hrfView);
@@ -301,10 +301,7 @@ void MainWindow::createPackageDock() {
     addDockWidget(Qt::RightDockWidgetArea, packageDock_);
     packageDock_->hide();
     sidePanels_->add(*packageDock_, [this, packageScroll] {
-        const int frame =
-            packageDock_->sizeHint().width() - packageScroll->sizeHint().expandedTo(packageScroll->minimumSize()).width();
-        return packageScroll->minimumWidth() + std::max(frame, 0) +
-               style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+        return dockedExtent(*packageDock_, Qt::Horizontal, packageScroll->minimumWidth());
     });
     // Written only while shown.
     const auto writePackages = [this, packagePanel] {
@@ -363,7 +360,7 @@ void MainWindow::showAbout() {
 void MainWindow::holdWhatIsShown() {
     // The form's smallest window, grown to what its rows and menus need (with
     // larger fonts, or at another scale); the docked side panels add their
-    // width while they are shown (SidePanelRoom).
+    // width while they are shown (PanelRoom).
     layout()->activate();
     const QSize around = size() - centralWidget()->size();  // the menu bar, the status bar
     setMinimumSize(minimumSize().expandedTo(centralWidget()->minimumSizeHint() + around));

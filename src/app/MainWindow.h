@@ -16,13 +16,13 @@ class FloatField;
 class HRF;
 class HRFView;
 class HrfDocument;
+class PanelRoom;
 class ParameterHistory;
 class QDockWidget;
 class QLabel;
 class QMenu;
 class QUndoStack;
 class ShapeDock;
-class SidePanelRoom;
 class Stepper;
 
 namespace Ui {
@@ -87,7 +87,7 @@ private:
     ParameterHistory *history_ = nullptr;
     ShapeDock *shapeDock_ = nullptr;
     QDockWidget *packageDock_ = nullptr;
-    SidePanelRoom *sidePanels_ = nullptr;
+    PanelRoom *sidePanels_ = nullptr;
     FileActions *files_ = nullptr;
     ExportActions *exports_ = nullptr;
     ClipboardActions *clipboard_ = nullptr;

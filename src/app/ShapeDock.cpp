@@ -1,14 +1,14 @@
 #include "app/ShapeDock.h"
 
+#include "app/PanelRoom.h"
 #include "app/ShapePanel.h"
 
 #include <QLayout>
 #include <QMainWindow>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStyle>
 
-#include <algorithm>
+#include <utility>
 
 ShapeDock::ShapeDock(QMainWindow &window, std::shared_ptr<HrfDocument> document)
     : QDockWidget(tr("Shape"), &window), panel_(new ShapePanel(std::move(document))) {
@@ -33,8 +33,7 @@ int ShapeDock::roomWanted() {
     panel_->layout()->activate();
     const int barWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
     const int panelWidth = panel_->sizeHint().width() + barWidth;
-    const int frame = sizeHint().width() - scroll->sizeHint().width();
+    const int room = dockedExtent(*this, Qt::Horizontal, panelWidth);
     scroll->setMinimumWidth(panelWidth);
-    return panelWidth + std::max(frame, 0) +
-           style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, parentWidget());
+    return room;
 }

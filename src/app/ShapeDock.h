@@ -10,7 +10,7 @@ class ShapePanel;
 
 // The shape panel in a dock beside the plot, hidden at start. Its contents
 // scroll when they are taller than the window; docked, it takes the room it
-// measures (roomWanted) of its own (SidePanelRoom).
+// measures (roomWanted) of its own (PanelRoom).
 class ShapeDock : public QDockWidget {
     Q_OBJECT
 public:
