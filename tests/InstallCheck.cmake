@@ -4,12 +4,14 @@
 # entry and the metainfo refer to the program, the icon, each other and the
 # project's version. A failure lists every problem and keeps the prefix.
 #
-#   cmake -DBUILD_DIR=… -DSOURCE_DIR=… -DPREFIX=… -DBINDIR=… -DDATADIR=…
+#   cmake -DBUILD_DIR=… -DSOURCE_DIR=… -DPREFIX=… -DBINDIR=… -DLIBEXECDIR=… -DDATADIR=…
 #         -DMANDIR=… -DWITH_MAN_PAGE=… -DDOCDIR=… -DAPP_ID=… -DVERSION=… -P InstallCheck.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
 set(program hrfplot)
+# The window's program, which only the command line starts.
+set(window_program ${LIBEXECDIR}/hrfplot/hrfplot-window)
 # Each installed data file, and the file in data/ it is a copy of.
 set(data_files
   ${DATADIR}/applications/${APP_ID}.desktop
@@ -20,7 +22,7 @@ set(data_sources ${APP_ID}.desktop ${APP_ID}.svg ${APP_ID}.metainfo.xml ${APP_ID
 # The user's documents, the manual page and what Debian asks of a doc folder.
 file(GLOB_RECURSE doc_pages LIST_DIRECTORIES false RELATIVE ${SOURCE_DIR}/docs ${SOURCE_DIR}/docs/*)
 list(TRANSFORM doc_pages PREPEND ${DOCDIR}/docs/)
-set(expected ${BINDIR}/${program} ${data_files}
+set(expected ${BINDIR}/${program} ${window_program} ${data_files}
   ${DOCDIR}/README.md ${DOCDIR}/copyright ${DOCDIR}/changelog.gz ${doc_pages})
 # The sanitizer builds make no manual page (data/CMakeLists.txt).
 if(WITH_MAN_PAGE)
@@ -60,12 +62,25 @@ foreach(path IN LISTS installed)
 endforeach()
 
 set(program_path ${PREFIX}/${BINDIR}/${program})
-if(EXISTS ${program_path})
-  execute_process(COMMAND test -x ${program_path} RESULT_VARIABLE not_executable)
-  file(READ ${program_path} magic LIMIT 4 HEX)
-  if(not_executable OR NOT magic STREQUAL "7f454c46")
-    list(APPEND problems "${BINDIR}/${program} is not an executable program")
+foreach(path IN ITEMS ${BINDIR}/${program} ${window_program})
+  if(EXISTS ${PREFIX}/${path})
+    execute_process(COMMAND test -x ${PREFIX}/${path} RESULT_VARIABLE not_executable)
+    file(READ ${PREFIX}/${path} magic LIMIT 4 HEX)
+    if(not_executable OR NOT magic STREQUAL "7f454c46")
+      list(APPEND problems "${path} is not an executable program")
+    endif()
   endif()
+endforeach()
+# The installed command line finds the installed window's program: a picture
+# of the plot is drawn by it.
+if(EXISTS ${program_path})
+  set(picture ${PREFIX}/installed-plot.svg)
+  execute_process(COMMAND env -u DISPLAY -u WAYLAND_DISPLAY ${program_path} --export-plot=${picture}
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(NOT result EQUAL 0 OR NOT EXISTS ${picture})
+    list(APPEND problems "the installed ${program} could not draw the plot (${result}): ${output}")
+  endif()
+  file(REMOVE ${picture})
 endif()
 
 foreach(path name IN ZIP_LISTS data_files data_sources)

@@ -17,6 +17,9 @@ inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitWriteFailed = 1;
 // --fit found no parameters that draw the curve; its JSON was printed anyway.
 inline constexpr int kExitFitFailed = 1;
+// The window, or the plot's picture, was asked for and its program could not
+// be started.
+inline constexpr int kExitCannotStart = 1;
 // A wrong command line, a parameter file or curve file that cannot be used,
 // or an export with nothing to write.
 inline constexpr int kExitUsage = 2;
