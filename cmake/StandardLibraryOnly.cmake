@@ -1,4 +1,4 @@
-# hrfplot_require_standard_library_only(TARGET LAYER...)
+# hrfplot_require_standard_library_only(TARGET LAYER... [SYSTEM DIR...])
 #
 # Makes the build itself fail when a source of TARGET includes anything but
 # the standard library and the LAYERs' headers (a Qt header, say): each source
@@ -7,13 +7,19 @@
 # will link. The check is part of
 # `all`, reruns only for a source whose file or headers changed, and runs in
 # the ordinary build alone (the sanitizer builds compile the same sources).
+# SYSTEM names the folders of header-only libraries the layer may use besides
+# (Eigen), which are searched as the system's.
 function(hrfplot_require_standard_library_only target)
   if(HRFPLOT_SANITIZE OR HRFPLOT_FUZZ)
     return()
   endif()
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SYSTEM")
   set(include_roots "")
-  foreach(layer IN LISTS ARGN)
+  foreach(layer IN LISTS arg_UNPARSED_ARGUMENTS)
     list(APPEND include_roots -I${CMAKE_BINARY_DIR}/layer-headers/${layer})
+  endforeach()
+  foreach(folder IN LISTS arg_SYSTEM)
+    list(APPEND include_roots -isystem ${folder})
   endforeach()
   get_target_property(sources ${target} SOURCES)
   get_target_property(source_dir ${target} SOURCE_DIR)

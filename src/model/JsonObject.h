@@ -26,6 +26,9 @@ public:
     }
     // An array of numbers, each as number() writes it.
     void addNumbers(std::string_view key, std::span<const double> values);
+    // A JSON string: the text (UTF-8) in quotes, with quotes, backslashes and
+    // control characters escaped. For names that come from the user's files.
+    static std::string string(std::string_view text);
     // A value already written as JSON.
     void addRaw(std::string_view key, const std::string &value);
     // The object's text; the object is finished and should not be added to.

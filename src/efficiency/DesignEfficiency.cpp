@@ -1,0 +1,196 @@
+#include "efficiency/DesignEfficiency.h"
+
+#include "model/JsonObject.h"
+
+#include <Eigen/Dense>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+using Eigen::MatrixXd;
+using Eigen::VectorXd;
+
+constexpr char kConstantName[] = "constant";
+// Columns whose scaled singular values span more than this are taken as
+// dependent: beyond it the inverse has no correct digits left to report.
+constexpr double kMaxConditionNumber = 1e12;
+
+std::string quoted(const std::string &name) { return "'" + name + "'"; }
+
+// The whitening of AR(1) noise with unit variance (Prais–Winsten): its rows
+// are independent with unit variance, so LᵀL = V⁻¹ and M = (LX)ᵀ(LX).
+MatrixXd whitened(const MatrixXd &x, double rho) {
+    if (rho == 0.0) return x;
+    MatrixXd w(x.rows(), x.cols());
+    const double scale = 1.0 / std::sqrt(1.0 - rho * rho);
+    w.row(0) = x.row(0);
+    for (Eigen::Index i = 1; i < x.rows(); ++i) w.row(i) = (x.row(i) - rho * x.row(i - 1)) * scale;
+    return w;
+}
+
+// Σᵢ (vᵢ − v̄)².
+double centredSquares(const VectorXd &v) { return (v.array() - v.mean()).square().sum(); }
+
+// The inverse of AᵀA from A's QR, without forming AᵀA (which would square
+// the condition number).
+MatrixXd inverseOfGram(const MatrixXd &a) {
+    const Eigen::HouseholderQR<MatrixXd> qr(a);
+    const Eigen::Index p = a.cols();
+    const MatrixXd r = qr.matrixQR().topRows(p).triangularView<Eigen::Upper>();
+    const MatrixXd rInverse = r.triangularView<Eigen::Upper>().solve(MatrixXd::Identity(p, p));
+    return rInverse * rInverse.transpose();
+}
+
+// Why the columns cannot all be estimated, or empty.
+std::string dependence(const MatrixXd &x, const std::vector<std::string> &names, double &conditionNumber) {
+    for (Eigen::Index j = 0; j < x.cols(); ++j)
+        if (x.col(j).norm() == 0.0)
+            return "the regressor " + quoted(names[static_cast<std::size_t>(j)]) +
+                   " is 0 at every volume (no event of it reaches the run)";
+    MatrixXd scaled = x;
+    for (Eigen::Index j = 0; j < x.cols(); ++j) scaled.col(j) /= x.col(j).norm();
+    const Eigen::JacobiSVD<MatrixXd> svd(scaled);
+    const VectorXd &singular = svd.singularValues();
+    conditionNumber = singular(0) / singular(singular.size() - 1);
+    if (std::isfinite(conditionNumber) && conditionNumber <= kMaxConditionNumber) return {};
+    // The column pivoting leaves the dependent ones last.
+    const Eigen::ColPivHouseholderQR<MatrixXd> qr(scaled);
+    const Eigen::Index last = qr.colsPermutation().indices()(x.cols() - 1);
+    return "the regressor " + quoted(names[static_cast<std::size_t>(last)]) +
+           " is a combination of the other columns (the design cannot separate them)";
+}
+
+} // namespace
+
+EfficiencyResult designEfficiency(const DesignMatrix &design, double tr, std::span<const std::string> mainColumns,
+                                  std::span<const Contrast> contrasts, const EfficiencyOptions &options,
+                                  const DesignMatrix *trueDesign) {
+    EfficiencyResult result;
+    EfficiencyReport &report = result.report;
+    const auto refuse = [&](std::string why) {
+        result.error = std::move(why);
+        return result;
+    };
+    if (!(options.ar1 >= 0.0 && options.ar1 < 1.0)) return refuse("the AR(1) coefficient must be at least 0 and below 1");
+    if (std::string problem = driftProblem(options.drift); !problem.empty()) return refuse(problem);
+    const std::size_t volumes = design.times.size();
+    const std::size_t designCount = design.columns.size();
+    if (designCount == 0) return refuse("the design has no regressors");
+    const std::size_t driftCountNeeded = driftCount(options.drift, volumes, tr);
+    const std::size_t total = designCount + driftCountNeeded + 1;
+    if (total > volumes)
+        return refuse("the model has " + std::to_string(total) + " columns (" + std::to_string(designCount) +
+                      " regressors, " + std::to_string(driftCountNeeded) + " drifts and the constant) but the run only " +
+                      std::to_string(volumes) + " volumes");
+
+    const DriftColumns drifts = driftColumns(options.drift, volumes, tr);
+    const auto rows = static_cast<Eigen::Index>(volumes);
+    MatrixXd x(rows, static_cast<Eigen::Index>(total));
+    for (std::size_t j = 0; j < designCount; ++j) {
+        if (design.columns[j].values.size() != volumes) return refuse("a regressor's length is not the run's");
+        x.col(static_cast<Eigen::Index>(j)) = Eigen::Map<const VectorXd>(design.columns[j].values.data(), rows);
+        report.columns.push_back(design.columns[j].name);
+    }
+    for (std::size_t k = 0; k < drifts.columns.size(); ++k) {
+        x.col(static_cast<Eigen::Index>(designCount + k)) = Eigen::Map<const VectorXd>(drifts.columns[k].data(), rows);
+        report.columns.push_back(drifts.names[k]);
+    }
+    x.col(x.cols() - 1).setOnes();
+    report.columns.emplace_back(kConstantName);
+    for (std::size_t j = 0; j < report.columns.size(); ++j)
+        if (std::count(report.columns.begin(), report.columns.end(), report.columns[j]) > 1)
+            return refuse("two columns of the model are named " + quoted(report.columns[j]) +
+                          "; rename the condition");
+    report.drift = options.drift.model;
+    report.driftColumns = drifts.names;
+    report.ar1 = options.ar1;
+
+    if (std::string problem = dependence(x, report.columns, report.conditionNumber); !problem.empty())
+        return refuse(problem);
+
+    const MatrixXd xw = whitened(x, options.ar1);
+    const MatrixXd mInverse = inverseOfGram(xw);
+    // The plain (unwhitened) inverse for the VIFs, which describe the
+    // regressors themselves, not the noise.
+    const MatrixXd plainInverse = options.ar1 == 0.0 ? mInverse : inverseOfGram(x);
+
+    for (std::size_t j = 0; j < designCount; ++j) {
+        const auto col = static_cast<Eigen::Index>(j);
+        report.regressors.push_back({design.columns[j].name, plainInverse(col, col) * centredSquares(x.col(col))});
+    }
+
+    // The expected data under the true HRF: every condition's main column at amplitude 1.
+    std::optional<VectorXd> trueData;
+    VectorXd truthWeights = VectorXd::Zero(x.cols());
+    for (const std::string &main : mainColumns) {
+        const auto at = std::find(report.columns.begin(), report.columns.end(), main);
+        if (at != report.columns.end()) truthWeights(at - report.columns.begin()) = 1.0;
+    }
+    if (trueDesign) {
+        if (trueDesign->times.size() != volumes) return refuse("the true HRF's design has another run length");
+        VectorXd data = VectorXd::Zero(rows);
+        for (const std::string &main : mainColumns) {
+            const auto column = std::find_if(trueDesign->columns.begin(), trueDesign->columns.end(),
+                                             [&](const DesignColumn &c) { return c.name == main; });
+            if (column == trueDesign->columns.end()) return refuse("the true HRF's design lacks " + quoted(main));
+            data += Eigen::Map<const VectorXd>(column->values.data(), rows);
+        }
+        trueData = std::move(data);
+    }
+    // M⁻¹ Xᵀ V⁻¹ y: the estimate the model expects for the true data.
+    std::optional<VectorXd> expected;
+    if (trueData) expected = mInverse * (xw.transpose() * whitened(*trueData, options.ar1));
+
+    for (const Contrast &contrast : contrasts) {
+        ContrastFigures figures;
+        figures.name = contrast.name;
+        figures.rows = contrast.rows.size();
+        MatrixXd c = MatrixXd::Zero(static_cast<Eigen::Index>(contrast.rows.size()), x.cols());
+        for (std::size_t r = 0; r < contrast.rows.size(); ++r) {
+            if (contrast.rows[r].size() != designCount)
+                return refuse("the contrast " + quoted(contrast.name) + " does not weigh the design's columns");
+            for (std::size_t j = 0; j < designCount; ++j)
+                c(static_cast<Eigen::Index>(r), static_cast<Eigen::Index>(j)) = contrast.rows[r][j];
+        }
+        if (c.rows() == 0) return refuse("the contrast " + quoted(contrast.name) + " has no rows");
+        figures.variance = (c * mInverse * c.transpose()).trace();
+        figures.efficiency = 1.0 / figures.variance;
+        if (c.rows() == 1) {
+            const VectorXd row = c.row(0).transpose();
+            figures.nsd = std::sqrt(figures.variance);
+            // The contrast's VIF: that of its effective regressor
+            // e = X_c Q cᵀ / (c Q cᵀ), Q = (X_cᵀ X_c)⁻¹, over the columns it weighs.
+            std::vector<Eigen::Index> weighed;
+            for (Eigen::Index j = 0; j < row.size(); ++j)
+                if (row(j) != 0.0) weighed.push_back(j);
+            MatrixXd xc(rows, static_cast<Eigen::Index>(weighed.size()));
+            VectorXd cc(static_cast<Eigen::Index>(weighed.size()));
+            for (std::size_t k = 0; k < weighed.size(); ++k) {
+                xc.col(static_cast<Eigen::Index>(k)) = x.col(weighed[k]);
+                cc(static_cast<Eigen::Index>(k)) = row(weighed[k]);
+            }
+            const MatrixXd q = inverseOfGram(xc);
+            const VectorXd qc = q * cc;
+            const VectorXd effective = xc * qc / cc.dot(qc);
+            figures.vif = row.dot(plainInverse * row) * centredSquares(effective);
+            if (expected) {
+                figures.estimate = row.dot(*expected);
+                figures.truth = row.dot(truthWeights);
+            }
+        }
+        report.contrasts.push_back(std::move(figures));
+    }
+
+    const MatrixXd designPart = x.leftCols(static_cast<Eigen::Index>(designCount));
+    const MatrixXd centred = designPart.rowwise() - designPart.colwise().mean();
+    const VectorXd spread = centred.colwise().norm();
+    const MatrixXd correlation = (centred.transpose() * centred).array() / (spread * spread.transpose()).array();
+    report.correlations.assign(designCount, std::vector<double>(designCount));
+    for (std::size_t i = 0; i < designCount; ++i)
+        for (std::size_t j = 0; j < designCount; ++j)
+            report.correlations[i][j] = correlation(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(j));
+    return result;
+}

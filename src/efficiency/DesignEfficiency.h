@@ -1,0 +1,71 @@
+#pragma once
+
+#include "design/DesignMatrix.h"
+#include "efficiency/Contrast.h"
+#include "efficiency/DriftModel.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// What a design can measure before any data: the variance of each contrast's
+// estimate, the collinearity of its regressors, and (given a "true" HRF) how
+// far the estimates fall from the truth when the model's HRF is not the true
+// one. All in units of the noise variance, in double precision.
+struct EfficiencyOptions {
+    DriftOptions drift;
+    // The noise's correlation between neighbouring volumes: ρ^|i − j| between
+    // volumes i and j, 0 ≤ ρ < 1.
+    double ar1 = 0.0;
+
+    friend bool operator==(const EfficiencyOptions &, const EfficiencyOptions &) = default;
+};
+
+struct ContrastFigures {
+    std::string name;
+    std::size_t rows = 0;
+    double variance = 0.0;   // trace(C M⁻¹ Cᵀ)
+    double efficiency = 0.0; // 1 / variance
+    // One-row contrasts only.
+    std::optional<double> nsd;      // sqrt(c M⁻¹ cᵀ), 3dDeconvolve's "norm. std. dev."
+    std::optional<double> vif;      // the contrast's VIF (its effective regressor's)
+    std::optional<double> estimate; // the expected estimate under the true HRF
+    std::optional<double> truth;    // c·a, every condition's amplitude 1
+};
+
+struct RegressorFigures {
+    std::string name;
+    double vif = 0.0;
+};
+
+struct EfficiencyReport {
+    std::vector<std::string> columns; // every column of X: the design's, the drifts, "constant"
+    DriftModel drift = DriftModel::Spm;
+    std::vector<std::string> driftColumns;
+    double ar1 = 0.0;
+    std::vector<ContrastFigures> contrasts;
+    std::vector<RegressorFigures> regressors;
+    double conditionNumber = 0.0;
+    // The design columns' correlations, row by row (regressors × regressors).
+    std::vector<std::vector<double>> correlations;
+};
+
+struct EfficiencyResult {
+    EfficiencyReport report;
+    std::string error;
+    bool ok() const { return error.empty(); }
+};
+
+// The figures of the design's columns (as buildDesignMatrix makes them, at
+// volumes `tr` seconds apart) with the drifts and the constant beside them.
+// `trueDesign`, when given, is the same design built with the true HRF: its
+// main columns (one per condition, named as in `mainColumns`) make the data.
+// Refused with the cause named: a column that is 0 at every volume, columns
+// that depend on each other, more columns than volumes, a contrast whose rows
+// do not match the design, ρ outside [0, 1), bad drift options.
+EfficiencyResult designEfficiency(const DesignMatrix &design, double tr, std::span<const std::string> mainColumns,
+                                  std::span<const Contrast> contrasts, const EfficiencyOptions &options,
+                                  const DesignMatrix *trueDesign = nullptr);
+
+// The report as one JSON object on one line.
+std::string efficiencyJson(const EfficiencyReport &report);

@@ -1,0 +1,302 @@
+#include "design/DesignMatrix.h"
+#include "efficiency/Contrast.h"
+#include "efficiency/DesignEfficiency.h"
+#include "efficiency/DriftModel.h"
+#include "model/Parameter.h"
+
+#include <Eigen/Dense>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Eigen::MatrixXd;
+using Eigen::VectorXd;
+
+ParameterValues withTr(double tr) {
+    ParameterValues v{};
+    for (const ParameterInfo &row : kParameters) v[parameterIndex(row.id)] = row.defaultValue;
+    v[parameterIndex(Parameter::Tr)] = static_cast<float>(tr);
+    return v;
+}
+
+// Two conditions of jittered events over a run: the kind of design the
+// figures are asked of, seeded so that every run of the test sees the same.
+std::vector<DesignCondition> randomConditions(unsigned seed, double runSeconds) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> gap(2.0, 9.0), duration(0.0, 3.0);
+    std::vector<DesignCondition> conditions{{"go", {}}, {"stop", {}}};
+    for (double onset = 3.0; onset < runSeconds - 20.0; onset += gap(random))
+        conditions[random() % 2].events.push_back({onset, random() % 3 == 0 ? 0.0 : duration(random), 1.0});
+    return conditions;
+}
+
+DesignMatrix designOf(const std::vector<DesignCondition> &conditions, double tr, std::size_t volumes,
+                      bool derivatives, const ParameterValues *values = nullptr) {
+    DesignOptions options;
+    options.volumes = volumes;
+    options.derivatives = derivatives;
+    const DesignBuild build = buildDesignMatrix(values ? *values : withTr(tr), conditions, options);
+    EXPECT_TRUE(build.ok()) << build.error;
+    return build.matrix;
+}
+
+std::vector<std::string> names(const DesignMatrix &design) {
+    std::vector<std::string> all;
+    for (const DesignColumn &column : design.columns) all.push_back(column.name);
+    return all;
+}
+
+// X as the report lists it, rebuilt from the pieces by the test.
+MatrixXd modelMatrix(const DesignMatrix &design, const DriftColumns &drifts) {
+    const auto n = static_cast<Eigen::Index>(design.times.size());
+    MatrixXd x(n, static_cast<Eigen::Index>(design.columns.size() + drifts.columns.size() + 1));
+    Eigen::Index j = 0;
+    for (const DesignColumn &column : design.columns) x.col(j++) = Eigen::Map<const VectorXd>(column.values.data(), n);
+    for (const std::vector<double> &column : drifts.columns) x.col(j++) = Eigen::Map<const VectorXd>(column.data(), n);
+    x.col(j).setOnes();
+    return x;
+}
+
+double relative(double a, double b) { return std::abs(a - b) / std::max(std::abs(b), 1e-300); }
+
+} // namespace
+
+// The contrast grammar: names, sums with weights, rows; and why text is refused.
+TEST(Contrast, ReadsWeightsAndRefusesWhatItCannotPlace) {
+    const std::vector<std::string> columns{"go", "go_derivative", "stop", "go-left"};
+    struct Case {
+        const char *text;
+        const char *name;
+        std::vector<std::vector<double>> rows;
+        const char *error; // a part of the message, or nullptr
+    };
+    const Case cases[] = {
+        {"go-stop=go - stop", "go-stop", {{1, 0, -1, 0}}, nullptr},
+        {"mean=0.5*go + 0.5*stop", "mean", {{0.5, 0, 0.5, 0}}, nullptr},
+        {"any=go; stop", "any", {{1, 0, 0, 0}, {0, 0, 1, 0}}, nullptr},
+        {"go", "go", {{1, 0, 0, 0}}, nullptr},
+        {"d = -2 * go_derivative \u2212 1e-1*stop", "d", {{0, -2, -0.1, 0}}, nullptr},
+        {"left=go-left - go", "left", {{-1, 0, 0, 1}}, nullptr},     // the longest name wins
+        {"twice=go + go - stop", "twice", {{2, 0, -1, 0}}, nullptr}, // a name twice adds up
+        {"x=went", nullptr, {}, "'went' is not a column"},
+        {"x=go - go", nullptr, {}, "weighs every column 0"},
+        {"x=go;", nullptr, {}, "a row has no terms"},
+        {"=go", nullptr, {}, "no name"},
+        {"x=inf*go", nullptr, {}, "not a finite number"},
+        {"x=go stop", nullptr, {}, "expected + or -"},
+        {"x=2*", nullptr, {}, "is not a column"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const ContrastRead read = readContrast(c.text, columns);
+        if (c.error) {
+            EXPECT_FALSE(read.ok());
+            EXPECT_NE(read.error.find(c.error), std::string::npos) << read.error;
+        } else {
+            ASSERT_TRUE(read.ok()) << read.error;
+            EXPECT_EQ(read.contrast.name, c.name);
+            EXPECT_EQ(read.contrast.rows, c.rows);
+        }
+    }
+}
+
+// The drift sets are the packages' own formulas: SPM's and nilearn's cosines
+// (nilearn's at most N − 1), 3dDeconvolve's Legendre polynomials with their
+// means removed and its default degree.
+TEST(DriftModel, ColumnsAreThePackagesFormulas) {
+    const std::size_t n = 300;
+    const double tr = 2.0;
+    const DriftColumns spm = driftColumns({DriftModel::Spm, {}, {}}, n, tr);
+    ASSERT_EQ(spm.columns.size(), 9u); // floor(2 · 300 · 2 / 128)
+    EXPECT_EQ(spm.names.front(), "drift_1");
+    for (std::size_t k = 1; k <= spm.columns.size(); ++k)
+        for (std::size_t i = 0; i < n; i += 37)
+            EXPECT_NEAR(spm.columns[k - 1][i],
+                        std::sqrt(2.0 / n) * std::cos(std::numbers::pi * k * (2.0 * i + 1.0) / (2.0 * n)), 1e-15);
+    EXPECT_EQ(driftColumns({DriftModel::Nilearn, {}, {}}, n, tr).columns.size(), 12u); // floor(2·300·2/100)
+    EXPECT_EQ(driftColumns({DriftModel::Nilearn, 0.5, {}}, 10, 2.0).columns.size(), 9u); // capped at N − 1
+    EXPECT_EQ(driftColumns({DriftModel::Spm, 64.0, {}}, n, tr).columns.size(), 18u);
+    EXPECT_TRUE(driftColumns({DriftModel::None, {}, {}}, n, tr).columns.empty());
+
+    const DriftColumns afni = driftColumns({DriftModel::Afni, {}, {}}, n, tr);
+    ASSERT_EQ(afni.columns.size(), 5u); // 1 + floor(600 s / 150 s)
+    for (std::size_t i = 0; i < n; i += 23)
+        EXPECT_NEAR(afni.columns[0][i], 2.0 * i / (n - 1.0) - 1.0, 1e-12); // P1's mean is 0 already
+    for (const std::vector<double> &column : afni.columns) {
+        double mean = 0.0;
+        for (double v : column) mean += v;
+        EXPECT_NEAR(mean / n, 0.0, 1e-13);
+    }
+    // P2 up to its mean: the difference from (3x² − 1)/2 is one constant.
+    const double offset = afni.columns[1][0] - 1.0;
+    for (std::size_t i = 0; i < n; i += 29) {
+        const double x = 2.0 * i / (n - 1.0) - 1.0;
+        EXPECT_NEAR(afni.columns[1][i], (3 * x * x - 1) / 2 + offset, 1e-12);
+    }
+    EXPECT_EQ(driftColumns({DriftModel::Afni, {}, 2}, n, tr).columns.size(), 2u);
+}
+
+// The figures against the same quantities computed another way, for every
+// drift model and for white and correlated noise: M = Xᵀ V⁻¹ X with V built
+// and inverted whole, a regressor's VIF as 1/(1 − R²) of its regression on the
+// others, and the expected estimates when the true HRF is the model's.
+TEST(DesignEfficiency, AgreesWithDirectComputations) {
+    const double tr = 1.5;
+    const std::size_t volumes = 160;
+    const std::vector<DesignCondition> conditions = randomConditions(7, volumes * tr);
+    const DesignMatrix design = designOf(conditions, tr, volumes, true);
+    const std::vector<std::string> columns = names(design);
+    const std::vector<std::string> mains{"go", "stop"};
+    std::vector<Contrast> contrasts = conditionContrasts(columns, mains);
+    contrasts.push_back(readContrast("diff=go - stop", columns).contrast);
+    contrasts.push_back(readContrast("both=go; stop; 0.5*go_derivative", columns).contrast);
+
+    for (const DriftModel drift : {DriftModel::Spm, DriftModel::Nilearn, DriftModel::Afni, DriftModel::None}) {
+        for (const double rho : {0.0, 0.5}) {
+            SCOPED_TRACE(std::string(driftModelName(drift)) + " rho " + std::to_string(rho));
+            EfficiencyOptions options;
+            options.drift.model = drift;
+            options.ar1 = rho;
+            const EfficiencyResult result = designEfficiency(design, tr, mains, contrasts, options, &design);
+            ASSERT_TRUE(result.ok()) << result.error;
+            const EfficiencyReport &report = result.report;
+
+            const MatrixXd x = modelMatrix(design, driftColumns(options.drift, volumes, tr));
+            ASSERT_EQ(report.columns.size(), static_cast<std::size_t>(x.cols()));
+            MatrixXd v(x.rows(), x.rows());
+            for (Eigen::Index i = 0; i < x.rows(); ++i)
+                for (Eigen::Index j = 0; j < x.rows(); ++j) v(i, j) = std::pow(rho, std::abs(i - j));
+            const MatrixXd vInverseX = v.ldlt().solve(x);
+            const MatrixXd m = x.transpose() * vInverseX;
+            const MatrixXd mInverse = m.ldlt().solve(MatrixXd::Identity(m.rows(), m.cols()));
+
+            ASSERT_EQ(report.contrasts.size(), contrasts.size());
+            for (std::size_t k = 0; k < contrasts.size(); ++k) {
+                MatrixXd c = MatrixXd::Zero(static_cast<Eigen::Index>(contrasts[k].rows.size()), x.cols());
+                for (std::size_t r = 0; r < contrasts[k].rows.size(); ++r)
+                    for (std::size_t j = 0; j < columns.size(); ++j) c(r, j) = contrasts[k].rows[r][j];
+                const double variance = (c * mInverse * c.transpose()).trace();
+                const ContrastFigures &figures = report.contrasts[k];
+                EXPECT_LT(relative(figures.variance, variance), 1e-9) << figures.name;
+                EXPECT_LT(relative(figures.efficiency, 1.0 / variance), 1e-9) << figures.name;
+                if (c.rows() == 1) {
+                    EXPECT_LT(relative(*figures.nsd, std::sqrt(variance)), 1e-9) << figures.name;
+                    // The true HRF is the model's: the estimate is the truth.
+                    const VectorXd y = x.col(0) + x.col(3);
+                    const double estimate = (c * mInverse * (vInverseX.transpose() * y))(0, 0);
+                    EXPECT_NEAR(*figures.estimate, estimate, 1e-9);
+                    EXPECT_NEAR(*figures.estimate, *figures.truth, 1e-9) << figures.name;
+                } else {
+                    EXPECT_FALSE(figures.nsd || figures.vif || figures.estimate);
+                }
+            }
+
+            // A regressor's VIF: 1/(1 − R²), R² of its least-squares fit on every other column.
+            for (std::size_t j = 0; j < columns.size(); ++j) {
+                MatrixXd others(x.rows(), x.cols() - 1);
+                others << x.leftCols(j), x.rightCols(x.cols() - j - 1);
+                const VectorXd target = x.col(j);
+                const VectorXd fitted = others * others.colPivHouseholderQr().solve(target);
+                const double total = (target.array() - target.mean()).square().sum();
+                const double r2 = 1.0 - (target - fitted).squaredNorm() / total;
+                EXPECT_LT(relative(report.regressors[j].vif, 1.0 / (1.0 - r2)), 1e-9) << columns[j];
+            }
+            // A one-column contrast's VIF is that column's.
+            EXPECT_LT(relative(*report.contrasts[0].vif, report.regressors[0].vif), 1e-9);
+            EXPECT_LT(relative(*report.contrasts[1].vif, report.regressors[3].vif), 1e-9);
+
+            Eigen::JacobiSVD<MatrixXd> svd(x * x.colwise().norm().cwiseInverse().asDiagonal());
+            EXPECT_LT(relative(report.conditionNumber,
+                               svd.singularValues()(0) / svd.singularValues()(svd.singularValues().size() - 1)),
+                      1e-9);
+        }
+    }
+}
+
+// Under a true HRF later than the model's, the estimate of each condition
+// falls short of its truth; the correlation matrix is symmetric with 1 on its
+// diagonal; the JSON carries every figure by name.
+TEST(DesignEfficiency, RobustnessCorrelationsAndJson) {
+    const double tr = 2.0;
+    const std::size_t volumes = 150;
+    const std::vector<DesignCondition> conditions = randomConditions(3, volumes * tr);
+    const DesignMatrix design = designOf(conditions, tr, volumes, false);
+    ParameterValues later = withTr(tr);
+    later[parameterIndex(Parameter::ResponseDelay)] = 8.0f;
+    const DesignMatrix truth = designOf(conditions, tr, volumes, false, &later);
+    const std::vector<std::string> mains{"go", "stop"};
+    const std::vector<std::string> columns = names(design);
+    const EfficiencyResult result =
+        designEfficiency(design, tr, mains, conditionContrasts(columns, mains), {}, &truth);
+    ASSERT_TRUE(result.ok()) << result.error;
+    for (const ContrastFigures &figures : result.report.contrasts) {
+        EXPECT_EQ(*figures.truth, 1.0);
+        EXPECT_LT(*figures.estimate, 0.95) << figures.name;
+        EXPECT_GT(*figures.estimate, 0.0) << figures.name;
+    }
+    const auto &r = result.report.correlations;
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_NEAR(r[0][0], 1.0, 1e-12);
+    EXPECT_NEAR(r[0][1], r[1][0], 1e-15);
+    EXPECT_LT(std::abs(r[0][1]), 1.0);
+
+    const std::string json = efficiencyJson(result.report);
+    for (const char *part : {"{\"columns\":[\"go\",\"stop\",\"drift_1\"", "\"drift\":{\"model\":\"spm\",\"columns\":[",
+                             "\"ar1\":0", "\"contrasts\":[{\"name\":\"go\",\"rows\":1,\"variance\":",
+                             "\"estimate\":", "\"truth\":1", "\"regressors\":[{\"name\":\"go\",\"vif\":",
+                             "\"condition_number\":"})
+        EXPECT_NE(json.find(part), std::string::npos) << part << " in " << json;
+}
+
+// What cannot be estimated is refused with its cause, never a NaN or an infinity.
+TEST(DesignEfficiency, RefusesModelsThatCannotBeEstimated) {
+    const double tr = 2.0;
+    const std::vector<DesignCondition> conditions = randomConditions(11, 200.0);
+    const DesignMatrix design = designOf(conditions, tr, 100, false);
+    const std::vector<std::string> mains{"go", "stop"};
+    DesignMatrix silent = design;
+    std::fill(silent.columns[1].values.begin(), silent.columns[1].values.end(), 0.0);
+    DesignMatrix twin = design;
+    twin.columns[1].values = twin.columns[0].values;
+    for (double &v : twin.columns[1].values) v *= 3.0;
+    DesignMatrix named = design;
+    named.columns[1].name = "constant";
+    const DesignMatrix shortRun = designOf(conditions, tr, 8, true);
+
+    EfficiencyOptions afni;
+    afni.drift = {DriftModel::Afni, {}, 5};
+    EfficiencyOptions badRho;
+    badRho.ar1 = 1.0;
+    EfficiencyOptions badHighPass;
+    badHighPass.drift.highPassSeconds = -1.0;
+    const Contrast wrongLength{"short", {{1.0}}};
+
+    struct Case {
+        const char *what;
+        const DesignMatrix &design;
+        EfficiencyOptions options;
+        std::vector<Contrast> contrasts;
+        const char *error;
+    };
+    const Case cases[] = {
+        {"a silent condition", silent, {}, {}, "'stop' is 0 at every volume"},
+        {"two columns that are one", twin, {}, {}, "is a combination of the other columns"},
+        {"more columns than volumes", shortRun, afni, {}, "but the run only 8 volumes"},
+        {"rho of 1", design, badRho, {}, "AR(1) coefficient"},
+        {"a negative cutoff", design, badHighPass, {}, "high-pass cutoff"},
+        {"a contrast of another design", design, {}, {wrongLength}, "does not weigh the design's columns"},
+        {"a name taken by the model", named, {}, {}, "two columns of the model are named 'constant'"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const EfficiencyResult result = designEfficiency(c.design, tr, mains, c.contrasts, c.options);
+        EXPECT_FALSE(result.ok());
+        EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
+    }
+}
