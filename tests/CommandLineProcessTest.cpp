@@ -408,6 +408,18 @@ TEST_F(CommandLineProcess, FitOfACurveThatIsNoHrfFailsWithItsJson) {
     EXPECT_EQ(error.error, QJsonParseError::NoError) << run.out.toStdString();
     EXPECT_TRUE(json.contains("response-delay")) << run.out.toStdString();
     EXPECT_GT(json["rmse"].toDouble(), 0.1) << "the residual that made it fail";
+
+    // Drawn closely, but by parameters the curve does not determine: two
+    // gammas cancelling each other, with the onset held 5 s early.
+    ASSERT_EQ(runHrfplot({"--tr=0.1", "--onset=5", "--export=" + folder.filePath("late.csv")}).exitCode, 0);
+    const ProcessResult late = runHrfplot({"--fit=" + folder.filePath("late.csv"), "--fit-column=hrf", "--onset=0",
+                                           "--fit-hold=onset,response-dispersion,undershoot-dispersion"});
+    EXPECT_EQ(late.exitCode, 1);
+    EXPECT_TRUE(late.err.startsWith("hrfplot: the closest fit found comes within an RMS residual of ") &&
+                late.err.contains("the curve does not determine its parameters: its two gamma terms nearly cancel") &&
+                late.err.count('\n') == 1)
+        << late.err.toStdString();
+    EXPECT_LT(QJsonDocument::fromJson(late.out.toUtf8()).object()["rmse"].toDouble(), 0.1) << late.out.toStdString();
 }
 
 // "-" writes to the standard output: the same bytes a file would hold.
