@@ -118,5 +118,9 @@ std::optional<PackageReading> readNilearnText(std::string_view text, const HRF &
             return PackageReading::refused("nilearn keywords t_r and oversampling must be numbers");
         v[Onset] += *tr / *oversampling;
     }
-    return fromKeywords(v, current);
+    PackageReading reading = fromKeywords(v, current);
+    // t_r places the onset above but is not applied (PackageReading).
+    if (const auto at = found.find("t_r"); reading.model && at != found.end())
+        reading.textTr = package_text::number(at->second);
+    return reading;
 }
