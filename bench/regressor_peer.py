@@ -77,9 +77,9 @@ def exact(events, times):
 
 # --- nilearn's algorithm ----------------------------------------------------
 
-def nilearn_regressor(events, frame_times, oversampling=50, min_onset=-24.0):
+def nilearn_stimulus(events, frame_times, oversampling=50, min_onset=-24.0):
+    """nilearn's high-resolution grid and the events' boxcar on it."""
     n = frame_times.size
-    tr = float(np.min(np.diff(frame_times)))
     end = frame_times.max() * (1 + 1.0 / (n - 1))
     n_hr = ((n - 1) / (frame_times.max() - frame_times.min()) *
             (end - frame_times.min() - min_onset) * oversampling) + 1
@@ -94,7 +94,12 @@ def nilearn_regressor(events, frame_times, oversampling=50, min_onset=-24.0):
     t_off = np.where((t_off < last) & (t_off == t_on), t_off + 1, t_off)
     np.add.at(stick, t_on, values)
     np.add.at(stick, t_off, -values)
-    stick = np.cumsum(stick)
+    return grid, np.cumsum(stick)
+
+
+def nilearn_regressor(events, frame_times, oversampling=50, min_onset=-24.0):
+    tr = float(np.min(np.diff(frame_times)))
+    grid, stick = nilearn_stimulus(events, frame_times, oversampling, min_onset)
     dt = tr / oversampling
     stamps = np.linspace(0, KERNEL, int(np.rint(KERNEL / dt)))
     kernel = (gamma.pdf(stamps, SHAPE1, loc=dt, scale=1 / RATE1) -

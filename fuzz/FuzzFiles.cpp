@@ -243,8 +243,8 @@ void checkSpmVector(std::string_view text) {
 }
 
 // Any text pasted as another package's: a refusal says why in one line and
-// changes nothing; only hrfplot's own command line may set the repetition
-// time. Every package's text of any model is written without a trap.
+// changes nothing; no text sets the repetition time, and what says so takes
+// one line. Every package's text of any model is written without a trap.
 void checkPackageText(std::string_view text) {
     const HRF before;
     const PackageReading read = readPackageText(text, before);
@@ -252,17 +252,9 @@ void checkPackageText(std::string_view text) {
         require(oneLine(QString::fromStdString(read.error)), "a refused package text has a one-line message");
         return;
     }
-    // A pasted command line may write its dashes as minus signs (U+2212), as
-    // numbers may.
-    constexpr std::string_view kMinusSign = "\u2212";
-    std::string plain;
-    for (std::size_t i = 0; i < text.size();) {
-        const bool minus = text.substr(i).starts_with(kMinusSign);
-        plain += minus ? '-' : text[i];
-        i += minus ? kMinusSign.size() : 1;
-    }
-    require(sameBits(read.model->tr(), before.tr()) || plain.find("--tr=") != std::string::npos,
-            "a package text leaves the repetition time alone");
+    require(sameBits(read.model->tr(), before.tr()), "a package text leaves the repetition time alone");
+    require(read.notice.empty() || oneLine(QString::fromStdString(read.notice)),
+            "the notice of a text's repetition time takes one line");
 }
 
 // The closest single gamma that AFNI's note and FSL's text name: finite
@@ -283,8 +275,13 @@ void checkOneGammaPart(const std::string &text, std::string_view found, std::str
 }
 
 void checkPackageTexts(const HRF &model) {
+    const std::optional<std::string> noCurve = noFiniteCurve(model);
     for (const PackageInfo &package : kPackages) {
         const PackageText written = packageText(package.id, model);
+        if (noCurve) {
+            require(written.text.empty() && written.note == *noCurve, "a model without a finite curve has no text");
+            continue;
+        }
         if (package.id == Package::Afni)
             checkOneGammaPart(written.note, "Closest single gamma, not exact: 'GAM(",
                               "No closest single gamma (GAM) to offer: ");

@@ -315,23 +315,30 @@ double writeModelCurve(const QString &path, float tr, bool table) {
 } // namespace
 
 // The fit finds the default parameters again from a curve the model drew,
-// whether the times are in the file or given by --fit-dt or --tr.
+// whether the times are in the file (its column "time" in any case) or given
+// by --fit-dt or --tr; the repetition time taken as the spacing is said.
 TEST_F(CommandLineProcess, FitFindsTheParametersOfAModelCurve) {
     const double csvScale = writeModelCurve(folder.filePath("model.csv"), 0.1f, true);
     const double afniScale = writeModelCurve(folder.filePath("model.1D"), 0.5f, false);
+    ASSERT_TRUE(writeFile(folder.filePath("pandas.csv"),
+                          contentOf(folder.filePath("model.csv")).replace("time,hrf", "Time,HRF")));
     const struct {
         QStringList arguments;
         double scale;
+        const char *err;
     } cases[] = {
-        {{"--fit=%D/model.csv"}, csvScale},
-        {{"--fit=%D/model.1D", "--fit-dt=0.5"}, afniScale},
-        {{"--tr=0.5", "--fit", "%D/model.1D"}, afniScale},
+        {{"--fit=%D/model.csv"}, csvScale, ""},
+        {{"--fit=%D/pandas.csv"}, csvScale, ""},
+        {{"--fit=%D/model.1D", "--fit-dt=0.5"}, afniScale, ""},
+        {{"--tr=0.5", "--fit", "%D/model.1D"}, afniScale,
+         "hrfplot: %D/model.1D: one value a line, taken 0.5 s apart (the repetition time); give --fit-dt=SECONDS for "
+         "another spacing\n"},
     };
     for (const auto &c : cases) {
         const std::string what = c.arguments.join(' ').toStdString();
         const ProcessResult run = runHrfplot(withFolder(c.arguments, folder.path()));
         ASSERT_EQ(run.exitCode, 0) << what << ": " << run.err.toStdString();
-        EXPECT_EQ(run.err, QString()) << what;
+        EXPECT_EQ(run.err, QString(c.err).replace("%D", folder.path())) << what;
         EXPECT_TRUE(run.out.endsWith("}\n") && run.out.count('\n') == 1) << what << ": one line";
         const QJsonObject json = QJsonDocument::fromJson(run.out.toUtf8()).object();
         int compared = 0;
@@ -356,6 +363,7 @@ TEST_F(CommandLineProcess, FitRefusesAFileItCannotRead) {
     ASSERT_TRUE(writeFile(folder.filePath("two.csv"), "time,a,b\n0,0,1\n1,1,2\n2,0,3\n3,0,4\n"));
     ASSERT_TRUE(writeFile(folder.filePath("word.csv"), "time,hrf\n0,0\n1,x\n"));
     ASSERT_TRUE(writeFile(folder.filePath("five.csv"), "time,hrf\n0,0\n1,1\n2,3\n3,1\n4,0\n"));
+    ASSERT_TRUE(writeFile(folder.filePath("picture.png"), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18)));
     const struct {
         QStringList arguments;
         const char *err;
@@ -376,6 +384,10 @@ TEST_F(CommandLineProcess, FitRefusesAFileItCannotRead) {
          "hrfplot: %D/model.1D: one value a line, and the repetition time (0) is no interval between values; give "
          "--fit-dt=SECONDS"},
         {{"--fit=%D/model.1D", "--fit-dt=-1"}, "hrfplot: --fit-dt: '-1' is not a number of seconds above 0"},
+        {{"--fit=%D/two.csv", "--fit-dt=0.5"},
+         "hrfplot: --fit-dt: %D/two.csv has a time column, which gives the spacing; --fit-dt is for a file of one "
+         "value a line"},
+        {{"--fit=%D/picture.png"}, "hrfplot: %D/picture.png: a binary file, not text"},
         {{"%D/bad.hrf.json", "--fit=%D/model.1D"}, "hrfplot: %D/bad.hrf.json: key \"tr\" appears more than once"},
         {{"--fit=%D/model.1D", "--metrics"},
          "hrfplot: --fit works alone: run --export, --export-plot or --metrics separately"},
@@ -408,6 +420,18 @@ TEST_F(CommandLineProcess, FitOfACurveThatIsNoHrfFailsWithItsJson) {
     EXPECT_EQ(error.error, QJsonParseError::NoError) << run.out.toStdString();
     EXPECT_TRUE(json.contains("response-delay")) << run.out.toStdString();
     EXPECT_GT(json["rmse"].toDouble(), 0.1) << "the residual that made it fail";
+
+    // Drawn closely, but by parameters the curve does not determine: two
+    // gammas cancelling each other, with the onset held 5 s early.
+    ASSERT_EQ(runHrfplot({"--tr=0.1", "--onset=5", "--export=" + folder.filePath("late.csv")}).exitCode, 0);
+    const ProcessResult late = runHrfplot({"--fit=" + folder.filePath("late.csv"), "--fit-column=hrf", "--onset=0",
+                                           "--fit-hold=onset,response-dispersion,undershoot-dispersion"});
+    EXPECT_EQ(late.exitCode, 1);
+    EXPECT_TRUE(late.err.startsWith("hrfplot: the closest fit found comes within an RMS residual of ") &&
+                late.err.contains("the curve does not determine its parameters: its two gamma terms nearly cancel") &&
+                late.err.count('\n') == 1)
+        << late.err.toStdString();
+    EXPECT_LT(QJsonDocument::fromJson(late.out.toUtf8()).object()["rmse"].toDouble(), 0.1) << late.out.toStdString();
 }
 
 // "-" writes to the standard output: the same bytes a file would hold.
@@ -438,6 +462,20 @@ TEST_F(CommandLineProcess, AsPrintsThePackagesTextsOfThePresetOrPastedParameters
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_EQ(refused.out, QString());
     EXPECT_TRUE(refused.err.startsWith("hrfplot: --from: ") && refused.err.count('\n') == 1) << refused.err.toStdString();
+
+    // A text's repetition time is not applied, as in a paste: said, not an error.
+    const ProcessResult kept = runHrfplot({"--from=hrf = spm_hrf(1.5, [5 15 1 1 6 0 32]);", "--as=spm"});
+    EXPECT_EQ(kept.exitCode, 0);
+    EXPECT_EQ(kept.out, "hrf = spm_hrf(2, [5 15 1 1 6 0 32]); hrf = hrf(1:16) / sum(hrf(1:16));\n");
+    EXPECT_EQ(kept.err, "hrfplot: --from: the text's repetition time, 1.5 s, is not applied: the repetition time "
+                        "stays 2 s\n");
+
+    // A model whose curve is not finite has no text that could run.
+    const ProcessResult infinite = runHrfplot({"--response-dispersion=0", "--as=nilearn"});
+    EXPECT_EQ(infinite.exitCode, 2);
+    EXPECT_EQ(infinite.out, QString());
+    EXPECT_EQ(infinite.err, "hrfplot: --as: the HRF is not a finite curve: the response dispersion is 0; a gamma "
+                            "term needs a delay and a dispersion above 0; no package's text can draw it\n");
 }
 
 // --normalise scales the export's values; --fit-hold keeps a parameter at

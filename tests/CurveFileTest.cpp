@@ -70,6 +70,9 @@ TEST(CurveFile, ReadsTablesAndOneValueALine) {
         {"curve.dat", "time\thrf\n0\t1\n1\t2\n2\t3\n3\t4\n", withInterval(9), true, {"hrf"}, "hrf", {0, 1, 2, 3},
          {1, 2, 3, 4}},
         {"curve.txt", "time,x\n0,1\n1,2\n2,3\n3,4\n", {}, true, {"x"}, "x", {0, 1, 2, 3}, {1, 2, 3, 4}},
+        // pandas' and R's capitals: "Time" is the time column, "HRF" the preferred one.
+        {"pandas.csv", "Time,other,HRF\n0,9,1\n1,9,2\n2,9,3\n3,9,4\n", {}, true, {"other", "HRF"}, "HRF",
+         {0, 1, 2, 3}, {1, 2, 3, 4}},
         // One value a line: comments and blank lines skipped, CRLF lines.
         {"afni.1D", "# from 3dDeconvolve\n0\n\n 0.5\n1\n# end\n0.25\n", withInterval(0.5), false, {}, std::nullopt,
          {0, 0.5, 1, 1.5}, {0, 0.5, 1, 0.25}},
@@ -133,6 +136,11 @@ TEST(CurveFile, RefusesBadFilesSayingWhy) {
          "1048577 values; a curve may have at most 1048576"},
         {"empty.csv", "", {}, true, "no header line: the file is empty"},
         {"notime.csv", "t,hrf\n0,1\n", {}, true, "no \"time\" column; the columns are \"t\", \"hrf\""},
+        {"twotimes.csv", "time,TIME,hrf\n0,0,1\n1,1,2\n2,2,3\n3,3,4\n", {}, true,
+         "\"time\", \"TIME\" are all the time column; name only one \"time\""},
+        // Bytes that are no text are not quoted back as mojibake.
+        {"picture.csv", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), {}, true, "a binary file, not text"},
+        {"latin1.1D", "# \xb5s\n1\n2\n3\n4\n", withInterval(1), true, "not UTF-8 text"},
         {"onlytime.csv", "time\n0\n1\n2\n3\n", {}, true, "no column of values besides \"time\""},
         {"choose.csv", twoColumns, {}, false, "several columns of values (\"a\", \"b\"); choose one"},
         {"unknown.csv", twoColumns, withColumn("c"), false,

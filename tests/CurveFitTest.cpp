@@ -243,6 +243,34 @@ TEST(CurveFit, WhateverTheCurveTheFitIsAnHrf) {
     }
 }
 
+// A fit that draws the curve with parameters the curve does not determine is
+// no match: the canonical curve with its onset at 5 s, fitted with the onset
+// held at 0 and both dispersions at 1, is drawn by two nearly equal gammas
+// cancelling each other (applied, the HRF would be all but flat). The numbers
+// come back for inspection, and the error says which and why. Held the same
+// way, the curve with its onset where it is held is a match.
+TEST(CurveFit, ParametersTheCurveDoesNotDetermineAreNoMatch) {
+    FitOptions options;
+    options.held = {Parameter::Onset, Parameter::ResponseDispersion, Parameter::UndershootDispersion};
+    options.heldAt = shapeModel(0, 6, 1, 16, 1, 6);
+    const Curve late = modelCurve(shapeModel(5, 6, 1, 16, 1, 6), 0.1, 32, Normalised::ByMaximum);
+    const FitResult fit = fitCurve(late.times, late.values, options);
+    EXPECT_FALSE(fit.succeeded());
+    EXPECT_TRUE(fit.undetermined) << fit.error;
+    EXPECT_EQ(fit.refused, FitResult::Refusal::None);
+    EXPECT_LE(fit.rmse, kMaxRelativeRmse) << "the curve is drawn";
+    EXPECT_NEAR(fit.values[parameterIndex(Parameter::Ratio)], 1.0, 1e-3);
+    EXPECT_TRUE(fit.error.starts_with("the closest fit found comes within an RMS residual of ")) << fit.error;
+    for (const char *reason : {"the curve does not determine its parameters: its two gamma terms nearly cancel (ratio 1.0000",
+                               " has a standard error of ", ", larger than its value"})
+        EXPECT_NE(fit.error.find(reason), std::string::npos) << reason << "\n" << fit.error;
+
+    const Curve onTime = modelCurve(HRF(), 0.1, 32, Normalised::ByMaximum);
+    const FitResult matched = fitCurve(onTime.times, onTime.values, options);
+    EXPECT_TRUE(matched.succeeded()) << matched.error;
+    EXPECT_FALSE(matched.undetermined);
+}
+
 // What cannot be fitted is refused with a message, and nothing comes back as fitted.
 TEST(CurveFit, RefusesCurvesItCannotFit) {
     const Curve good = modelCurve(HRF(), 1, 32, Normalised::ByMaximum);

@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QStatusBar>
 #include <QTimer>
 #include <QUndoStack>
 
@@ -251,6 +252,15 @@ TEST_F(DocumentTest, PastesAnyPackagesTextAndAppliesPresets) {
     EXPECT_EQ(model().tr(), 0.72f);
     window->undoHistory()->undo();
     EXPECT_EQ(model().onset(), 2.0f);
+
+    // A command line's --tr is kept out, as spm_hrf's RT is, and the status bar says so.
+    QGuiApplication::clipboard()->setText(QStringLiteral("hrfplot --tr=1.5 --onset=1"));
+    window->clipboard().pasteSpmParameters();
+    EXPECT_EQ(model().onset(), 1.0f);
+    EXPECT_EQ(model().tr(), 0.72f);
+    EXPECT_EQ(window->statusBar()->currentMessage(),
+              QStringLiteral("Pasted the parameters; the text's repetition time, 1.5 s, is not applied: the "
+                             "repetition time stays 0.72 s"));
 }
 
 // The package panel starts hidden; shown, it writes each package's text for

@@ -25,6 +25,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -148,6 +149,41 @@ TEST_F(FitSteeringTest, ARefusedHoldTakesApplyAndTheDrawnFitAway) {
     EXPECT_TRUE(dialog->findChild<QPushButton *>(QStringLiteral("applyFitButton"))->isDefault());
     EXPECT_TRUE(pin().file->fit.has_value());
     EXPECT_EQ(dialog->valueText(QStringLiteral("ratio-error")).left(2), QStringLiteral("± "));
+}
+
+// A fit the curve does not determine (the canonical curve 5 s late, fitted
+// with the onset held at 0 and both dispersions at 1: two gammas cancelling
+// each other) is no match: the dialog says why under its own heading, shows
+// the numbers greyed, offers no Apply, and no fitted curve is drawn.
+TEST_F(FitSteeringTest, AnUndeterminedFitOffersNoApply) {
+    const HRF late = modelWith({{P::Onset, 5}});
+    const ContinuousHrf curve(late);
+    QByteArray text = "time,hrf\n";
+    for (int i = 0; i <= kLastPoint; ++i)
+        text += QByteArray::number(0.1 * i, 'g', 17) + ',' + QByteArray::number(curve.hrf(0.1 * i), 'g', 17) + '\n';
+    const QString path = folder.filePath(QStringLiteral("late.csv"));
+    ASSERT_TRUE(writeFile(path, text));
+    ASSERT_TRUE(window->curves().overlayCurveFrom(path, {}));
+    FitDialog *dialog = window->curves().fitPin(1);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->offersApply()) << "unheld, the onset is found";
+    hold(*dialog, "onset");
+    hold(*dialog, "response-dispersion");
+    hold(*dialog, "undershoot-dispersion");
+    refit(*dialog);
+    ASSERT_TRUE(dialog->result().undetermined) << dialog->result().error;
+    EXPECT_FALSE(dialog->offersApply());
+    EXPECT_EQ(dialog->findChild<QPushButton *>(QStringLiteral("applyFitButton")), nullptr);
+    EXPECT_TRUE(dialog->summaryText().startsWith(QStringLiteral("The model does not match late.csv.")) &&
+                dialog->summaryText().contains(QStringLiteral("the curve does not determine its parameters")))
+        << dialog->summaryText().toStdString();
+    const auto *heading = dialog->findChild<QLabel *>(QStringLiteral("notAMatch"));
+    ASSERT_NE(heading, nullptr);
+    EXPECT_TRUE(heading->isVisible());
+    EXPECT_TRUE(heading->text().contains(QStringLiteral("does not determine"))) << heading->text().toStdString();
+    EXPECT_FALSE(dialog->findChild<QLabel *>(QStringLiteral("ratio"))->isEnabled());
+    EXPECT_FALSE(dialog->findChild<QPushButton *>(QStringLiteral("exportFitButton"))->isEnabled());
+    EXPECT_FALSE(window->document().pins()[1].file->fit.has_value());
 }
 
 // After a fit the pin draws the fitted HRF times the fit's scale, solid in

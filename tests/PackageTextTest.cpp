@@ -359,6 +359,65 @@ TEST(PackageText, ReadsWhatPackagesPrint) {
     EXPECT_EQ(minus.model->onset(), -1.0f);
 }
 
+// A repetition time in any text, however the package writes it, is read but
+// not applied: the current one stays, and the notice says so when the two
+// differ (nothing to say when they agree, or when the text holds none).
+TEST(PackageText, ARepetitionTimeInTheTextStaysUnapplied) {
+    const HRF current = modelWith({{P::Tr, 2}});
+    const struct {
+        const char *text;
+        const char *notice; // empty for none
+    } cases[] = {
+        {"hrf = spm_hrf(1.5, [6 16 1 1 6 0 32]);", "the text's repetition time, 1.5 s, is not applied: the repetition time stays 2 s"},
+        {"hrf = spm_hrf(2, [6 16 1 1 6 0 32]);", ""},
+        {"spm_get_defaults('stats.fmri.hrf', [6 16 1 1 6 0 32]);", ""},
+        {"h = hrf('twogamma', 1/16 , 5, 15, 6, 0, 1, 1);", "the text's repetition time, 0.0625 s, is not applied"},
+        {"_gamma_difference_hrf(t_r=0.8, oversampling=50, delay=6.0, onset=-0.016)", "the text's repetition time, 0.8 s"},
+        {"hrfplot --tr=1.5 --kernel-length=30 --ratio=6", "the text's repetition time, 1.5 s, is not applied"},
+        {"hrfplot --tr=1.5", "the text's repetition time, 1.5 s, is not applied"},
+        {"TWOGAM(5,1,0.0972981157,15,1)", ""},
+    };
+    for (const auto &c : cases) {
+        const PackageReading read = readPackageText(c.text, current);
+        ASSERT_TRUE(read.model) << c.text << ": " << read.error;
+        EXPECT_EQ(read.model->tr(), 2.0f) << c.text;
+        EXPECT_TRUE(read.notice.starts_with(c.notice) && read.notice.empty() == (*c.notice == 0))
+            << c.text << "\n  got: " << read.notice;
+    }
+    // nilearn's t_r still places its one-step onset: 0.8 / 50 after -0.016 is 0.
+    EXPECT_EQ(readPackageText(cases[4].text, current).model->onset(), 0.0f);
+    // The command line's other parameters are applied.
+    EXPECT_EQ(readPackageText(cases[5].text, current).model->kernelLength(), 30.0f);
+}
+
+// A model whose curve is not finite has no text in any package (code that
+// cannot run, a delay of inf or exp(-inf)): the text is empty and the note
+// says why.
+TEST(PackageText, AModelWithoutAFiniteCurveHasNoText) {
+    const struct {
+        HRF model;
+        const char *reason;
+    } cases[] = {
+        {modelWith({{P::ResponseDispersion, 0}}), "the HRF is not a finite curve: the response dispersion is 0; a gamma "
+                                                  "term needs a delay and a dispersion above 0"},
+        {modelWith({{P::UndershootDelay, -2}}), "the HRF is not a finite curve: the undershoot delay is -2; a gamma"},
+        {modelWith({{P::Ratio, 0}}), "the HRF is not a finite curve: the ratio is 0, and the undershoot divided by it "
+                                     "is infinite"},
+        {modelWith({{P::Onset, NAN}}), "the HRF is not a finite curve: the onset is nan, not a finite number"},
+        {modelWith({{P::KernelLength, INFINITY}}), "the HRF is not a finite curve: the kernel is inf, not a finite"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(noFiniteCurve(c.model)) << c.reason;
+        EXPECT_TRUE(noFiniteCurve(c.model)->starts_with(c.reason)) << *noFiniteCurve(c.model);
+        for (const PackageInfo &package : kPackages) {
+            const PackageText text = packageText(package.id, c.model);
+            EXPECT_EQ(text.text, "") << package.key << ": " << c.reason;
+            EXPECT_EQ(text.note, *noFiniteCurve(c.model)) << package.key;
+        }
+    }
+    EXPECT_FALSE(noFiniteCurve(HRF()));
+}
+
 // Each reader refuses what it cannot read with a message saying what it
 // expected, and changes nothing.
 TEST(PackageText, RefusalsSayWhatWasExpected) {

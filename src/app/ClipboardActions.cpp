@@ -72,4 +72,8 @@ void ClipboardActions::pasteSpmParameters() {
         return;
     }
     history_.apply(*read.model, tr("Paste Parameters"));
+    // The text's repetition time, when it differs, is not applied: say so.
+    if (!read.notice.empty())
+        window_.statusBar()->showMessage(tr("Pasted the parameters; %1").arg(QString::fromStdString(read.notice)),
+                                         kMessageTimeout);
 }

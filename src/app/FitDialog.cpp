@@ -60,7 +60,7 @@ FitDialog::FitDialog(const FitResult &result, const QString &curveName, const HR
     summary_->setObjectName(QStringLiteral("fitSummary"));
     summary_->setWordWrap(true);
     layout->addWidget(summary_);
-    notAMatch_ = new QLabel(tr("The closest fit found, which does not describe the curve:"), this);
+    notAMatch_ = new QLabel(this);
     notAMatch_->setObjectName(QStringLiteral("notAMatch"));
     notAMatch_->setWordWrap(true);
     layout->addWidget(notAMatch_);
@@ -123,6 +123,9 @@ void FitDialog::showResult(const FitResult &result, const FitOptions &options) {
                               .arg(curveName_, QString::fromStdString(result.error)));
     // A refused curve was not fitted: there are no numbers to show.
     const bool fitted = !std::isnan(result.scale);
+    notAMatch_->setText(result.undetermined
+                            ? tr("The fit found, which draws the curve with parameters the curve does not determine:")
+                            : tr("The closest fit found, which does not describe the curve:"));
     notAMatch_->setVisible(fitted && !result.succeeded());
     numbers_->setVisible(fitted);
     if (fitted) showNumbers(options);

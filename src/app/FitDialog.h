@@ -20,8 +20,9 @@ class QPushButton;
 // A fit that matches offers Apply, which emits applyRequested with the fitted
 // model and closes the dialog, and Export Fitted Curve…; Close closes it and
 // changes nothing. A fit that failed says why, shows the closest numbers
-// greyed under a heading saying they do not describe the curve (or none,
-// when the curve was refused before any fitting), and has no Apply button.
+// greyed under a heading saying they do not describe the curve, or that the
+// curve does not determine them (or none, when the curve was refused before
+// any fitting), and has no Apply button.
 //
 // Below the numbers, the holds (FitHolds): Refit emits refitRequested with the
 // parameters checked; whoever fits shows the new result with showResult, in

@@ -41,7 +41,9 @@ int main(int argc, char *argv[]) {
 
     // A parameter file that cannot be used is refused on stderr, and where
     // there is a display the window opens and says it too.
-    const Outcome<HRF> parameters = requestedParameters(request);
+    QStringList notes;
+    const Outcome<HRF> parameters = requestedParameters(request, &notes);
+    for (const QString &note : notes) reportError(err, note);
     if (!parameters.ok()) {
         reportError(err, parameters.error());
         if (!displayNamed()) return kExitUsage;

@@ -47,6 +47,16 @@ std::optional<QString> samplingProblem(const HRF &model, const std::vector<Respo
     return QString::fromStdString(*notice);
 }
 
+// The request's parameters, with the notes on what --from did not set, or
+// the reason there are none, said on err.
+Outcome<HRF> parametersReported(const CommandLineRequest &request, QTextStream &err) {
+    QStringList notes;
+    Outcome<HRF> parameters = requestedParameters(request, &notes);
+    if (!parameters.ok()) reportError(err, parameters.error());
+    for (const QString &note : notes) reportError(err, note);
+    return parameters;
+}
+
 // An export with no samples at all writes nothing: a file with a header and
 // no rows would pass for a result.
 int exportSamples(const CommandLineRequest &request, const HRF &parameters, QTextStream &err) {
@@ -105,11 +115,8 @@ int exportPlot(const CommandLineRequest &request, const HRF &parameters, QTextSt
 // Each piece of work in turn; the first that fails ends the run. An export
 // with nothing to write is refused before anything is written.
 int runExports(const CommandLineRequest &request, QTextStream &out, QTextStream &err, const PlotExporter &plotter) {
-    const Outcome<HRF> parameters = requestedParameters(request);
-    if (!parameters.ok()) {
-        reportError(err, parameters.error());
-        return kExitUsage;
-    }
+    const Outcome<HRF> parameters = parametersReported(request, err);
+    if (!parameters.ok()) return kExitUsage;
     const HRF &model = parameters.value();
     if (!request.exportPath.isEmpty())
         if (const int status = exportSamples(request, model, err); status != kExitSuccess) return status;
@@ -124,14 +131,20 @@ int runExports(const CommandLineRequest &request, QTextStream &out, QTextStream 
 
 // The curve --fit names, read with the command line's choices; the
 // repetition time is the interval of a file of one value a line unless
-// --fit-dt gives one.
-Outcome<Curve> curveToFit(const CommandLineRequest &request, const HRF &parameters) {
+// --fit-dt gives one, and `spacingNote` then says so, since a wrong spacing
+// fits as well as the right one with other parameters. A file with times
+// has its own spacing: --fit-dt there is refused.
+Outcome<Curve> curveToFit(const CommandLineRequest &request, const HRF &parameters, QString &spacingNote) {
     using Result = Outcome<Curve>;
     const Outcome<CurveFileShape> shape = inspectCurveFile(request.fitPath);
     if (!shape.ok()) return Result::failure(shape.error());
     CurveReadOptions options;
     if (!request.fitColumn.isEmpty()) options.column = request.fitColumn.toStdString();
     options.interval = request.fitInterval;
+    if (!shape.value().needsInterval && options.interval)
+        return Result::failure(QStringLiteral("--fit-dt: %1 has a time column, which gives the spacing; --fit-dt is "
+                                              "for a file of one value a line")
+                                   .arg(request.fitPath));
     if (shape.value().needsInterval && !options.interval) {
         const float tr = parameters.tr();
         if (!std::isfinite(tr) || !(tr > 0.0f))
@@ -141,6 +154,10 @@ Outcome<Curve> curveToFit(const CommandLineRequest &request, const HRF &paramete
         options.interval = tr;
     }
     Result curve = readCurve(request.fitPath, options);
+    if (curve.ok() && shape.value().needsInterval && !request.fitInterval)
+        spacingNote = QStringLiteral("%1: one value a line, taken %2 s apart (the repetition time); give "
+                                     "--fit-dt=SECONDS for another spacing")
+                          .arg(request.fitPath, QString::fromStdString(formatNumber(*options.interval)));
     if (!curve.ok() && shape.value().hasHeader && !shape.value().chosenColumn && !options.column)
         return Result::failure(curve.error() + QStringLiteral(" with --fit-column=NAME"));
     return curve;
@@ -151,12 +168,10 @@ Outcome<Curve> curveToFit(const CommandLineRequest &request, const HRF &paramete
 // curve or a hold refused before any fit (too few points, say) is bad input:
 // a message naming the file or the option, and no JSON, since nothing was fitted.
 int runFit(const CommandLineRequest &request, QTextStream &out, QTextStream &err) {
-    const Outcome<HRF> parameters = requestedParameters(request);
-    if (!parameters.ok()) {
-        reportError(err, parameters.error());
-        return kExitUsage;
-    }
-    const Outcome<Curve> curve = curveToFit(request, parameters.value());
+    const Outcome<HRF> parameters = parametersReported(request, err);
+    if (!parameters.ok()) return kExitUsage;
+    QString spacingNote;
+    const Outcome<Curve> curve = curveToFit(request, parameters.value(), spacingNote);
     if (!curve.ok()) {
         reportError(err, curve.error());
         return kExitUsage;
@@ -169,6 +184,7 @@ int runFit(const CommandLineRequest &request, QTextStream &out, QTextStream &err
         reportError(err, what + QStringLiteral(": ") + QString::fromStdString(result.error));
         return kExitUsage;
     }
+    if (!spacingNote.isEmpty()) reportError(err, spacingNote);
     if (const int status = print(out, err, QString::fromStdString(fitJson(result)) + '\n'); status != kExitSuccess)
         return status;
     if (!result.succeeded()) {
@@ -181,9 +197,10 @@ int runFit(const CommandLineRequest &request, QTextStream &out, QTextStream &err
 // One package's text alone is what a script pastes; all of them come under
 // each package's name, with what each text does not carry.
 int printPackages(const CommandLineRequest &request, QTextStream &out, QTextStream &err) {
-    const Outcome<HRF> parameters = requestedParameters(request);
-    if (!parameters.ok()) {
-        reportError(err, parameters.error());
+    const Outcome<HRF> parameters = parametersReported(request, err);
+    if (!parameters.ok()) return kExitUsage;
+    if (const std::optional<std::string> reason = noFiniteCurve(parameters.value())) {
+        reportError(err, QStringLiteral("--as: %1; no package's text can draw it").arg(QString::fromStdString(*reason)));
         return kExitUsage;
     }
     QString text;
@@ -210,7 +227,7 @@ void reportError(QTextStream &err, const QString &message) {
     err.flush();
 }
 
-Outcome<HRF> requestedParameters(const CommandLineRequest &request) {
+Outcome<HRF> requestedParameters(const CommandLineRequest &request, QStringList *notes) {
     HRF parameters;
     if (!request.parameterFile.isEmpty()) {
         Outcome<HRF> loaded = ParameterFile::read(request.parameterFile);
@@ -222,6 +239,8 @@ Outcome<HRF> requestedParameters(const CommandLineRequest &request) {
         const PackageReading read = readPackageText(request.fromText.toStdString(), parameters);
         if (!read.model) return Outcome<HRF>::failure(QStringLiteral("--from: %1").arg(QString::fromStdString(read.error)));
         parameters = *read.model;
+        if (notes && !read.notice.empty())
+            notes->append(QStringLiteral("--from: %1").arg(QString::fromStdString(read.notice)));
     }
     for (const ParameterInfo &row : kParameters)
         if (const std::optional<float> value = request.parameters[parameterIndex(row.id)]) parameters.set(row.id, *value);

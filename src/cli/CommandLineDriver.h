@@ -5,6 +5,7 @@
 #include "model/HRF.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -29,8 +30,9 @@ inline constexpr char kMessagePrefix[] = "hrfplot: ";
 
 // The parameters a request asks for: the defaults, replaced by the parameter
 // file's if there is one, replaced by those given as options. An error when
-// the file cannot be used (the message names it).
-Outcome<HRF> requestedParameters(const CommandLineRequest &request);
+// the file cannot be used (the message names it). What --from's text holds
+// but does not set (its repetition time) is added to `notes`, when given.
+Outcome<HRF> requestedParameters(const CommandLineRequest &request, QStringList *notes = nullptr);
 
 // Draws the plot of the parameters for --export-plot; returns an exit status
 // and reports its own errors. Given by the caller, which has the plot.

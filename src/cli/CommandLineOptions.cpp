@@ -151,11 +151,12 @@ const OptionRow kOptionRows[] = {
     {"from", "TEXT",
      "Start from parameters written in another package's terms: an SPM p vector or spm_hrf line, AFNI TWOGAM(...) "
      "or EXPR, NeuroElf hrf('twogamma', ...), nilearn keyword arguments, an fmrihrf hrf_gamma pair or an hrfplot "
-     "command line (what --as prints). Applied over FILE and --preset; the parameter options override it.",
+     "command line (what --as prints). Applied over FILE and --preset; the parameter options override it. A "
+     "repetition time in the text (spm_hrf's RT, t_r, --tr) is not applied: --tr sets it.",
      readFrom},
     {"as", "PACKAGE",
      "Print the parameters in a package's own terms (spm, nilearn, afni, fsl, neuroelf, fmrihrf, or all) and exit "
-     "without opening a window. Not with the other work.",
+     "without opening a window; refused for an HRF that is not a finite curve. Not with the other work.",
      readAs},
     {"export", "PATH",
      "Write the samples to PATH (- for the standard output) and exit without opening a window. The format follows "
@@ -185,7 +186,7 @@ const OptionRow kOptionRows[] = {
      readFit},
     {"fit-dt", "SECONDS",
      "For --fit on a file of one value a line: the seconds between its values; the repetition time (--tr, or the "
-     "parameter file's) if not given.",
+     "parameter file's) if not given, which a note then says. Refused for a file with a time column.",
      readFitInterval},
     {"fit-column", "NAME", "For --fit on a CSV or TSV with several columns of values: the one to fit.", readFitColumn},
     {"fit-hold", "NAMES",

@@ -37,10 +37,12 @@ PackageText fslText(const HRF &model, std::string_view basisPath) {
 
 // The options "--key=value" of the parameter table, wherever they stand: the
 // rest of a command line (an export, the program's name) is not a parameter.
+// --tr is read but not applied (PackageReading).
 std::optional<PackageReading> readCommandLineText(std::string_view text, const HRF &current) {
     static const std::regex option(R"(--([a-z-]+)=(\S*))");
     HRF model = current;
     bool any = false;
+    std::optional<double> tr;
     const std::string owned(text);
     for (auto match = std::sregex_iterator(owned.begin(), owned.end(), option); match != std::sregex_iterator();
          ++match) {
@@ -51,10 +53,16 @@ std::optional<PackageReading> readCommandLineText(std::string_view text, const H
         const std::optional<double> read = readDecimal(value);
         if (!read)
             return PackageReading::refused("--" + (*match)[1].str() + ": \"" + value + "\" is not a finite number");
+        if (*parameter == Parameter::Tr) {
+            tr = *read;
+            continue;
+        }
         PackageReading one = withParameters(model, {{*parameter, *read, "as given"}});
         if (!one.model) return one;
         model = *one.model;
     }
     if (!any) return std::nullopt;
-    return PackageReading{model, {}};
+    PackageReading reading = PackageReading::read(model);
+    reading.textTr = tr;
+    return reading;
 }

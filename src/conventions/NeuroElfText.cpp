@@ -56,5 +56,12 @@ std::optional<PackageReading> readNeuroElfText(std::string_view text, const HRF 
             "NeuroElf: expected hrf('twogamma', sf, pttp, nttp, pnr, ons, pdsp, ndsp), all seven numbers given");
     Items v{};
     for (int i = 0; i < ItemCount; ++i) v[i] = *package_text::number(m[i + 2].str());
-    return fromItems(v, current);
+    PackageReading reading = fromItems(v, current);
+    // sf, the seconds between NeuroElf's samples, is read, not applied (PackageReading).
+    if (reading.model) {
+        std::string sf = m[1].str();
+        sf.erase(sf.find_last_not_of(" \t\r\n") + 1);
+        reading.textTr = package_text::number(sf);
+    }
+    return reading;
 }

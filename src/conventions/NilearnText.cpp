@@ -43,7 +43,11 @@ PackageReading fromKeywords(const Values &v, const HRF &base) {
 // t_r and oversampling and wants the kernel every t_r / oversampling seconds
 // from 0. It is written with scipy's gamma.pdf rather than by calling
 // _gamma_difference_hrf, whose grid is slightly compressed (linspace over the
-// kernel) and which delays every curve by one oversampled step.
+// kernel) and which delays every curve by one oversampled step. nilearn
+// convolves what a function returns as it is, while its own "spm" and
+// "glover" models divide their samples by their sum on that grid: the
+// function does the same, or its regressors would be the sum (20.8 at t_r 2,
+// 52.1 at t_r 0.8 for the defaults) times too large and differ between TRs.
 PackageText nilearnText(const HRF &model) {
     const double rdisp = model.responseDispersion(), udisp = model.undershootDispersion();
     Values exact{};
@@ -69,11 +73,13 @@ PackageText nilearnText(const HRF &model) {
         "    # (onset without _gamma_difference_hrf's one-step delay)\n"
         "    p = dict(" + keywords + ")\n"
         "    t = np.arange(0, p[\"time_length\"], t_r / oversampling) - p[\"onset\"]\n"
-        "    return (gamma.pdf(t, p[\"delay\"] / p[\"dispersion\"], scale=p[\"dispersion\"])\n"
-        "            - p[\"ratio\"] * gamma.pdf(t, p[\"undershoot\"] / p[\"u_dispersion\"], scale=p[\"u_dispersion\"]))\n\n"
+        "    h = (gamma.pdf(t, p[\"delay\"] / p[\"dispersion\"], scale=p[\"dispersion\"])\n"
+        "         - p[\"ratio\"] * gamma.pdf(t, p[\"undershoot\"] / p[\"u_dispersion\"], scale=p[\"u_dispersion\"]))\n"
+        "    # divided by its sum, as nilearn's own \"spm\" and \"glover\" kernels are\n"
+        "    return h / h.sum()\n\n"
         "# model = FirstLevelModel(t_r=" + formatNumber(model.tr()) + ", hrf_model=hrfplot_hrf)\n";
-    return {code, "nilearn divides the kernel by its sum before convolving; the function's values are hrfplot's "
-                  "curve itself"};
+    return {code, "nilearn convolves a function's kernel as it returns it; this one divides hrfplot's curve by "
+                  "its sum on nilearn's grid, as nilearn's own \"spm\" and \"glover\" models do"};
 }
 
 // Keyword arguments name=value. In the function nilearnText() writes (it
@@ -112,5 +118,9 @@ std::optional<PackageReading> readNilearnText(std::string_view text, const HRF &
             return PackageReading::refused("nilearn keywords t_r and oversampling must be numbers");
         v[Onset] += *tr / *oversampling;
     }
-    return fromKeywords(v, current);
+    PackageReading reading = fromKeywords(v, current);
+    // t_r places the onset above but is not applied (PackageReading).
+    if (const auto at = found.find("t_r"); reading.model && at != found.end())
+        reading.textTr = package_text::number(at->second);
+    return reading;
 }

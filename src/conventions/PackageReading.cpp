@@ -18,7 +18,7 @@ PackageReading withParameters(const HRF &base, std::initializer_list<DerivedValu
                                            formatNumber(derived.value) + ", beyond single precision");
         model.set(derived.parameter, single_precision::nearest(derived.value));
     }
-    return {model, {}};
+    return PackageReading::read(model);
 }
 
 bool sameParameters(const HRF &a, const HRF &b) {

@@ -10,11 +10,29 @@
 
 // What reading another package's text gave: the parameters, or a one-line
 // message saying what was expected.
+//
+// A text's repetition time (spm_hrf's RT, NeuroElf's sf, nilearn's t_r, an
+// hrfplot command line's --tr) is never applied: it is how often the package
+// samples, which the user's own scans decide, and a paste or --from keeps
+// the current one, as a preset does. A reader sets textTr to what the text
+// says; readPackageText then sets `notice` when it differs from the current
+// repetition time, for the status bar or the error stream.
 struct PackageReading {
     std::optional<HRF> model;
     std::string error;
+    std::optional<double> textTr;
+    std::string notice;
 
-    static PackageReading refused(std::string message) { return {std::nullopt, std::move(message)}; }
+    static PackageReading refused(std::string message) {
+        PackageReading reading;
+        reading.error = std::move(message);
+        return reading;
+    }
+    static PackageReading read(const HRF &model) {
+        PackageReading reading;
+        reading.model = model;
+        return reading;
+    }
 };
 
 // The base model with these parameters set, each rounded to single

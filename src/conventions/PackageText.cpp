@@ -3,6 +3,7 @@
 #include "conventions/DecimalText.h"
 #include "conventions/PackageFormats.h"
 #include "model/HRF.h"
+#include "model/NumberText.h"
 #include "model/OneLineText.h"
 
 #include <algorithm>
@@ -61,7 +62,25 @@ constexpr std::string_view kExpected =
 
 } // namespace
 
+std::optional<std::string> noFiniteCurve(const HRF &model) {
+    std::string reason;
+    for (const ParameterInfo &row : kParameters) {
+        const float value = model.get(row.id);
+        const std::string is = "the " + std::string(row.shortName) + " is " + formatNumber(value);
+        if (!std::isfinite(value)) reason = is + ", not a finite number";
+        else if ((row.id == Parameter::ResponseDelay || row.id == Parameter::UndershootDelay ||
+                  row.id == Parameter::ResponseDispersion || row.id == Parameter::UndershootDispersion) &&
+                 !(value > 0.0f))
+            reason = is + "; a gamma term needs a delay and a dispersion above 0";
+        else if (row.id == Parameter::Ratio && value == 0.0f)
+            reason = is + ", and the undershoot divided by it is infinite";
+        if (!reason.empty()) return "the HRF is not a finite curve: " + reason;
+    }
+    return std::nullopt;
+}
+
 PackageText packageText(Package package, const HRF &model, std::string_view fslBasisPath) {
+    if (std::optional<std::string> reason = noFiniteCurve(model)) return {{}, std::move(*reason)};
     switch (package) {
     case Package::Spm: return spmText(model);
     case Package::Nilearn: return nilearnText(model);
@@ -84,6 +103,9 @@ PackageReading readPackageText(std::string_view pasted, const HRF &current) {
         if (std::optional<PackageReading> reading = reader(text, current)) {
             // A refusal quotes the pasted text, which may hold line breaks of any kind.
             if (!reading->model) reading->error = oneLineText(reading->error);
+            else if (reading->textTr && static_cast<float>(*reading->textTr) != current.tr())
+                reading->notice = "the text's repetition time, " + formatNumber(*reading->textTr) +
+                                  " s, is not applied: the repetition time stays " + formatNumber(current.tr()) + " s";
             return *reading;
         }
     if (text.find("set fmri(") != std::string::npos)

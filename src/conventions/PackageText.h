@@ -3,6 +3,7 @@
 #include "conventions/Package.h"
 #include "conventions/PackageReading.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,7 +26,15 @@ struct PackageText {
 // Where FSL's .fsf lines say the custom basis file lies.
 inline constexpr std::string_view kDefaultFslBasisPath = "/path/to/hrf.txt";
 
+// A model whose curve is not finite (noFiniteCurve) has no text: the text is
+// empty and the note says why, since code that cannot run (a delay of inf,
+// exp(-inf)) is no translation.
 PackageText packageText(Package package, const HRF &model, std::string_view fslBasisPath = kDefaultFslBasisPath);
+
+// Why no package can draw the model, if none can: a parameter that is not a
+// finite number, a delay or dispersion not above 0, a ratio of 0 (which
+// makes the undershoot infinite).
+std::optional<std::string> noFiniteCurve(const HRF &model);
 
 // "[6 16 1 1 6 0 32]": SPM's p vector of the model, each item in the fewest
 // digits with which the vector still reads back to the very same parameters.

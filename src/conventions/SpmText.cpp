@@ -5,6 +5,7 @@
 #include "model/SpmVector.h"
 
 #include <algorithm>
+#include <regex>
 
 namespace {
 
@@ -76,5 +77,10 @@ std::optional<PackageReading> readSpmText(std::string_view text, const HRF &curr
     if (!parsed.vector) return PackageReading::refused("SPM p vector: " + parsed.error);
     HRF model = current;
     if (std::optional<std::string> error = applySpm(*parsed.vector, model)) return PackageReading::refused(*error);
-    return PackageReading{model, {}};
+    PackageReading reading = PackageReading::read(model);
+    // spm_hrf(RT, p): RT is read, not applied (PackageReading).
+    static const std::regex call(std::string(R"(spm_hrf\(\s*()") + package_text::kNumber + R"()\s*,)");
+    const std::string owned(text);
+    if (std::smatch m; std::regex_search(owned, m, call)) reading.textTr = package_text::number(m[1].str());
+    return reading;
 }

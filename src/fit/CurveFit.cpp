@@ -4,6 +4,7 @@
 #include "fit/LevenbergMarquardt.h"
 #include "fit/ShapeProblem.h"
 #include "fit/Thinning.h"
+#include "model/ContinuousHrf.h"
 #include "model/NumberText.h"
 #include "model/SampledCurveMetrics.h"
 #include "model/SinglePrecision.h"
@@ -174,8 +175,51 @@ std::span<const MinimiserRun> best(const std::vector<MinimiserRun> &runs, std::s
     return std::span<const MinimiserRun>(runs).first(std::min(count, runs.size()));
 }
 
+// "response delay" in the middle of a sentence.
+std::string lowerName(Parameter parameter) { return std::string(parameterInfo(parameter).shortName); }
+
+// A fitted number as the model holds it: a float, in its shortest form.
+std::string floatText(double value) { return formatNumber(static_cast<float>(value)); }
+
+// Why the curve does not determine the fit's parameters, if it does not
+// (see kMaxTermCancellation); `scale` is that of the curve scaled to a peak of 1.
+std::optional<std::string> undeterminedReason(const ShapeProblem &problem, const ParameterValues &fitted,
+                                              const ParameterValues &errors, int degreesOfFreedom,
+                                              double scale, std::span<const double> times) {
+    std::vector<std::string> reasons;
+    const ContinuousHrf curve(fitted);
+    double largestTerm = 0.0;
+    for (const double time : times) largestTerm = std::max(largestTerm, std::abs(scale * curve.at(time).response));
+    if (!(largestTerm <= kMaxTermCancellation))
+        reasons.push_back("its two gamma terms nearly cancel (ratio " +
+                          floatText(fitted[parameterIndex(Parameter::Ratio)]) + "): each reaches " +
+                          floatText(largestTerm) + " times the curve's peak");
+    // Without residual degrees of freedom there are no standard errors to judge by.
+    const double span = times.back() - times.front();
+    for (std::size_t j = 0; j < kFittedParameters.size() && degreesOfFreedom > 0; ++j) {
+        if (!problem.isFree(j)) continue;
+        const Parameter id = kFittedParameters[j].id;
+        const double value = fitted[parameterIndex(id)], error = errors[parameterIndex(id)];
+        const double bound = kFittedParameters[j].logarithmic ? std::abs(value) : span;
+        if (error <= bound) continue;
+        if (std::isnan(error))
+            reasons.push_back("the curve does not determine the " + lowerName(id));
+        else
+            reasons.push_back("the " + lowerName(id) + " " + floatText(value) + " has a standard error of " +
+                              floatText(error) + ", larger than " +
+                              (kFittedParameters[j].logarithmic ? std::string("its value")
+                                                                : "the curve's span, " + floatText(span) + " s"));
+    }
+    if (reasons.empty()) return std::nullopt;
+    std::string joined;
+    for (const std::string &reason : reasons) joined += (joined.empty() ? "" : "; ") + reason;
+    return joined;
+}
+
 // Fills the values, the model and the error from the best run.
-void describe(const ShapeProblem &problem, const MinimiserRun &best, double peak, double lastTime, FitResult &result) {
+void describe(const ShapeProblem &problem, const MinimiserRun &best, double peak, std::span<const double> times,
+              FitResult &result) {
+    const double lastTime = times.back();
     result.values = parameterValues(result.model);
     const ParameterValues fitted = ShapeProblem::toValues(problem.expanded(best.x));
     for (const FittedParameter &parameter : kFittedParameters) {
@@ -214,6 +258,13 @@ void describe(const ShapeProblem &problem, const MinimiserRun &best, double peak
     } else if (!best.converged) {
         result.error =
             "the fit did not converge within " + std::to_string(LevenbergMarquardt::kMaxIterations) + " iterations";
+    } else if (const std::optional<std::string> reason =
+                   undeterminedReason(problem, result.values, result.errors, result.degreesOfFreedom,
+                                      problem.scale(best.x), times)) {
+        result.undetermined = true;
+        result.error = "the closest fit found comes within an RMS residual of " + percent(result.rmse) +
+                       " % of its peak, but the curve does not determine its parameters: " + *reason +
+                       "; other parameters would do as well, so this is no match";
     }
 }
 
@@ -258,7 +309,7 @@ FitResult fitCurve(std::span<const double> times, std::span<const double> values
     if (problem.freeCount() == 0) {
         const MinimiserRun all{{}, problem.cost({}), 0, true};
         FitResult result;
-        describe(problem, all, peak, times.back(), result);
+        describe(problem, all, peak, times, result);
         return result;
     }
 
@@ -287,6 +338,6 @@ FitResult fitCurve(std::span<const double> times, std::span<const double> values
     }
     const MinimiserRun &best = runs.front();
     FitResult result;
-    describe(problem, best, peak, times.back(), result);
+    describe(problem, best, peak, times, result);
     return result;
 }

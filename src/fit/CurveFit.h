@@ -17,7 +17,10 @@
 //   parameters, the scale and the rmse are NaN;
 // - for a fit that leaves too large a residual or did not converge, the
 //   numbers are those of the best point reached, for inspection; they do not
-//   describe the curve.
+//   describe the curve;
+// - for a fit that reproduces the curve with parameters the curve does not
+//   determine (`undetermined`), the numbers are that fit's; other numbers
+//   would reproduce it as well, so they are no match either.
 struct FitResult {
     std::string error;
     bool succeeded() const { return error.empty(); }
@@ -44,6 +47,10 @@ struct FitResult {
     int iterations = 0;
     // Whether the last run of that chain converged.
     bool converged = false;
+    // Whether the fit reproduces the curve (its residual within
+    // kMaxRelativeRmse, converged) with parameters the curve does not
+    // determine; `error` then says which and why.
+    bool undetermined = false;
     // The standard error of each fitted shape parameter, in its own unit:
     // √(s² · (JᵀJ)⁻¹) from the Jacobian J of the residuals at the solution
     // (the scale projected out), with s² = ‖f‖² ÷ degreesOfFreedom, taken
@@ -64,6 +71,14 @@ struct FitOptions {
 
 // A fit whose relative RMS residual exceeds this is not a match.
 inline constexpr double kMaxRelativeRmse = 0.1;
+// Nor is one whose parameters the curve does not determine: a shape
+// parameter (delay, dispersion, ratio) whose standard error exceeds its
+// value, an onset whose standard error exceeds the curve's span, or a free
+// parameter without one; or two gamma terms that nearly cancel, the response
+// term alone (times the scale) exceeding the curve's largest magnitude by
+// more than this factor at the curve's times. An HRF's own terms overlap
+// only partly: the canonical's response term is 1.03 times its peak.
+inline constexpr double kMaxTermCancellation = 20.0;
 // Seven numbers are fitted (six shape parameters and the scale); fewer points
 // than that cannot determine them.
 inline constexpr std::size_t kMinFitPoints = 7;
@@ -99,6 +114,11 @@ inline constexpr std::size_t kMinFitPoints = 7;
 // points for 7 numbers) or terms that overlap, other parameters reproduce the
 // samples nearly as closely (to 1e-4 of the peak) and may differ by tens of
 // percent.
+//
+// A fit that reproduces the curve with parameters it does not determine
+// (see kMaxTermCancellation) fails with `undetermined` set: a curve with its
+// onset at 2 s fitted with the onset held at 0, for one, is matched by two
+// nearly equal gammas cancelling each other, a curve of no use as an HRF.
 //
 // A curve the best starts cannot bring within twice kMaxRelativeRmse after a
 // few dozen iterations is no HRF, and the search stops there: its rmse is that

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -30,7 +31,24 @@ struct CurveTable {
     std::string_view text; // bytes without a byte order mark
     bool hasHeader = false;
     WideSampleTable table;
+    std::string timeName; // the time column's name as the header writes it
 };
+
+// Whether a header's name is `wanted` in any case of its ASCII letters, as
+// pandas and R users write "Time" or "HRF".
+bool sameName(std::string_view name, std::string_view wanted) {
+    return std::equal(name.begin(), name.end(), wanted.begin(), wanted.end(), [](char a, char b) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        return lower(a) == lower(b);
+    });
+}
+
+std::vector<std::string> namesLike(const std::vector<std::string> &names, std::string_view wanted) {
+    std::vector<std::string> found;
+    std::copy_if(names.begin(), names.end(), std::back_inserter(found),
+                 [&](const std::string &name) { return sameName(name, wanted); });
+    return found;
+}
 
 QString fromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -102,6 +120,8 @@ Outcome<CurveTable> loadCurveTable(const QString &path) {
     curve.bytes = std::move(bytes.value());
     curve.text = std::string_view(curve.bytes.constData(), static_cast<std::size_t>(curve.bytes.size()));
     if (curve.text.starts_with(kByteOrderMark)) curve.text.remove_prefix(kByteOrderMark.size());
+    // Checked before any of it is quoted in a message.
+    if (const std::optional<QString> problem = textProblem(curve.text)) return refuse(*problem);
 
     const std::optional<SampleFormat> table = tableFormat(path, curve.text);
     curve.hasHeader = table.has_value();
@@ -111,8 +131,12 @@ Outcome<CurveTable> loadCurveTable(const QString &path) {
     const WideSampleTable &samples = curve.table;
 
     if (curve.hasHeader) {
-        if (!samples.column(kTimeColumn))
+        const std::vector<std::string> timeNames = namesLike(samples.names, kTimeColumn);
+        if (timeNames.empty())
             return refuse(QStringLiteral("no \"time\" column; the columns are %1").arg(nameList(samples.names)));
+        if (timeNames.size() > 1)
+            return refuse(QStringLiteral("%1 are all the time column; name only one \"time\"").arg(nameList(timeNames)));
+        curve.timeName = timeNames.front();
         if (samples.names.size() < 2) return refuse(QStringLiteral("no column of values besides \"time\""));
     } else if (samples.columns.size() > 1) {
         return refuseAtRow(curve, 0,
@@ -126,7 +150,7 @@ Outcome<CurveTable> loadCurveTable(const QString &path) {
         return refuse(QStringLiteral("%1 values; a curve may have at most %2").arg(count).arg(kMaxCurveValues));
 
     if (curve.hasHeader) {
-        const std::vector<double> &times = *samples.column(kTimeColumn);
+        const std::vector<double> &times = *samples.column(curve.timeName);
         for (std::size_t row = 0; row < count; ++row) {
             if (!std::isfinite(times[row]))
                 return refuseAtRow(curve, row, QStringLiteral("the time %1 is not a finite number").arg(numberText(times[row])));
@@ -144,10 +168,10 @@ CurveFileShape shapeOf(const CurveTable &curve) {
     shape.hasHeader = curve.hasHeader;
     shape.needsInterval = !curve.hasHeader;
     for (const std::string &name : curve.table.names)
-        if (name != kTimeColumn) shape.valueColumns.push_back(name);
+        if (name != curve.timeName) shape.valueColumns.push_back(name);
     const auto &columns = shape.valueColumns;
-    if (std::find(columns.begin(), columns.end(), kPreferredColumn) != columns.end())
-        shape.chosenColumn = std::string(kPreferredColumn);
+    if (const std::vector<std::string> preferred = namesLike(columns, kPreferredColumn); preferred.size() == 1)
+        shape.chosenColumn = preferred.front();
     else if (columns.size() == 1)
         shape.chosenColumn = columns.front();
     return shape;
@@ -194,7 +218,7 @@ Outcome<Curve> readCurve(const QString &path, const CurveReadOptions &options) {
             return refuse(QStringLiteral("no column of values named %1; the columns of values are %2")
                               .arg(quoted(*column), nameList(shape.valueColumns)));
         values = curve.table.column(*column);
-        read.times = *curve.table.column(kTimeColumn);
+        read.times = *curve.table.column(curve.timeName);
     } else {
         if (!options.interval)
             return refuse(QStringLiteral("one value a line: the sampling interval (seconds between values) is needed"));

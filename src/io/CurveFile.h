@@ -17,12 +17,15 @@
 //   them. A .csv or .tsv file is always one; a file of another name is one when
 //   its first line that is not blank holds a ',' or a tab and its first field is
 //   not a number (tab-separated if the line holds a tab). It needs a "time"
-//   column in seconds and at least one other column, the values.
+//   column in seconds and at least one other column, the values; "time" and
+//   the preferred "hrf" are matched in any case ("Time", "HRF").
 // - One value a line (AFNI's .1D, .txt, .dat, anything else): '#' comment lines,
 //   blank lines skipped; the time of the i-th value (from 0) is i × the
 //   sampling interval, which the file does not hold.
 //
-// A UTF-8 byte order mark at the start (as spreadsheets write) is skipped.
+// A UTF-8 byte order mark at the start (as spreadsheets write) is skipped; a
+// file that is not UTF-8 text (a NUL byte, an invalid sequence) is refused
+// as FileText's textProblem says.
 // Lines may end in "\r\n".
 
 // A curve read from a file to be compared with the model, as the file
@@ -37,8 +40,8 @@ struct Curve {
 // What a file offers before it can be read as one curve.
 struct CurveFileShape {
     bool hasHeader = false;             // CSV/TSV with a header line
-    std::vector<std::string> valueColumns; // the header's columns other than "time", in order; the dialog offers these when no "hrf" column and more than one
-    std::optional<std::string> chosenColumn; // "hrf" if present, else the only other column; empty when the user must choose
+    std::vector<std::string> valueColumns; // the header's columns other than the time column, in order; the dialog offers these when no "hrf" column and more than one
+    std::optional<std::string> chosenColumn; // "hrf" (in any case) if present, else the only other column; empty when the user must choose
     bool needsInterval = false;         // one value a line: sampling interval asked
 };
 
