@@ -416,6 +416,10 @@ TEST(PackageText, AModelWithoutAFiniteCurveHasNoText) {
         }
     }
     EXPECT_FALSE(noFiniteCurve(HRF()));
+    // An infinite ratio leaves the response alone, a single gamma every package writes.
+    const HRF single = modelWith({{P::Ratio, INFINITY}});
+    EXPECT_FALSE(noFiniteCurve(single));
+    for (const PackageInfo &package : kPackages) EXPECT_NE(packageText(package.id, single).text, "") << package.key;
 }
 
 // Each reader refuses what it cannot read with a message saying what it

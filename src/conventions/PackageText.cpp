@@ -67,6 +67,9 @@ std::optional<std::string> noFiniteCurve(const HRF &model) {
     for (const ParameterInfo &row : kParameters) {
         const float value = model.get(row.id);
         const std::string is = "the " + std::string(row.shortName) + " is " + formatNumber(value);
+        // An infinite ratio is a single gamma (the undershoot divided away),
+        // which every package's text writes and runs.
+        if (row.id == Parameter::Ratio && std::isinf(value)) continue;
         if (!std::isfinite(value)) reason = is + ", not a finite number";
         else if ((row.id == Parameter::ResponseDelay || row.id == Parameter::UndershootDelay ||
                   row.id == Parameter::ResponseDispersion || row.id == Parameter::UndershootDispersion) &&

@@ -32,8 +32,8 @@ inline constexpr std::string_view kDefaultFslBasisPath = "/path/to/hrf.txt";
 PackageText packageText(Package package, const HRF &model, std::string_view fslBasisPath = kDefaultFslBasisPath);
 
 // Why no package can draw the model, if none can: a parameter that is not a
-// finite number, a delay or dispersion not above 0, a ratio of 0 (which
-// makes the undershoot infinite).
+// finite number (but for an infinite ratio: a single gamma), a delay or
+// dispersion not above 0, a ratio of 0 (which makes the undershoot infinite).
 std::optional<std::string> noFiniteCurve(const HRF &model);
 
 // "[6 16 1 1 6 0 32]": SPM's p vector of the model, each item in the fewest
