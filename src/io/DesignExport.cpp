@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr const char *kTimeColumn = "time";
-
 // A header field, quoted when it would otherwise split or break the line.
 std::string headerField(const std::string &name, char separator) {
     if (name.find_first_of(std::string{separator, '"', '\n', '\r'}) == std::string::npos) return name;
@@ -28,7 +26,7 @@ std::string headerField(const std::string &name, char separator) {
 }
 
 void appendTable(std::string &out, const DesignMatrix &matrix, char separator) {
-    out += kTimeColumn;
+    out += kDesignTimeColumn;
     for (const DesignColumn &column : matrix.columns) (out += separator) += headerField(column.name, separator);
     out += '\n';
     for (std::size_t row = 0; row < matrix.times.size(); ++row) {
