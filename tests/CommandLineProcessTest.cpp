@@ -222,7 +222,7 @@ TEST_F(CommandLineProcess, RefusalsWriteNothing) {
         {{"--export=%D/a.csv", "--export=%D/b.csv"}, 2,
          "hrfplot: --export is given more than once; give each option once"},
         {{"--export-plot=%D/missing/p.png"}, 1,
-         "hrfplot: Could not save the plot: cannot write %D/missing/p.png: No such file or directory"},
+         "hrfplot: cannot write %D/missing/p.png: No such file or directory"},
         {{"--metrics", "--tr=x"}, 2, "hrfplot: --tr: 'x' is not a number"},
         // Samples that are not numbers would be read by an analysis without a word.
         {{"--ratio=nan", "--export=%D/x.csv"}, 2,
@@ -342,6 +342,16 @@ TEST_F(CommandLineProcess, AWriteWithoutPermissionKeepsTheOldFile) {
         EXPECT_EQ(run.err, "hrfplot: cannot write " + path + ": Permission denied\n");
         EXPECT_EQ(snapshot(locked), (QMap<QString, QByteArray>{{"hrf.csv", "old\n"}}));
     }
+    // A read-only file in a folder open to all gets the system's words too.
+    const QString open = folder.filePath("open");
+    ASSERT_TRUE(QDir(folder.path()).mkdir("open"));
+    ASSERT_TRUE(writeFile(open + "/hrf.csv", "old\n"));
+    ASSERT_TRUE(QFile::setPermissions(open + "/hrf.csv", readable));
+    ASSERT_TRUE(QFile::setPermissions(open, readable | enterable | QFileDevice::WriteOwner | QFileDevice::WriteOther));
+    const ProcessResult run = runHrfplot({"--export=" + open + "/hrf.csv"}, true);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "hrfplot: cannot write " + open + "/hrf.csv: Permission denied\n");
+    EXPECT_EQ(snapshot(open), (QMap<QString, QByteArray>{{"hrf.csv", "old\n"}}));
 }
 
 namespace {
@@ -734,6 +744,8 @@ TEST_F(CommandLineProcess, DesignRefusalsWriteNothing) {
         {{"--events=%D/ok.tsv", "--format=fsl", "--export-design=-"}, 2,
          "hrfplot: --export-design: FSL's design is a folder of files, one per regressor; give a folder, not - (the "
          "standard output takes csv, tsv or 1d)"},
+        {{"--events=%D/ok.tsv", "--events-format=bids", "--format=fsl", "--export-design=%D/missing/evs"}, 1,
+         "hrfplot: cannot write %D/missing/evs: No such file or directory"},
         {{"--events=%D/ok.tsv", "--events-format=bids", "--format=fsl", "--export-design=%D/ok.tsv"}, 1,
          "hrfplot: cannot write %D/ok.tsv: FSL's files go into a folder, and this is a file"},
     };
