@@ -111,6 +111,15 @@ def nilearn_regressor(events, frame_times, oversampling=50, min_onset=-24.0):
 
 # --- SPM's algorithm --------------------------------------------------------
 
+def matlab_round(x):
+    """MATLAB's round, as spm_get_ons calls it: halves away from zero
+    (np.round takes them to the even neighbour, a bin off for every onset
+    that falls on a half bin)."""
+    magnitude = np.abs(x)
+    whole = np.floor(magnitude)
+    return (np.sign(x) * (whole + (magnitude - whole >= 0.5))).astype(int)
+
+
 def spm_regressor(events, tr, volumes, bins=16, t0=1):
     dt = tr / bins
     onsets = np.array([e[0] for e in events])
@@ -121,8 +130,8 @@ def spm_regressor(events, tr, volumes, bins=16, t0=1):
     length = volumes * bins + 128
     stick = np.zeros(length)
     # 1-based rows as SPM counts them, 33 = the first bin of the run.
-    t_on = np.maximum(np.round(onsets / dt).astype(int) + 33, 1)
-    t_off = np.maximum(np.round(durations / dt).astype(int) + t_on + 1, 1)
+    t_on = np.maximum(matlab_round(onsets / dt) + 33, 1)
+    t_off = np.maximum(matlab_round(durations / dt) + t_on + 1, 1)
     for on, off, v in zip(t_on, t_off, values):
         if on <= length:
             stick[on - 1] += v

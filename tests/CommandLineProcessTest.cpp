@@ -5,11 +5,13 @@
 #include "design/DesignMatrix.h"
 #include "support/FileFixtures.h"
 #include "model/NumberText.h"
+#include "model/HrfDerivatives.h"
 #include "io/ParameterFile.h"
 #include "conventions/PackageText.h"
 #include "conventions/Presets.h"
 #include "SampleChecks.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QJsonArray>
@@ -27,6 +29,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -129,9 +132,13 @@ TEST_F(CommandLineProcess, ExportsWriteExactlyTheModelsSamples) {
          modelWith({{Parameter::Tr, 0.5f}, {Parameter::Onset, -2.0f}})},
         {{"--export=%D/basis.txt", "--response-delay=5"}, "basis.txt", SampleFormat::Fsl,
          modelWith({{Parameter::ResponseDelay, 5.0f}})},
-        {{"--format=tsv", "--export=%D/out.dat", "--ratio=0", "--kernel-length=300"}, "out.dat", SampleFormat::Tsv,
+        // Samples that are not finite (an undershoot divided by 0 or by ∞)
+        // are written when asked, exactly as the model has them.
+        {{"--format=tsv", "--export=%D/out.dat", "--ratio=0", "--kernel-length=300", "--allow-nonfinite"}, "out.dat",
+         SampleFormat::Tsv,
          modelWith({{Parameter::Ratio, 0.0f}, {Parameter::KernelLength, 300.0f}})},
-        {{"%D/saved.hrf.json", "--undershoot-delay=\u221212", "--export=%D/b.CSV"}, "b.CSV", SampleFormat::Csv,
+        {{"%D/saved.hrf.json", "--undershoot-delay=\u221212", "--export=%D/b.CSV", "--allow-nonfinite"}, "b.CSV",
+         SampleFormat::Csv,
          modelWith({{Parameter::UndershootDelay, -12.0f}}, saved)},
     };
     for (const auto &c : cases) {
@@ -215,8 +222,17 @@ TEST_F(CommandLineProcess, RefusalsWriteNothing) {
         {{"--export=%D/a.csv", "--export=%D/b.csv"}, 2,
          "hrfplot: --export is given more than once; give each option once"},
         {{"--export-plot=%D/missing/p.png"}, 1,
-         "hrfplot: Could not save the plot: cannot write %D/missing/p.png: No such file or directory"},
+         "hrfplot: cannot write %D/missing/p.png: No such file or directory"},
         {{"--metrics", "--tr=x"}, 2, "hrfplot: --tr: 'x' is not a number"},
+        // Samples that are not numbers would be read by an analysis without a word.
+        {{"--ratio=nan", "--export=%D/x.csv"}, 2,
+         "hrfplot: --export: the undershoot sample at 2 s is nan: the model is not a finite number there; "
+         "--allow-nonfinite writes it all the same"},
+        {{"--ratio=nan", "--format=1d", "--export=-"}, 2,
+         "hrfplot: --export: the hrf sample at 2 s is nan: the model is not a finite number there; --allow-nonfinite "
+         "writes it all the same"},
+        {{"--allow-nonfinite", "--metrics"}, 2,
+         "hrfplot: --allow-nonfinite is for --export or --export-design; give one of them"},
     };
     const QMap<QString, QByteArray> before = snapshot(folder.path());
     for (const auto &c : cases) {
@@ -226,6 +242,40 @@ TEST_F(CommandLineProcess, RefusalsWriteNothing) {
         EXPECT_EQ(run.err, QString(c.err).replace("%D", folder.path()) + "\n") << what;
         EXPECT_EQ(run.out, QString()) << what;
         EXPECT_EQ(snapshot(folder.path()), before) << what;
+    }
+}
+
+// What the window exports, the command line can: the derivative columns
+// after the samples, and, when asked, samples that are not finite.
+TEST_F(CommandLineProcess, ExportsDerivativesAndNonFiniteSamplesWhenAsked) {
+    const struct {
+        QStringList arguments;
+        HRF model;
+        bool derivatives;
+    } cases[] = {
+        {{"--tr=0.5", "--derivatives", "--export=%D/d.csv"}, modelWith({{Parameter::Tr, 0.5f}}), true},
+        {{"--derivatives", "--export=%D/d.txt"}, HRF(), true},
+        {{"--ratio=nan", "--allow-nonfinite", "--export=%D/d.tsv"}, modelWith({{Parameter::Ratio, NAN}}), false},
+    };
+    for (const auto &c : cases) {
+        const QString path = withFolder(c.arguments, folder.path()).last().section('=', 1);
+        const ProcessResult run = runHrfplot(withFolder(c.arguments, folder.path()));
+        const std::string what = c.arguments.join(' ').toStdString();
+        EXPECT_EQ(run.exitCode, 0) << what << ": " << run.err.toStdString();
+        EXPECT_EQ(run.err, QString()) << what;
+        const std::optional<SampleFormat> format = sampleFormatForPath(path);
+        ASSERT_TRUE(format) << what;
+        SampleExport expected(c.model, *format);
+        if (c.derivatives) {
+            SampledDerivatives derivatives = sampledDerivatives(expected.samplingModel());
+            ASSERT_TRUE(expected.addColumn({"time_derivative", std::move(derivatives.time)}));
+            ASSERT_TRUE(expected.addColumn({"dispersion_derivative", std::move(derivatives.dispersion)}));
+        }
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(expected.writeTo(buffer));
+        EXPECT_EQ(contentOf(path), buffer.data()) << what;
+        QFile::remove(path);
     }
 }
 
@@ -292,6 +342,16 @@ TEST_F(CommandLineProcess, AWriteWithoutPermissionKeepsTheOldFile) {
         EXPECT_EQ(run.err, "hrfplot: cannot write " + path + ": Permission denied\n");
         EXPECT_EQ(snapshot(locked), (QMap<QString, QByteArray>{{"hrf.csv", "old\n"}}));
     }
+    // A read-only file in a folder open to all gets the system's words too.
+    const QString open = folder.filePath("open");
+    ASSERT_TRUE(QDir(folder.path()).mkdir("open"));
+    ASSERT_TRUE(writeFile(open + "/hrf.csv", "old\n"));
+    ASSERT_TRUE(QFile::setPermissions(open + "/hrf.csv", readable));
+    ASSERT_TRUE(QFile::setPermissions(open, readable | enterable | QFileDevice::WriteOwner | QFileDevice::WriteOther));
+    const ProcessResult run = runHrfplot({"--export=" + open + "/hrf.csv"}, true);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "hrfplot: cannot write " + open + "/hrf.csv: Permission denied\n");
+    EXPECT_EQ(snapshot(open), (QMap<QString, QByteArray>{{"hrf.csv", "old\n"}}));
 }
 
 namespace {
@@ -575,7 +635,9 @@ TEST_F(CommandLineProcess, DesignExportWritesTheExactRegressors) {
         {"--tr=1.5", "--events=%D/run_events.tsv", "--derivatives", "--slice-time-ref=0.5", "--export-design=%D/d.tsv"},
         folder.path()));
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.err, QStringLiteral("hrfplot: %1/run_events.tsv: 1 row with \"n/a\" in the onset, duration or "
+    EXPECT_EQ(run.err, QStringLiteral("hrfplot: %1/run_events.tsv: read as a BIDS events.tsv: its header names onset "
+                                      "and duration\n"
+                                      "hrfplot: %1/run_events.tsv: 1 row with \"n/a\" in the onset, duration or "
                                       "modulation left out\n")
                            .arg(folder.path()));
     const QList<QByteArray> lines = contentOf(folder.filePath("d.tsv")).trimmed().split('\n');
@@ -605,6 +667,37 @@ TEST_F(CommandLineProcess, DesignExportWritesTheExactRegressors) {
     EXPECT_EQ(fsl.exitCode, 0) << fsl.err.toStdString();
     EXPECT_EQ(treeOf(folder.filePath("evs")).keys(), QStringList{"faces.txt"});
     EXPECT_EQ(contentOf(folder.filePath("evs/faces.txt")).count('\n'), 40);
+
+    // A run given a length names the events it leaves out; the format the
+    // content chose is named too.
+    ASSERT_TRUE(writeFile(folder.filePath("late.txt"), "0 1 1\n50 1 1\n"));
+    const ProcessResult cut = runHrfplot(
+        withFolder({"--events=%D/late.txt", "--volumes=10", "--export-design=%D/late.csv"}, folder.path()));
+    EXPECT_EQ(cut.exitCode, 0);
+    EXPECT_EQ(cut.err, QStringLiteral("hrfplot: %1/late.txt: read as FSL 3-column: three numbers a line, onset, "
+                                      "duration and weight\n"
+                                      "hrfplot: 1 event lies outside the run (0 to 20 s) and adds nothing to the "
+                                      "design: \"late\" at 50 s\n")
+                          .arg(folder.path()));
+    EXPECT_EQ(contentOf(folder.filePath("late.csv")).count('\n'), 11);
+
+    // The volumes' times are n × TR as written, as nilearn's np.arange(n) * t_r.
+    const ProcessResult times = runHrfplot(withFolder(
+        {"--tr=0.7", "--events=%D/late.txt", "--events-format=fsl", "--volumes=4", "--export-design=-", "--format=csv"},
+        folder.path()));
+    EXPECT_EQ(times.exitCode, 0) << times.err.toStdString();
+    QStringList column;
+    for (const QString &line : times.out.split('\n', Qt::SkipEmptyParts).mid(1)) column << line.section(',', 0, 0);
+    EXPECT_EQ(column, (QStringList{"0", "0.7", "1.4", "2.0999999999999996"}));
+
+    // Regressors that are not finite, written only when asked.
+    const ProcessResult nonFinite = runHrfplot(withFolder({"--events=%D/late.txt", "--events-format=fsl",
+                                                           "--response-dispersion=0", "--hrf-scale=none",
+                                                           "--allow-nonfinite", "--volumes=3", "--export-design=-",
+                                                           "--format=tsv"},
+                                                          folder.path()));
+    EXPECT_EQ(nonFinite.exitCode, 0) << nonFinite.err.toStdString();
+    EXPECT_EQ(nonFinite.out, "time\tlate\n0\t0\n2\tnan\n4\tnan\n");
 }
 
 // Bad design options and events files exit with 2, a failed write with 1;
@@ -613,13 +706,18 @@ TEST_F(CommandLineProcess, DesignRefusalsWriteNothing) {
     ASSERT_TRUE(writeFile(folder.filePath("ok.tsv"), "onset\tduration\n1\t2\n"));
     ASSERT_TRUE(writeFile(folder.filePath("bad.tsv"), "onset\tduration\n1\t2\n3\tlong\n"));
     ASSERT_TRUE(writeFile(folder.filePath("two.txt"), "0 1\n"));
+    ASSERT_TRUE(writeFile(folder.filePath("far.tsv"), "onset\tduration\n5000000\t0\n"));
+    ASSERT_TRUE(writeFile(folder.filePath("go.tsv"), "onset\tduration\ttrial_type\n1\t1\tgo\n5\t1\tgo_derivative\n"));
+    ASSERT_TRUE(writeFile(folder.filePath("marked.tsv"), "\xEF\xBB\xBFonset\tduration\n1\tx\n"));
+    ASSERT_TRUE(writeFile(folder.filePath("spread.csv"), "onset,duration\n1,2\n"));
     const struct {
         QStringList arguments;
         int exitCode;
         const char *err;
     } cases[] = {
         {{"--events=%D/bad.tsv", "--export-design=%D/d.csv"}, 2,
-         "hrfplot: %D/bad.tsv: line 3: the duration \"long\" is not a finite number"},
+         "hrfplot: %D/bad.tsv: line 3: the duration \"long\" is not a finite number (read as a BIDS events.tsv: its "
+         "header names onset and duration)"},
         {{"--events=%D/two.txt", "--events-format=fsl", "--export-design=%D/d.csv"}, 2,
          "hrfplot: %D/two.txt: line 1: 2 numbers; each line holds onset, duration and weight, three numbers an event"},
         {{"--events=%D/none.tsv", "--export-design=%D/d.csv"}, 2, "hrfplot: %D/none.tsv: No such file or directory"},
@@ -645,17 +743,48 @@ TEST_F(CommandLineProcess, DesignRefusalsWriteNothing) {
         {{"--events=%D/ok.tsv", "--export-design=%D/d.csv", "--export=%D/h.csv", "--format=csv"}, 2,
          "hrfplot: --format: with both --export and --export-design it is unclear which it is for; run them separately"},
         {{"--events=%D/ok.tsv", "--ratio=0.5", "--export-design=%D/d.csv"}, 2,
+         "hrfplot: %D/ok.tsv: read as a BIDS events.tsv: its header names onset and duration\n"
          "hrfplot: cannot make the design: the area of the HRF over the kernel is not a positive number, so it cannot "
          "be scaled to unit area; use the scale \"none\""},
         {{"--events=%D/ok.tsv", "--export-design=%D/missing/d.csv"}, 1,
+         "hrfplot: %D/ok.tsv: read as a BIDS events.tsv: its header names onset and duration\n"
          "hrfplot: cannot write %D/missing/d.csv: No such file or directory"},
+        // A run longer than a design may have is refused, never cut short
+        // with the later events lost.
+        {{"--events=%D/far.tsv", "--events-format=bids", "--export-design=%D/d.csv"}, 2,
+         "hrfplot: cannot make the design: the run would have 2500016 volumes of 2 s, and a design may have at most "
+         "1000000"},
+        {{"--events=%D/ok.tsv", "--events-format=bids", "--tr=1e-6", "--export-design=%D/d.csv"}, 2,
+         "hrfplot: cannot make the design: the run would have 35000000 volumes of 1e-06 s, and a design may have at "
+         "most 1000000"},
+        // Two regressors of one name: neither a CSV header nor FSL's folder
+        // could tell them apart.
+        {{"--events=%D/go.tsv", "--events-format=bids", "--derivatives", "--format=fsl", "--export-design=%D/evs"}, 2,
+         "hrfplot: cannot make the design: two regressors would be named \"go_derivative\": the time derivative of "
+         "\"go\" and the condition \"go_derivative\"; rename one"},
+        // A byte order mark does not hide the header; a header that is not
+        // BIDS says what was expected.
+        {{"--events=%D/marked.tsv", "--export-design=%D/d.csv"}, 2,
+         "hrfplot: %D/marked.tsv: line 2: the duration \"x\" is not a finite number (read as a BIDS events.tsv: its "
+         "header names onset and duration)"},
+        {{"--events=%D/spread.csv", "--export-design=%D/d.csv"}, 2,
+         "hrfplot: %D/spread.csv: not an events file hrfplot can tell: line 1: \"onset,duration\" is no BIDS header, "
+         "which is a tab-separated line naming \"onset\" and \"duration\" in lower case, and FSL and AFNI timing "
+         "files hold numbers alone"},
+        {{"--events=%D/ok.tsv", "--events-format=bids", "--response-dispersion=0", "--hrf-scale=none",
+          "--export-design=%D/d.csv"},
+         2,
+         "hrfplot: cannot make the design: the regressor \"events\" is nan at 2 s: the HRF is not a finite number "
+         "there for these parameters"},
         {{"--events=%D/ok.tsv", "--export-design=-", "--format=tsv", "--metrics"}, 2,
          "hrfplot: only one of --export=-, --export-plot=-, --export-design=- and --metrics can write to the standard "
          "output"},
         {{"--events=%D/ok.tsv", "--format=fsl", "--export-design=-"}, 2,
          "hrfplot: --export-design: FSL's design is a folder of files, one per regressor; give a folder, not - (the "
          "standard output takes csv, tsv or 1d)"},
-        {{"--events=%D/ok.tsv", "--format=fsl", "--export-design=%D/ok.tsv"}, 1,
+        {{"--events=%D/ok.tsv", "--events-format=bids", "--format=fsl", "--export-design=%D/missing/evs"}, 1,
+         "hrfplot: cannot write %D/missing/evs: No such file or directory"},
+        {{"--events=%D/ok.tsv", "--events-format=bids", "--format=fsl", "--export-design=%D/ok.tsv"}, 1,
          "hrfplot: cannot write %D/ok.tsv: FSL's files go into a folder, and this is a file"},
     };
     const QMap<QString, QByteArray> before = snapshot(folder.path());

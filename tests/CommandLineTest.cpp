@@ -334,6 +334,25 @@ TEST(CommandLine, PresetThenPastedTextThenOptionsMakeTheParameters) {
     for (const ParameterInfo &row : kParameters)
         EXPECT_EQ(bits(layered.value().get(row.id)), bits(expected.get(row.id))) << row.key;
 
+    // nilearn's onset is a step of the TR: the TR given on the command line,
+    // wherever it stands, not the file's or the default one.
+    const char *nilearnText = "--from=delay=6, undershoot=16, dispersion=1, u_dispersion=1, ratio=0.167";
+    const struct {
+        QStringList arguments;
+        float onset;
+    } nilearnCases[] = {
+        {{"--preset=nilearn-spm", "--tr=0.8"}, 0.8f / 50},
+        {{"--tr=0.8", "--preset=nilearn-glover"}, 0.8f / 50},
+        {{nilearnText, "--tr=0.8"}, 0.8f / 50},
+        {{nilearnText}, 2.0f / 50},
+    };
+    for (const auto &c : nilearnCases) {
+        const Outcome<HRF> model = requestedParameters(parse(c.arguments));
+        ASSERT_TRUE(model.ok()) << model.error().toStdString();
+        EXPECT_FLOAT_EQ(model.value().onset(), c.onset) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(model.value().tr(), c.arguments.contains("--tr=0.8") ? 0.8f : 2.0f);
+    }
+
     const Outcome<HRF> bad = requestedParameters(parse({"--from=hello"}));
     ASSERT_FALSE(bad.ok());
     EXPECT_TRUE(bad.error().startsWith("--from: ")) << bad.error().toStdString();

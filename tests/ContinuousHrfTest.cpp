@@ -1,4 +1,5 @@
 #include "model/ContinuousHrf.h"
+#include "model/GammaDensity.h"
 #include "model/HRF.h"
 #include "ModelFixtures.h"
 #include "model/Parameter.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -210,6 +212,29 @@ TEST(ContinuousHrf, AreaIsTheIntegral) {
                     std::exp(-2 * t) * 1e-13)
             << t;
     }
+}
+
+// The upper tail is exact however small (where 1 − mass would be 0), and a
+// NaN bound gives NaN at once rather than after every term of the series.
+TEST(ContinuousHrf, UpperTailIsExactAndNaNIsQuick) {
+    // Shape 1, rate 2: the exponential, whose tail above x is e^(−2x).
+    const GammaDensity exponential(1.0, 2.0);
+    // Shape 1/2, rate 3: the tail above x is erfc(√(3x)).
+    const GammaDensity halfShape(0.5, 3.0);
+    for (const double x : {0.0, 0.3, 7.0, 30.0, 150.0}) {
+        EXPECT_NEAR(exponential.massAbove(x), std::exp(-2 * x), std::exp(-2 * x) * 1e-13) << x;
+        EXPECT_NEAR(halfShape.massAbove(x), std::erfc(std::sqrt(3 * x)), std::erfc(std::sqrt(3 * x)) * 1e-13) << x;
+    }
+    EXPECT_EQ(exponential.massAbove(-1.0), 1.0);
+    EXPECT_TRUE(std::isnan(GammaDensity(-1.0, 2.0).massAbove(1.0)));
+
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_TRUE(std::isnan(halfShape.massAbove(std::nan(""))));
+        ASSERT_TRUE(std::isnan(halfShape.massBetween(0.0, std::nan(""))));
+    }
+    // A full run of the series takes milliseconds each: 1000 would take seconds.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
 }
 
 } // namespace

@@ -139,7 +139,8 @@ TEST(DesignJob, ReadsBuildsAndWrites) {
     job.design.derivatives = true;
     const DesignJobResult done = runDesignJob(defaultValues(), job);
     ASSERT_EQ(done.status, DesignJobResult::Status::Written) << done.error.toStdString();
-    EXPECT_EQ(done.notes.size(), 1);
+    // How the file was read, and the row left out.
+    EXPECT_EQ(done.notes.size(), 2);
     const QList<QByteArray> lines = contentOf(job.exportPath).split('\n');
     EXPECT_EQ(lines[0], "time\tgo\tgo_derivative\tgo_dispersion\tstop\tstop_derivative\tstop_dispersion");
     EXPECT_EQ(lines.size(), 26 + 2); // ceil((20 + 32) / 2) rows, the header and the final line break

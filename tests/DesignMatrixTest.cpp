@@ -1,6 +1,7 @@
 #include "design/DesignCurves.h"
 #include "design/DesignGenerator.h"
 #include "design/DesignMatrix.h"
+#include "model/NumberText.h"
 #include "model/Parameter.h"
 
 #include <gtest/gtest.h>
@@ -138,13 +139,112 @@ TEST(DesignMatrix, RefusesWhatItCannotCompute) {
     EXPECT_TRUE(buildDesignMatrix(negative, kTwoConditions, options).ok());
 }
 
-// The default run holds the last event's end and the kernel after it.
+// The default run holds the last event's end and the kernel after it. A run
+// longer than a design may have is counted all the same, and refused: cut to
+// the limit, it would drop the later events without a word.
 TEST(DesignMatrix, DefaultVolumeCount) {
     EXPECT_EQ(defaultVolumeCount(kTwoConditions, 2.0, 32.0), 43u); // ceil((52.5 + 32) / 2)
     EXPECT_EQ(defaultVolumeCount(kTwoConditions, 0.7, 32.0), 121u); // ceil(84.5 / 0.7)
     EXPECT_EQ(defaultVolumeCount({}, 2.0, 32.0), 16u);
-    EXPECT_EQ(defaultVolumeCount({}, 0.0, 32.0), kMaxDesignVolumes);
+    EXPECT_EQ(defaultVolumeCount({}, 0.0, 32.0), kMaxCountedVolumes);
     EXPECT_EQ(defaultVolumeCount({}, NAN, 32.0), 1u);
+
+    const struct {
+        const char *name;
+        std::vector<DesignCondition> conditions;
+        double tr;
+        std::size_t volumes;
+    } tooLong[] = {
+        {"an event at 5,000,000 s", {{"late", {{5e6, 0, 1}}}}, 2.0, 2'500'016},
+        {"a TR of a microsecond", kTwoConditions, 1e-6, 84'500'000},
+    };
+    for (const auto &c : tooLong) {
+        const std::size_t volumes = defaultVolumeCount(c.conditions, c.tr, 32.0);
+        EXPECT_EQ(volumes, c.volumes) << c.name;
+        ParameterValues values = defaults();
+        values[parameterIndex(Parameter::Tr)] = c.tr;
+        DesignOptions options;
+        options.volumes = volumes;
+        const DesignBuild build = buildDesignMatrix(values, c.conditions, options);
+        EXPECT_EQ(build.error, "the run would have " + std::to_string(c.volumes) + " volumes of " + formatNumber(c.tr) +
+                                   " s, and a design may have at most 1000000")
+            << c.name;
+    }
+}
+
+// A run given a length may leave events out: they are named, with the run's
+// span, since their regressors lose them whole.
+TEST(DesignMatrix, NamesTheEventsOutsideTheRun) {
+    const std::vector<DesignCondition> conditions{
+        {"go", {{-40, 2, 1}, {-31, 0, 1}, {10, 0, 1}, {95, 0, 1}}},
+        {"stop", {{80, 1, 1}, {79.5, 5, 1}, {100, 0, 1}, {120, 0, 1}, {130, 0, 1}}},
+    };
+    const struct {
+        std::size_t volumes;
+        std::string note;
+    } cases[] = {
+        {200, "1 event lies outside the run (0 to 400 s) and adds nothing to the design: \"go\" at -40 s"},
+        {40, "6 events lie outside the run (0 to 80 s) and add nothing to the design: \"go\" at -40 s, \"go\" at 95 s, "
+             "\"stop\" at 80 s and 3 more"},
+        {48, "4 events lie outside the run (0 to 96 s) and add nothing to the design: \"go\" at -40 s, \"stop\" at 100 s, "
+             "\"stop\" at 120 s and 1 more"},
+    };
+    for (const auto &c : cases) EXPECT_EQ(eventsOutsideRun(conditions, 2.0, 32.0, c.volumes), c.note) << c.volumes;
+    EXPECT_EQ(eventsOutsideRun(kTwoConditions, 2.0, 32.0, 43), "");
+}
+
+// Regressors of one name could not be told apart in an export: refused,
+// saying where each comes from.
+TEST(DesignMatrix, RefusesRegressorsOfOneName) {
+    const struct {
+        std::vector<DesignCondition> conditions;
+        bool derivatives;
+        const char *error;
+    } cases[] = {
+        {{{"go", {{1, 0, 1}}}, {"go_derivative", {{5, 0, 1}}}}, true,
+         "two regressors would be named \"go_derivative\": the time derivative of \"go\" and the condition "
+         "\"go_derivative\"; rename one"},
+        {{{"a_dispersion", {{1, 0, 1}}}, {"a", {{5, 0, 1}}}}, true,
+         "two regressors would be named \"a_dispersion\": the condition \"a_dispersion\" and the dispersion derivative "
+         "of \"a\"; rename one"},
+        {{{"go", {{1, 0, 1}}}, {"go", {{5, 0, 1}}}}, false,
+         "two regressors would be named \"go\": the condition \"go\" and the condition \"go\"; rename one"},
+        {{{"time", {{1, 0, 1}}}}, false, "the condition \"time\" would take the name of the time column; rename it"},
+    };
+    for (const auto &c : cases) {
+        DesignOptions options;
+        options.volumes = 10;
+        options.derivatives = c.derivatives;
+        const DesignBuild build = buildDesignMatrix(defaults(), c.conditions, options);
+        EXPECT_EQ(build.error, c.error);
+        EXPECT_TRUE(build.matrix.columns.empty());
+    }
+    // Without derivatives, "go" and "go_derivative" are two plain regressors.
+    DesignOptions plain;
+    plain.volumes = 10;
+    EXPECT_TRUE(buildDesignMatrix(defaults(), cases[0].conditions, plain).ok());
+}
+
+// The volumes' times are n × TR for the TR as it is written, in double
+// precision: a TR of 0.7 (a float, as every parameter) gives 0.7, 1.4,
+// 2.1, as nilearn's np.arange(n) * t_r, not 0.699999988079071.
+TEST(DesignMatrix, VolumeTimesUseTheTrAsWritten) {
+    for (const float tr : {0.7f, 0.8f, 2.0f, 1.1f, 0.001f, 3e-7f}) {
+        ParameterValues values = defaults();
+        values[parameterIndex(Parameter::Tr)] = tr;
+        DesignOptions options;
+        options.volumes = 1000;
+        const DesignBuild build = buildDesignMatrix(values, kTwoConditions, options);
+        ASSERT_TRUE(build.ok()) << tr << ": " << build.error;
+        const double written = readDouble(formatNumber(tr)).value;
+        EXPECT_EQ(designRepetitionTime(tr), written) << tr;
+        for (std::size_t n = 0; n < 1000; ++n)
+            ASSERT_EQ(build.matrix.times[n], static_cast<double>(n) * written) << tr << " volume " << n;
+    }
+    EXPECT_EQ(formatNumber(designRepetitionTime(0.7f)), "0.7");
+    // A double that is no float is used as it is.
+    EXPECT_EQ(designRepetitionTime(0.1), 0.1);
+    EXPECT_EQ(designRepetitionTime(1e300), 1e300);
 }
 
 // The teaching designs: blocks after rests; jittered intervals within their
@@ -177,6 +277,12 @@ TEST(DesignGenerator, MakesBlockAndEventRelatedDesigns) {
     EXPECT_NE(eventRelatedDesign(10, 4, 4, 0, 1).error.find("jitter"), std::string::npos);
     EXPECT_NE(eventRelatedDesign(10, NAN, 0, 0, 1).error.find("mean interval"), std::string::npos);
     EXPECT_NE(eventRelatedDesign(10, 4, 0, -1, 1).error.find("duration"), std::string::npos);
+    // Beyond the bound the events files keep to, nothing is made.
+    for (const GeneratedDesign &far : {blockDesign(1e12, 1e12, 1000), blockDesign(1e300, 0, 2),
+                                       eventRelatedDesign(10000, 1e12, 0, 0, 1)}) {
+        EXPECT_NE(far.error.find("beyond the 1e+15 s an events file may hold"), std::string::npos) << far.error;
+        EXPECT_TRUE(far.condition.events.empty());
+    }
     EXPECT_NE(eventRelatedDesign(kMaxGeneratedEvents + 1, 4, 0, 0, 1).error.find("count"), std::string::npos);
 }
 

@@ -26,6 +26,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QStatusBar>
 #include <QUrl>
 #include <QImage>
 #include <QLineEdit>
@@ -306,6 +307,9 @@ TEST_F(DesignWindowTest, OpensEventsAndARefusedFileChangesNothing) {
     QCoreApplication::sendEvent(window.get(), &drop);
     EXPECT_TRUE(design().dock()->isVisible());
     ASSERT_EQ(design().model().conditions().size(), 2u);
+    // The status bar says how the content was read.
+    EXPECT_EQ(window->statusBar()->currentMessage(),
+              good + QStringLiteral(": read as a BIDS events.tsv: its header names onset and duration"));
     design().model().waitForResult();
     const auto shown = design().model().result();
 

@@ -129,6 +129,17 @@ TEST(EventFile, RefusesBadFilesNamingTheLine) {
         {"AFNI no runs", "# only a comment\n", afni, 1, "no runs"},
         {"binary", std::string("onset\tduration\n1\t\0\n", 19), std::nullopt, 1, "a binary file"},
         {"not UTF-8", "onset\tduration\ttrial_type\n1\t1\t\xFF\xFE\n", std::nullopt, 1, "not UTF-8"},
+        // Found by content, a file that fits no format cleanly is refused,
+        // saying what was expected, rather than read the wrong way.
+        {"a CSV header", "Onset,Duration,Type\n1,2,go\n", std::nullopt, 1,
+         "not an events file hrfplot can tell: line 1: \"Onset,Duration,Type\" is no BIDS header, which is a "
+         "tab-separated line naming \"onset\" and \"duration\" in lower case"},
+        {"a header in capitals after a comment", "# run 1\nONSET\tDURATION\n1\t2\n", std::nullopt, 1,
+         "line 2: \"ONSET\" is no BIDS header"},
+        {"three numbers a line mixed with two", "0 2 1\n10 2\n", std::nullopt, 1,
+         "line 1 holds three numbers, as an FSL 3-column file's onset, duration and weight, but line 2 holds 2"},
+        {"a guess that fails says what was guessed", "0 1 1\n20 x 1\n", std::nullopt, 1,
+         "line 2: the duration \"x\" is not a finite number (read as FSL 3-column: three numbers a line"},
         {"control characters quoted on one line", "onset\tduration\n1\t2\x1b[31m\n", std::nullopt, 1,
          "the duration \"2\\u001B[31m\" is not a finite number"},
     };
@@ -139,6 +150,49 @@ TEST(EventFile, RefusesBadFilesNamingTheLine) {
         const Outcome<EventTable> table = parseEvents(c.text, QStringLiteral("cond"), options);
         ASSERT_FALSE(table.ok()) << c.name;
         EXPECT_TRUE(table.error().contains(QString::fromUtf8(c.message))) << c.name << ": " << table.error().toStdString();
+    }
+}
+
+// What the user is told of a file that was read: the format the content
+// chose and why (not when the format was given), a chosen AFNI run without
+// events, and trial types whose spaces around them were dropped.
+TEST(EventFile, TellsHowAFileWasRead) {
+    const std::string bidsGuess = "read as a BIDS events.tsv: its header names onset and duration";
+    const struct {
+        const char *name;
+        std::string text;
+        std::optional<EventFormat> format;
+        int afniRun;
+        std::vector<std::string> expected;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {"BIDS", "onset\tduration\n1\t2\n", std::nullopt, 1, {"events: 1/2/1"}, {bidsGuess}},
+        {"BIDS, columns in another order", "trial_type\tduration\tonset\nx\t2\t5\n", std::nullopt, 1, {"x: 5/2/1"},
+         {bidsGuess}},
+        {"BIDS trial types with spaces around them", "onset\tduration\ttrial_type\n1\t2\tgo \n3\t1\tgo\n5\t1\t  stop\n",
+         std::nullopt, 1, {"go: 1/2/1 3/1/1", "stop: 5/1/1"},
+         {bidsGuess, "2 rows have a trial_type with spaces around it, read without them (\"go \" as \"go\")"}},
+        {"FSL", "0 30 1\n", std::nullopt, 1, {"cond: 0/30/1"},
+         {"read as FSL 3-column: three numbers a line, onset, duration and weight"}},
+        {"FSL given: nothing to say", "0 30 1\n", EventFormat::Fsl, 1, {"cond: 0/30/1"}, {}},
+        {"AFNI by its field counts", "10 30 50 70\n5\n", std::nullopt, 1, {"cond: 10/0/1 30/0/1 50/0/1 70/0/1"},
+         {"read as AFNI stim-times, run 1: its lines hold other than three numbers, one run a line"}},
+        {"AFNI run without events", "1 2\n*\n", std::nullopt, 2, {"cond:"},
+         {"read as AFNI stim-times, run 2: its times carry '*' or ':'",
+          "run 2 has no events ('*'), so its regressors are 0 throughout"}},
+        {"AFNI given, run without events", "*\n", EventFormat::Afni, 1, {"cond:"},
+         {"run 1 has no events ('*'), so its regressors are 0 throughout"}},
+    };
+    for (const auto &c : cases) {
+        EventReadOptions options;
+        options.format = c.format;
+        options.afniRun = c.afniRun;
+        const Outcome<EventTable> table = parseEvents(c.text, QStringLiteral("cond"), options);
+        ASSERT_TRUE(table.ok()) << c.name << ": " << table.error().toStdString();
+        EXPECT_EQ(describe(table.value()), c.expected) << c.name;
+        std::vector<std::string> notes;
+        for (const QString &note : table.value().notes) notes.push_back(note.toStdString());
+        EXPECT_EQ(notes, c.notes) << c.name;
     }
 }
 
@@ -159,6 +213,8 @@ TEST(EventFile, ReadsFilesByPath) {
     const QString fsl = fileIn(folder, "faces.txt", "0 10 1\n");
     const QString afni = fileIn(folder, "houses.1D", "0 10 1\n");
     const QString bad = fileIn(folder, "bad events.tsv", "onset\tduration\n1\tx\n");
+    // A spreadsheet's UTF-8 export starts with a byte order mark.
+    const QString marked = fileIn(folder, "marked.tsv", "\xEF\xBB\xBFonset\tduration\ttrial_type\n1\t2\tgo\n");
     const QString large = folder.filePath(QStringLiteral("large.tsv"));
     QFile big(large);
     ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(kMaxEventFileSize + 1));
@@ -170,10 +226,15 @@ TEST(EventFile, ReadsFilesByPath) {
     const Outcome<EventTable> houses = readEventFile(afni, {});
     ASSERT_TRUE(houses.ok()) << houses.error().toStdString();
     EXPECT_EQ(describe(houses.value()), std::vector<std::string>{"houses: 0/0/1 10/0/1 1/0/1"});
+    EXPECT_EQ(houses.value().notes, QStringList{"read as AFNI stim-times, run 1: its name ends in .1D"});
+    const Outcome<EventTable> bom = readEventFile(marked, {});
+    ASSERT_TRUE(bom.ok()) << bom.error().toStdString();
+    EXPECT_EQ(describe(bom.value()), std::vector<std::string>{"go: 1/2/1"});
 
     const Outcome<EventTable> refused = readEventFile(bad, {});
     ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error(), bad + QStringLiteral(": line 2: the duration \"x\" is not a finite number"));
+    EXPECT_EQ(refused.error(), bad + QStringLiteral(": line 2: the duration \"x\" is not a finite number (read as a "
+                                                    "BIDS events.tsv: its header names onset and duration)"));
     const Outcome<EventTable> tooLarge = readEventFile(large, {});
     ASSERT_FALSE(tooLarge.ok());
     EXPECT_TRUE(tooLarge.error().startsWith(large + QStringLiteral(": larger than 64 MB"))) << tooLarge.error().toStdString();
@@ -199,7 +260,10 @@ TEST(EventFile, ReadsSeveralFilesTogether) {
     ASSERT_EQ(set.value().conditions.size(), 2u);
     EXPECT_EQ(describe(set.value().conditions[0]), "go: 1/1/1");
     EXPECT_EQ(describe(set.value().conditions[1]), "faces: 0/10/1");
-    EXPECT_EQ(set.value().notes, QStringList{skippedRowsNote(bids, 1)});
+    EXPECT_EQ(set.value().notes,
+              (QStringList{bids + ": read as a BIDS events.tsv: its header names onset and duration",
+                           skippedRowsNote(bids, 1),
+                           faces + ": read as FSL 3-column: three numbers a line, onset, duration and weight"}));
 
     const Outcome<EventSet> twice = readEventFiles({faces, again}, {});
     ASSERT_FALSE(twice.ok());

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -109,18 +110,32 @@ TEST(NormalisedExport, TheDialogWritesWhatTheCommandLineWrites) {
     }
 }
 
-// A scaling that cannot be made says why and writes nothing.
-TEST(NormalisedExport, AScalingThatCannotBeMadeWritesNothing) {
+// A scaling that cannot be made, or samples that are not finite numbers
+// (which an analysis would read without a word), say why and write nothing.
+TEST(NormalisedExport, AnExportThatCannotBeMadeWritesNothing) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    MainWindow window;
-    HRF values;
-    values.set(Parameter::Onset, 40.0f);  // after the kernel: every sample is 0
-    window.applyParameters(values, QStringLiteral("test"));
-    const QString path = folder.filePath(QStringLiteral("zero.csv"));
-    const MessageBoxCatcher catcher;
-    EXPECT_FALSE(window.exports().exportSamplesTo(path, SampleFormat::Csv, SampleNormalisation::Sum));
-    ASSERT_EQ(catcher.texts().size(), 1);
-    EXPECT_TRUE(catcher.texts().first().contains(QStringLiteral("sum is 0"))) << catcher.texts().first().toStdString();
-    EXPECT_FALSE(QFileInfo::exists(path));
+    const struct {
+        Parameter parameter;
+        float value;
+        SampleNormalisation normalisation;
+        const char *message;
+    } cases[] = {
+        // After the kernel: every sample is 0.
+        {Parameter::Onset, 40.0f, SampleNormalisation::Sum, "sum is 0"},
+        {Parameter::Ratio, std::numeric_limits<float>::quiet_NaN(), SampleNormalisation::None,
+         "the undershoot sample at 2 s is nan, where the model is not a finite number"},
+    };
+    for (const auto &c : cases) {
+        MainWindow window;
+        HRF values;
+        values.set(c.parameter, c.value);
+        window.applyParameters(values, QStringLiteral("test"));
+        const QString path = folder.filePath(QStringLiteral("refused.csv"));
+        const MessageBoxCatcher catcher;
+        EXPECT_FALSE(window.exports().exportSamplesTo(path, SampleFormat::Csv, c.normalisation)) << c.message;
+        ASSERT_EQ(catcher.texts().size(), 1) << c.message;
+        EXPECT_TRUE(catcher.texts().first().contains(QString::fromUtf8(c.message))) << catcher.texts().first().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path)) << c.message;
+    }
 }

@@ -95,7 +95,7 @@ TEST_F(PlotExportTest, FailedWritesLeaveNothingBehind) {
             SCOPED_TRACE(target.toStdString());
             QString error;
             EXPECT_FALSE(PlotExport::write(view->document(), target, format, QSize(200, 100), 1.0, &error));
-            EXPECT_TRUE(error.startsWith(QStringLiteral("Could not save the plot"))) << error.toStdString();
+            EXPECT_TRUE(error.startsWith(QStringLiteral("cannot write "))) << error.toStdString();
         }
     }
     EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/full")).isFile()) << "the device is written, never replaced";

@@ -1,4 +1,5 @@
 #include "model/HRF.h"
+#include "plot/CurveStrokes.h"
 #include "plot/PlotGeometry.h"
 #include "plot/Readout.h"
 #include "plot/TickSeries.h"
@@ -8,12 +9,28 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// Keeps the lines drawn, in order, and nothing else.
+class LineRecorder : public Surface {
+public:
+    std::vector<std::pair<ViewPoint, ViewPoint>> lines;
+
+    void setColor(const Color &) override {}
+    void fillRect(const ViewRect &) override {}
+    void strokeRect(const ViewRect &) override {}
+    void strokeLine(ViewPoint from, ViewPoint to) override { lines.emplace_back(from, to); }
+    void strokeEllipse(const ViewRect &) override {}
+    void setLineStyle(LineStyle) override {}
+    TextSize measureText(const std::string &) override { return {}; }
+    void drawText(const std::string &, ViewPoint) override {}
+};
 
 std::vector<float> upTo(int last) {
     std::vector<float> levels;
@@ -240,3 +257,36 @@ TEST(TickSeries, DenseSeriesAreThinnedForAScreen) {
 }
 
 } // namespace
+
+// Samples joined by lines: each drawn sample to the one drawn before it, so
+// samples before time 0, left out, leave no line from the view's origin to
+// the first sample drawn.
+TEST(CurveStrokes, SampledLinesJoinOnlyDrawnSamples) {
+    PlotGeometry geometry;
+    geometry.scaleX = 10.0f;
+    geometry.scaleY = 100.0f;
+    const auto at = [&](float time, float value) { return ViewPoint{geometry.xForTime(time), geometry.yForValue(value)}; };
+    const struct {
+        const char *name;
+        std::vector<float> times;
+        std::vector<float> values;
+        std::vector<std::pair<ViewPoint, ViewPoint>> lines;
+    } cases[] = {
+        {"from time 0", {0, 1, 2}, {0.5f, 1, 0.25f}, {{at(1, 1), at(0, 0.5f)}, {at(2, 0.25f), at(1, 1)}}},
+        {"the first two before time 0", {-2, -1, 0.5f, 1.5f}, {1, 1, 0.5f, 0.25f}, {{at(1.5f, 0.25f), at(0.5f, 0.5f)}}},
+        {"one drawn sample", {-1, 3}, {1, 2}, {}},
+    };
+    for (const auto &c : cases) {
+        LineRecorder surface;
+        CurveStrokes::drawSampled(
+            surface, geometry, c.times.size(), SampleMarks::Lines, [&](std::size_t i) { return c.times[i]; },
+            [&](std::size_t i) { return c.values[i]; });
+        ASSERT_EQ(surface.lines.size(), c.lines.size()) << c.name;
+        for (std::size_t i = 0; i < c.lines.size(); ++i) {
+            EXPECT_EQ(surface.lines[i].first.x, c.lines[i].first.x) << c.name << " line " << i;
+            EXPECT_EQ(surface.lines[i].first.y, c.lines[i].first.y) << c.name << " line " << i;
+            EXPECT_EQ(surface.lines[i].second.x, c.lines[i].second.x) << c.name << " line " << i;
+            EXPECT_EQ(surface.lines[i].second.y, c.lines[i].second.y) << c.name << " line " << i;
+        }
+    }
+}

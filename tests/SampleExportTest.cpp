@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -315,6 +316,38 @@ TEST(SampleExport, NormalisedValuesReadBackAsTheirDoubles) {
 }
 
 // Nothing to divide by: refused, and the export stays as it was.
+// The exports refuse a file with a value that is not finite (an analysis
+// would read it without a word): the first value as written, row by row and
+// column by column, in words.
+TEST(SampleExport, NamesTheFirstValueThatIsNotFinite) {
+    const HRF defaults;
+    std::vector<float> late(static_cast<std::size_t>(defaults.sampleCount()), 1.0f);
+    late[2] = -kInf;
+    const struct {
+        const char *name;
+        HRF model;
+        SampleFormat format;
+        std::vector<float> extra;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"the default model", defaults, SampleFormat::Csv, {}, std::nullopt},
+        // The undershoot divided by NaN; at 0 s every column is 0.
+        {"no ratio", modelWith({{Parameter::Ratio, kNaN}}), SampleFormat::Tsv, {}, "the undershoot sample at 2 s is nan"},
+        {"no ratio, AFNI: its one column", modelWith({{Parameter::Ratio, kNaN}}), SampleFormat::Afni, {},
+         "the hrf sample at 2 s is nan"},
+        // The times themselves are shifted by the onset.
+        {"no onset", modelWith({{Parameter::Onset, kNaN}}), SampleFormat::Csv, {}, "the time of sample 1 is nan"},
+        {"an added column", defaults, SampleFormat::Csv, late, "the extra sample at 4 s is -inf"},
+    };
+    for (const auto &c : cases) {
+        SampleExport exporter(c.model, c.format);
+        if (!c.extra.empty()) {
+            ASSERT_TRUE(exporter.addColumn({"extra", c.extra}));
+        }
+        EXPECT_EQ(exporter.firstNonFiniteValue(), c.expected) << c.name;
+    }
+}
+
 TEST(SampleExport, NormalisationOfZeroSamplesIsRefused) {
     SampleExport exporter(modelWith({{Parameter::Onset, 100}}), SampleFormat::Csv);
     const std::string before = exported(exporter);

@@ -38,9 +38,10 @@ SampleExport ExportActions::sampleExport(SampleFormat format) const {
     // exported HRF (every 0.05 s for FSL's basis).
     if (document_.option(ViewOption::TimeDerivative) || document_.option(ViewOption::DispersionDerivative)) {
         SampledDerivatives derivatives = sampledDerivatives(exporter.samplingModel());
-        if (document_.option(ViewOption::TimeDerivative)) exporter.addColumn({"time_derivative", std::move(derivatives.time)});
+        if (document_.option(ViewOption::TimeDerivative))
+            exporter.addColumn({std::string(kTimeDerivativeColumn), std::move(derivatives.time)});
         if (document_.option(ViewOption::DispersionDerivative))
-            exporter.addColumn({"dispersion_derivative", std::move(derivatives.dispersion)});
+            exporter.addColumn({std::string(kDispersionDerivativeColumn), std::move(derivatives.dispersion)});
     }
     return exporter;
 }
@@ -78,6 +79,13 @@ bool ExportActions::exportSamplesTo(const QString &path, SampleFormat format, Sa
         QMessageBox::warning(&window_, tr("Export Samples"),
                              tr("Could not export the samples to %1: %2.")
                                  .arg(QDir::toNativeSeparators(path), QString::fromStdString(*refused)));
+        return false;
+    }
+    // An analysis would read "nan" without complaint.
+    if (const std::optional<std::string> bad = exporter.firstNonFiniteValue()) {
+        QMessageBox::warning(&window_, tr("Export Samples"),
+                             tr("Could not export the samples to %1: %2, where the model is not a finite number.")
+                                 .arg(QDir::toNativeSeparators(path), QString::fromStdString(*bad)));
         return false;
     }
     const QString problem = exporter.writeFile(path);

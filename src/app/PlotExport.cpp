@@ -89,7 +89,8 @@ bool write(const Drawing &drawing, const QString &path, Format format, QSize siz
         return false;
     });
     if (problem.isEmpty()) return true;
-    if (error) *error = QObject::tr("Could not save the plot: %1").arg(problem);
+    // "cannot write PATH: why", as every other write says it.
+    if (error) *error = problem;
     return false;
 }
 

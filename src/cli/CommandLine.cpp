@@ -133,21 +133,22 @@ QString CommandLine::helpText() const {
                           "  hrfplot --export=basis.txt            FSL custom basis, every 0.05 s\n"
                           "  hrfplot --tr=0.8 --export=hrf.csv     time,response,undershoot,hrf per TR\n"
                           "  hrfplot --export=- --format=tsv       the same as TSV on the standard output\n"
-                          "  hrfplot --export-plot=hrf.svg --size=1200x800\n"
+                          "  hrfplot --derivatives --export=d.csv  with the time and dispersion derivatives\n"
+                          "  hrfplot --export=hrf.1D --normalise=peak   AFNI's scaling: a peak of 1\n"
+                          "  hrfplot --export-plot=hrf.svg --size=1200x800   the plot as SVG\n"
                           "  hrfplot --response-delay=5 --metrics  peak, width, undershoot ... as JSON\n"
                           "  hrfplot --fit=canonical.csv           the parameters that draw a curve, as JSON\n"
                           "  hrfplot --fit=hrf.1D --fit-dt=0.5     the same for one value every 0.5 s\n"
-                          "  hrfplot --tr=0.8 --events=sub-01_task-x_events.tsv --derivatives --export-design=design.tsv\n"
-                          "                                        the exact regressors of a BIDS run, per volume\n"
-                          "  hrfplot --fit=hrf.csv --fit-hold=onset   the same with the onset kept at 0\n"
+                          "  hrfplot --fit=hrf.csv --fit-hold=onset   a fit with the onset kept at 0\n"
+                          "  hrfplot --tr=0.8 --events=run_events.tsv --export-design=design.tsv   a BIDS run's regressors\n"
                           "  hrfplot --preset=glover --as=spm      Glover's HRF as an spm_hrf line\n"
                           "  hrfplot --from='[6 16 1 1 6 0 32]' --as=afni   SPM's p vector in AFNI's terms\n"
-                          "  hrfplot --export=hrf.1D --normalise=peak   AFNI's scaling: a peak of 1\n"
-                          "\nNumbers are read as in the window's fields: 1e-3, -2 or \u22122, inf and nan.\n"
+                          "\nNumbers are read as in the window's fields: 1e-3, -2 (or with the minus sign\n"
+                          "U+2212), inf and nan.\n"
                           "\nExit status: 0 done, 1 a file or the standard output could not be written or\n"
                           "the curve does not fit the model (the fit's JSON is printed all the same), 2 a\n"
-                          "wrong command line, a parameter file or curve file that cannot be used, or an\n"
-                          "export with no samples.\n");
+                          "wrong command line, a parameter file, curve file or events file that cannot be\n"
+                          "used, or an export with no samples or with samples that are not finite numbers.\n");
 }
 
 QString CommandLine::versionText() { return QStringLiteral("hrfplot " HRFPLOT_VERSION); }

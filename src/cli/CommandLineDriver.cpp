@@ -7,6 +7,7 @@
 #include "io/OutputFile.h"
 #include "io/ParameterFile.h"
 #include "io/SampleExport.h"
+#include "model/HrfDerivatives.h"
 #include "model/MetricsJson.h"
 #include "model/NumberText.h"
 #include "model/SamplingNotice.h"
@@ -67,9 +68,21 @@ int exportSamples(const CommandLineRequest &request, const HRF &parameters, QTex
         reportError(err, QStringLiteral("--export: no samples to write: %1").arg(reason));
         return kExitUsage;
     }
+    if (request.exportDerivatives) {
+        SampledDerivatives derivatives = sampledDerivatives(exporter.samplingModel());
+        exporter.addColumn({std::string(kTimeDerivativeColumn), std::move(derivatives.time)});
+        exporter.addColumn({std::string(kDispersionDerivativeColumn), std::move(derivatives.dispersion)});
+    }
     if (request.normalisation)
         if (const std::optional<std::string> refused = exporter.setNormalisation(*request.normalisation)) {
             reportError(err, QStringLiteral("--normalise=%1: %2").arg(request.normaliseName, QString::fromStdString(*refused)));
+            return kExitUsage;
+        }
+    if (!request.allowNonFinite)
+        if (const std::optional<std::string> bad = exporter.firstNonFiniteValue()) {
+            reportError(err, QStringLiteral("--export: %1: the model is not a finite number there; "
+                                            "--allow-nonfinite writes it all the same")
+                                 .arg(QString::fromStdString(*bad)));
             return kExitUsage;
         }
     const QString error = writeOutput(request.exportPath, [&](QIODevice &device) { return exporter.writeTo(device); });
@@ -234,6 +247,9 @@ Outcome<HRF> requestedParameters(const CommandLineRequest &request, QStringList 
         if (!loaded.ok()) return loaded;
         parameters = loaded.value();
     }
+    // The repetition time first: nilearn's presets and keywords put the onset
+    // at a step of the final TR, which --tr gives.
+    if (const std::optional<float> tr = request.parameters[parameterIndex(Parameter::Tr)]) parameters.set(Parameter::Tr, *tr);
     if (request.preset) parameters = presetModel(*request.preset, parameters);
     if (!request.fromText.isEmpty()) {
         const PackageReading read = readPackageText(request.fromText.toStdString(), parameters);

@@ -29,9 +29,12 @@ inline constexpr int kExitUsage = 2;
 inline constexpr char kMessagePrefix[] = "hrfplot: ";
 
 // The parameters a request asks for: the defaults, replaced by the parameter
-// file's if there is one, replaced by those given as options. An error when
-// the file cannot be used (the message names it). What --from's text holds
-// but does not set (its repetition time) is added to `notes`, when given.
+// file's if there is one, then by the preset and the pasted text (--from),
+// then by those given as options. --tr is set before the preset and the text
+// too, so that a nilearn onset of a step of TR follows the TR given. An error
+// when the file or the text cannot be used (the message names it). What
+// --from's text holds but does not set (its repetition time) is added to
+// `notes`, when given.
 Outcome<HRF> requestedParameters(const CommandLineRequest &request, QStringList *notes = nullptr);
 
 // Draws the plot of the parameters for --export-plot; returns an exit status

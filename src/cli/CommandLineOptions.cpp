@@ -27,6 +27,11 @@ QString readFormat(const QString &value, Request &request) {
     return {};
 }
 
+QString readAllowNonFinite(const QString &, Request &request) {
+    request.allowNonFinite = true;
+    return {};
+}
+
 QString readExportPlot(const QString &value, Request &request) {
     request.exportPlotPath = value;
     return {};
@@ -167,6 +172,10 @@ const OptionRow kOptionRows[] = {
      "Scale the export's values: none (the model's samples, the default), sum (divided by the sum of the HRF "
      "samples, as SPM, FSL and nilearn do) or peak (by the largest magnitude, as AFNI does), in double precision.",
      readNormalise},
+    {"allow-nonfinite", "",
+     "Let --export and --export-design write values that are not finite numbers (nan, inf), which they refuse "
+     "otherwise, naming the first.",
+     readAllowNonFinite},
     {"export-plot", "PATH",
      "Draw the plot to PATH (.png, .svg or .pdf; - for the standard output) and exit without opening a window; "
      "needs no display.",

@@ -62,6 +62,17 @@ QString planStandardOutput(const Request &request) {
 
 QString planDesignExport(Request &request) {
     if (!request.design) return {};
+    // --derivatives alone with --export: the samples' derivative columns, as
+    // the window writes them; it is no design. With --export-design too, it
+    // is for both.
+    if (request.design->design.derivatives && !request.exportPath.isEmpty()) {
+        request.exportDerivatives = true;
+        if (isDerivativesAlone(*request.design)) {
+            request.design.reset();
+            return {};
+        }
+    }
+    request.design->design.allowNonFinite = request.allowNonFinite;
     if (!request.exportPath.isEmpty() && !request.formatName.isEmpty())
         return QStringLiteral("--format: with both --export and --export-design it is unclear which it is for; run "
                               "them separately");
@@ -103,6 +114,8 @@ QString planRequest(CommandLineRequest &request) {
     for (QString (*step)(Request &) : {planSampleExport, planPlotExport, planDesignExport}) {
         if (QString problem = step(request); !problem.isEmpty()) return problem;
     }
+    if (request.allowNonFinite && request.exportPath.isEmpty() && !request.design)
+        return QStringLiteral("--allow-nonfinite is for --export or --export-design; give one of them");
     if (request.metrics) request.action = Request::Action::Export;
     if (QString problem = planStandardOutput(request); !problem.isEmpty()) return problem;
     if (QString problem = planFit(request); !problem.isEmpty()) return problem;

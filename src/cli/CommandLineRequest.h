@@ -59,6 +59,13 @@ struct CommandLineRequest {
     QString normaliseName;
     std::optional<SampleNormalisation> normalisation;
 
+    // --derivatives with --export: the time and dispersion derivatives as
+    // columns after the HRF, as the window exports them when it shows them.
+    bool exportDerivatives = false;
+    // --allow-nonfinite: an export (--export, --export-design) writes values
+    // that are not finite numbers rather than refusing them.
+    bool allowNonFinite = false;
+
     // --export-plot=PATH at --size=WxH points, in the format --plot-format
     // names or else PATH's extension (.png, .svg or .pdf).
     enum class PlotFormat { Png, Svg, Pdf };

@@ -92,7 +92,10 @@ const DesignOptionRow kDesignOptionRows[] = {
      readSliceTimeReference},
     {"hrf-scale", "SCALE", "area (the default: the HRF divided by its area, so long blocks settle at 1) or none.",
      readHrfScale},
-    {"derivatives", "", "Add each condition's time and dispersion derivative regressors.", readDerivatives},
+    {"derivatives", "",
+     "Add each condition's time and dispersion derivative regressors; with --export, the HRF's time and dispersion "
+     "derivatives as columns after it.",
+     readDerivatives},
     {"orthogonalise", "yes|no",
      "Orthogonalise each derivative against the columns of its condition before it (yes, the default) or not.",
      readOrthogonalise},
@@ -125,6 +128,13 @@ QString planDesign(DesignJob &job, const QString &formatName) {
     }
     job.format = *format;
     return {};
+}
+
+bool isDerivativesAlone(const DesignJob &job) {
+    DesignJob alone;
+    alone.design.derivatives = true;
+    return job.eventPaths.isEmpty() && job.exportPath.isEmpty() && !job.read.format &&
+           job.read.afniRun == alone.read.afniRun && !job.volumes && job.design == alone.design;
 }
 
 void addDesignOptions(QCommandLineParser &parser) {

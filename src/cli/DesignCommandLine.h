@@ -39,6 +39,10 @@ std::span<const DesignOptionRow> designOptionRows();
 // by name). Empty on success, otherwise a whole message.
 QString planDesign(DesignJob &job, const QString &formatName);
 
+// Whether the only design option given is --derivatives (which --export
+// takes for the samples' derivative columns).
+bool isDerivativesAlone(const DesignJob &job);
+
 // The rows on a parser; whether an option may be given more than once.
 void addDesignOptions(QCommandLineParser &parser);
 bool isRepeatableDesignOption(const QString &name);

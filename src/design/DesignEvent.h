@@ -7,6 +7,11 @@
 // A duration of 0 is an impulse of unit area (BIDS's and SPM's meaning of a
 // zero duration); a positive duration is a box of height `amplitude`. Onsets
 // before 0 and after the run are kept: their response is computed exactly.
+// Times, durations and amplitudes beyond this magnitude are refused, by the
+// readers and the generators alike: no run is that long, and the regressors
+// of 100,000 such events stay far inside double precision's range.
+inline constexpr double kMaxEventMagnitude = 1e15;
+
 struct DesignEvent {
     double onset = 0.0;
     double duration = 0.0;

@@ -1,5 +1,7 @@
 #include "design/DesignGenerator.h"
 
+#include "model/NumberText.h"
+
 #include <cmath>
 #include <random>
 
@@ -10,6 +12,14 @@ bool isFinite(double x) { return std::isfinite(x); }
 std::string countError(int count) {
     if (count < 1 || count > kMaxGeneratedEvents) return "the count must be from 1 to 10000";
     return {};
+}
+
+// The last event's end, which is the design's furthest time, within the
+// bound every events file keeps to.
+std::string reachError(const DesignCondition &condition) {
+    const DesignEvent &last = condition.events.back();
+    if (last.onset + last.duration <= kMaxEventMagnitude) return {};
+    return "the design would reach " + formatNumber(last.onset + last.duration) + " s, beyond the 1e+15 s an events file may hold; use fewer or shorter blocks or intervals";
 }
 
 // A uniform number in [0, 1) from the top 53 bits: std::mt19937_64's output is
@@ -25,6 +35,8 @@ GeneratedDesign blockDesign(double blockSeconds, double restSeconds, int count) 
     if (!design.ok()) return design;
     for (int i = 0; i < count; ++i)
         design.condition.events.push_back({restSeconds + i * (blockSeconds + restSeconds), blockSeconds, 1.0});
+    design.error = reachError(design.condition);
+    if (!design.ok()) design.condition.events.clear();
     return design;
 }
 
@@ -41,5 +53,7 @@ GeneratedDesign eventRelatedDesign(int count, double meanInterval, double jitter
         onset += meanInterval + jitter * (2.0 * unitUniform(random) - 1.0);
         design.condition.events.push_back({onset, duration, 1.0});
     }
+    design.error = reachError(design.condition);
+    if (!design.ok()) design.condition.events.clear();
     return design;
 }

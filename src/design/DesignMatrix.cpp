@@ -5,12 +5,41 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
 
 constexpr KernelKind kDerivativeKinds[] = {KernelKind::TimeDerivative, KernelKind::DispersionDerivative};
 constexpr const char *kDerivativeSuffixes[] = {"_derivative", "_dispersion"};
+constexpr const char *kColumnKinds[] = {"the condition", "the time derivative of", "the dispersion derivative of"};
+// How many events outside the run a note names before it counts the rest.
+constexpr std::size_t kNamedOutsideEvents = 3;
+
+std::string quotedName(const std::string &name) { return "\"" + name + "\""; }
+
+// What the regressor at `index` of designColumnNames is, in words.
+std::string columnOrigin(std::span<const DesignCondition> conditions, bool derivatives, std::size_t index) {
+    const std::size_t perCondition = derivatives ? 3 : 1;
+    return std::string(kColumnKinds[index % perCondition]) + " " + quotedName(conditions[index / perCondition].name);
+}
+
+// Two regressors of one name could not be told apart in any export (a CSV
+// header names both, one FSL file is written over the other), nor can one
+// that takes the time column's name.
+std::string nameClashError(std::span<const DesignCondition> conditions, bool derivatives,
+                           const std::vector<std::string> &names) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == kDesignTimeColumn)
+            return columnOrigin(conditions, derivatives, i) + " would take the name of the time column; rename it";
+        for (std::size_t j = 0; j < i; ++j)
+            if (names[j] == names[i])
+                return "two regressors would be named " + quotedName(names[i]) + ": " +
+                       columnOrigin(conditions, derivatives, j) + " and " + columnOrigin(conditions, derivatives, i) +
+                       "; rename one";
+    }
+    return {};
+}
 
 double dot(const std::vector<double> &a, const std::vector<double> &b) {
     double sum = 0.0;
@@ -23,7 +52,9 @@ std::string optionsError(double tr, const DesignOptions &options) {
     if (!(options.sliceTimeReference >= 0.0 && options.sliceTimeReference < 1.0))
         return "the slice-timing reference must be at least 0 and less than 1";
     if (options.volumes == 0) return "the run must have at least one volume";
-    if (options.volumes > kMaxDesignVolumes) return "the run may have at most 1000000 volumes";
+    if (options.volumes > kMaxDesignVolumes)
+        return "the run would have " + std::to_string(options.volumes) + " volumes of " + formatNumber(tr) +
+               " s, and a design may have at most " + std::to_string(kMaxDesignVolumes);
     return {};
 }
 
@@ -45,6 +76,14 @@ std::string nonFiniteError(const std::vector<std::vector<double>> &columns, std:
 
 } // namespace
 
+double designRepetitionTime(double tr) {
+    if (!(std::fabs(tr) <= static_cast<double>(std::numeric_limits<float>::max()))) return tr;
+    const auto single = static_cast<float>(tr);
+    if (static_cast<double>(single) != tr) return tr;
+    const NumberRead<double> typed = readDouble(formatNumber(single));
+    return typed.ok() ? typed.value : tr;
+}
+
 std::vector<double> volumeTimes(double tr, std::size_t volumes, double sliceTimeReference) {
     std::vector<double> times(volumes);
     for (std::size_t n = 0; n < volumes; ++n) times[n] = (static_cast<double>(n) + sliceTimeReference) * tr;
@@ -52,13 +91,36 @@ std::vector<double> volumeTimes(double tr, std::size_t volumes, double sliceTime
 }
 
 std::size_t defaultVolumeCount(std::span<const DesignCondition> conditions, double tr, double kernelLength) {
+    tr = designRepetitionTime(tr);
     double end = 0.0;
     for (const DesignCondition &condition : conditions)
         for (const DesignEvent &event : condition.events) end = std::max(end, event.onset + event.duration);
     const double volumes = std::ceil((end + kernelLength) / tr);
     // Written so that NaN fails the test: converting it would be undefined.
     if (!(volumes >= 1.0)) return 1;
-    return volumes < static_cast<double>(kMaxDesignVolumes) ? static_cast<std::size_t>(volumes) : kMaxDesignVolumes;
+    return volumes < static_cast<double>(kMaxCountedVolumes) ? static_cast<std::size_t>(volumes) : kMaxCountedVolumes;
+}
+
+std::string eventsOutsideRun(std::span<const DesignCondition> conditions, double tr, double kernelLength,
+                             std::size_t volumes) {
+    const double end = static_cast<double>(volumes) * tr;
+    std::size_t count = 0;
+    std::string named;
+    for (const DesignCondition &condition : conditions)
+        for (const DesignEvent &event : condition.events) {
+            // An event reaches the times after its onset up to its end and the
+            // kernel; the run's samples lie from 0 to before its end.
+            if (!(event.onset >= end || event.onset + event.duration + kernelLength < 0.0)) continue;
+            if (++count > kNamedOutsideEvents) continue;
+            if (count > 1) named += ", ";
+            named += quotedName(condition.name) + " at " + formatNumber(event.onset) + " s";
+        }
+    if (count == 0) return {};
+    const bool one = count == 1;
+    std::string note = std::to_string(count) + (one ? " event lies" : " events lie") + " outside the run (0 to " +
+                       formatNumber(end) + " s) and " + (one ? "adds" : "add") + " nothing to the design: " + named;
+    if (count > kNamedOutsideEvents) note += " and " + std::to_string(count - kNamedOutsideEvents) + " more";
+    return note;
 }
 
 std::vector<std::string> designColumnNames(std::span<const DesignCondition> conditions, bool derivatives) {
@@ -73,9 +135,12 @@ std::vector<std::string> designColumnNames(std::span<const DesignCondition> cond
 
 DesignBuild buildDesignMatrix(const ParameterValues &values, std::span<const DesignCondition> conditions,
                               const DesignOptions &options) {
-    const double tr = values[parameterIndex(Parameter::Tr)];
+    const double tr = designRepetitionTime(values[parameterIndex(Parameter::Tr)]);
     DesignBuild build;
     build.error = optionsError(tr, options);
+    if (!build.ok()) return build;
+    const std::vector<std::string> names = designColumnNames(conditions, options.derivatives);
+    build.error = nameClashError(conditions, options.derivatives, names);
     if (!build.ok()) return build;
 
     DesignKernels kernels = designKernels(values, options);
@@ -83,13 +148,13 @@ DesignBuild buildDesignMatrix(const ParameterValues &values, std::span<const Des
 
     DesignMatrix &matrix = build.matrix;
     matrix.times = volumeTimes(tr, options.volumes, options.sliceTimeReference);
-    const std::vector<std::string> names = designColumnNames(conditions, options.derivatives);
     auto name = names.begin();
     for (const DesignCondition &condition : conditions) {
         std::vector<std::vector<double>> columns(kernels.kernels.size(), std::vector<double>(options.volumes, 0.0));
         addExactRegressors(kernels.kernels, condition.events, matrix.times, columns);
-        if (std::string error = nonFiniteError(columns, name, matrix.times); !error.empty())
-            return {{}, std::move(error), {}};
+        if (!options.allowNonFinite)
+            if (std::string error = nonFiniteError(columns, name, matrix.times); !error.empty())
+                return {{}, std::move(error), {}};
         if (options.orthogonalise) build.combinations.push_back(orthogonaliseColumns(columns));
         for (std::vector<double> &column : columns) matrix.columns.push_back({*name++, std::move(column)});
     }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // How a design is sampled and which regressors it has.
@@ -25,12 +26,22 @@ struct DesignOptions {
     // Gram–Schmidt over the volumes, per condition, in the order main, time,
     // dispersion (as nilearn does after sampling); false keeps them raw.
     bool orthogonalise = true;
+    // Keeps regressors that are not finite numbers (where the HRF is not)
+    // rather than refusing the design.
+    bool allowNonFinite = false;
 
     friend bool operator==(const DesignOptions &, const DesignOptions &) = default;
 };
 
 // The largest run a design is computed for.
 inline constexpr std::size_t kMaxDesignVolumes = 1'000'000;
+// What defaultVolumeCount gives at most, for a run no design could have: far
+// beyond kMaxDesignVolumes, yet exact in a double and safe to add to.
+inline constexpr std::size_t kMaxCountedVolumes = std::size_t{1} << 52;
+
+// The name of the exports' first column, the volumes' times; no regressor may
+// take it.
+inline constexpr std::string_view kDesignTimeColumn = "time";
 
 // One regressor at every volume.
 struct DesignColumn {
@@ -58,20 +69,40 @@ struct DesignBuild {
     bool ok() const { return error.empty(); }
 };
 
+// The repetition time a design is sampled with: the model's TR is a single-
+// precision number, and the design takes the decimal it is written as (the
+// double nearest its shortest text), so that a TR of 0.7 gives the volumes
+// n × 0.7 as nilearn's np.arange(n) * t_r does, not n × 0.699999988079071. A
+// TR that is no single-precision number (a double from elsewhere) is used as
+// it is.
+double designRepetitionTime(double tr);
+
 // The sample times (n + sliceTimeReference) · TR, each computed from n.
 std::vector<double> volumeTimes(double tr, std::size_t volumes, double sliceTimeReference);
 
 // Enough volumes to hold the last event's end and the kernel after it (at
-// least 1): the run length a design gets when none is given.
+// least 1): the run length a design gets when none is given. When the events
+// need more than kMaxDesignVolumes the count is still given (up to
+// kMaxCountedVolumes), and buildDesignMatrix refuses it: a run cut short
+// would lose the later events without a word.
 std::size_t defaultVolumeCount(std::span<const DesignCondition> conditions, double tr, double kernelLength);
+
+// One line naming the events that add nothing to any regressor of a run of
+// `volumes` (from 0 to volumes × TR): those that start at its end or later,
+// and those whose response (the kernel after the event's end) is over before
+// it starts. Empty when every event lies in the run.
+std::string eventsOutsideRun(std::span<const DesignCondition> conditions, double tr, double kernelLength,
+                             std::size_t volumes);
 
 // The column names of a condition, in the matrix's order.
 std::vector<std::string> designColumnNames(std::span<const DesignCondition> conditions, bool derivatives);
 
-// The exact regressors of every condition for the model's parameters (the TR
-// and kernel length among them). Refused: a TR that is not positive and finite,
-// a slice-timing reference outside [0, 1), no volumes or more than
-// kMaxDesignVolumes, and a scale by area where the area is not positive.
+// The exact regressors of every condition for the model's parameters (the TR,
+// as designRepetitionTime reads it, and kernel length among them). Refused: a
+// TR that is not positive and finite, a slice-timing reference outside
+// [0, 1), no volumes or more than kMaxDesignVolumes, two regressors of one
+// name or one named as the time column (the exports could not tell them
+// apart), and a scale by area where the area is not positive.
 DesignBuild buildDesignMatrix(const ParameterValues &values, std::span<const DesignCondition> conditions,
                               const DesignOptions &options);
 

@@ -69,13 +69,17 @@ KernelBuild dispersionDerivativeKernel(const ParameterValues &values, double len
     const Scaled widerScale = scaleOf(wider, length, scale, "the HRF of wider dispersion");
     if (!widerScale.error.empty()) return {std::nullopt, widerScale.error};
     // The two HRFs share their undershoot: its weight is (1/A − 1/A′) ÷ ratio,
-    // with A′ − A the difference of the responses' masses alone, formed
-    // directly rather than as a difference of two nearly equal areas.
+    // with A′ − A the difference of the responses' masses over the kernel
+    // alone. Each mass is near 1, so it is formed from the small tails the
+    // two lose, beyond the kernel's end and before its start, not as a
+    // difference of two nearly equal masses.
     double undershootWeight = 0.0;
     if (scale == HrfScale::Area) {
         const double onset = hrf.onset();
-        const double responseGain = wider.responseDensity().massBetween(-onset, length - onset) -
-                                    hrf.responseDensity().massBetween(-onset, length - onset);
+        const GammaDensity &narrow = hrf.responseDensity();
+        const GammaDensity &wide = wider.responseDensity();
+        const double responseGain = (narrow.massAbove(length - onset) - wide.massAbove(length - onset)) +
+                                    (narrow.massBetween(0.0, -onset) - wide.massBetween(0.0, -onset));
         undershootWeight = -(responseGain * scaled.factor * widerScale.factor) / valueOf(values, Parameter::Ratio);
     }
     const double step = kDispersionDerivativeStep;

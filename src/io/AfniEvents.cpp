@@ -74,6 +74,10 @@ Outcome<EventTable> parseAfniEvents(std::string_view text, const QString &name, 
                                    .arg(run));
     EventTable table;
     table.format = EventFormat::Afni;
+    // '*' is AFNI's run without events: its regressors are 0 everywhere,
+    // which is right for it but looks like a mistake when not said.
+    if (condition.events.empty())
+        table.notes << QStringLiteral("run %1 has no events ('*'), so its regressors are 0 throughout").arg(run);
     table.conditions.push_back(std::move(condition));
     return Result::success(std::move(table));
 }

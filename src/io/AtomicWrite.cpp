@@ -59,7 +59,10 @@ QString writeAtomically(const QString &path, const std::function<bool(QIODevice 
     }
 
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return failure(path, reasonOf(file));
+    // QSaveFile words a read-only file its own way; the system's words are
+    // what every other refusal gives.
+    if (!file.open(QIODevice::WriteOnly))
+        return failure(path, info.exists() && !info.isWritable() ? qt_error_string(EACCES) : reasonOf(file));
     // What is still buffered is written here, not by commit(): QSaveFile
     // notices a failed write only while content is being written, so a whole
     // file small enough to sit in the buffer, written out by commit() onto a

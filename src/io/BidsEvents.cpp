@@ -54,6 +54,12 @@ std::optional<std::size_t> columnOf(const std::vector<std::string> &header, std:
     return static_cast<std::size_t>(found - header.begin());
 }
 
+std::string withoutSpacesAround(const std::string &text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') + 1 - first);
+}
+
 QString lineProblem(std::size_t line, const QString &problem) { return QStringLiteral("line %1: %2").arg(line).arg(problem); }
 
 } // namespace
@@ -79,6 +85,8 @@ Outcome<EventTable> parseBidsEvents(std::string_view text) {
     EventTable table;
     table.format = EventFormat::Bids;
     std::size_t events = 0;
+    std::size_t trimmedRows = 0;
+    std::string firstTrimmed;
     while (lines.next(line)) {
         if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
         const std::vector<std::string> fields = splitFields(line);
@@ -110,6 +118,13 @@ Outcome<EventTable> parseBidsEvents(std::string_view text) {
         if (++events > kMaxEventsPerFile)
             return Result::failure(lineProblem(lines.number(), QStringLiteral("more than %1 events").arg(kMaxEventsPerFile)));
         std::string condition = columns.trialType ? fields[*columns.trialType] : std::string(kDefaultCondition);
+        // "go " is "go": a space a spreadsheet left behind would otherwise
+        // make a condition of its own; the user is told.
+        const std::string trimmed = withoutSpacesAround(condition);
+        if (trimmed != condition) {
+            if (trimmedRows++ == 0) firstTrimmed = condition;
+            condition = trimmed;
+        }
         if (condition == kMissing || condition.empty()) condition = kDefaultCondition;
         auto found = std::find_if(table.conditions.begin(), table.conditions.end(),
                                   [&](const DesignCondition &c) { return c.name == condition; });
@@ -119,5 +134,10 @@ Outcome<EventTable> parseBidsEvents(std::string_view text) {
     if (table.conditions.empty())
         return Result::failure(table.skippedRows > 0 ? QStringLiteral("no events: every row has \"n/a\" in its onset, duration or modulation")
                                                      : QStringLiteral("no events below the header"));
+    if (trimmedRows > 0)
+        table.notes << QStringLiteral("%1 %2 a trial_type with spaces around it, read without them (%3 as %4)")
+                           .arg(trimmedRows)
+                           .arg(trimmedRows == 1 ? QStringLiteral("row has") : QStringLiteral("rows have"))
+                           .arg(quotedEventText(firstTrimmed), quotedEventText(withoutSpacesAround(firstTrimmed)));
     return Result::success(std::move(table));
 }

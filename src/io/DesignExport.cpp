@@ -9,12 +9,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <optional>
 #include <vector>
 
-namespace {
+#include <sys/stat.h>
 
-constexpr const char *kTimeColumn = "time";
+namespace {
 
 // A header field, quoted when it would otherwise split or break the line.
 std::string headerField(const std::string &name, char separator) {
@@ -28,7 +29,7 @@ std::string headerField(const std::string &name, char separator) {
 }
 
 void appendTable(std::string &out, const DesignMatrix &matrix, char separator) {
-    out += kTimeColumn;
+    out += kDesignTimeColumn;
     for (const DesignColumn &column : matrix.columns) (out += separator) += headerField(column.name, separator);
     out += '\n';
     for (std::size_t row = 0; row < matrix.times.size(); ++row) {
@@ -61,6 +62,9 @@ bool isFileName(const std::string &name) {
            name.find('\0') == std::string::npos;
 }
 
+// What a new folder asks for; the user's umask takes its part away.
+constexpr mode_t kNewFolderMode = 0777;
+
 QString evFileName(const DesignColumn &column) { return QString::fromStdString(column.name) + QStringLiteral(".txt"); }
 
 // Writes every EV into a folder that does not exist yet: made whole beside it
@@ -70,8 +74,10 @@ QString writeNewFslFolder(const DesignMatrix &matrix, const QString &path) {
     const QFileInfo info(path);
     const QString staging = info.absolutePath() + QStringLiteral("/.") + info.fileName() +
                             QStringLiteral(".part-%1").arg(QCoreApplication::applicationPid());
-    if (!QDir().mkdir(staging))
-        return QStringLiteral("cannot write %1: the folder %2 cannot be made").arg(path, info.absolutePath());
+    // The system's reason, for the folder the user named (the staging folder
+    // is made where it would be, so the reason is the same).
+    if (::mkdir(QFile::encodeName(staging).constData(), kNewFolderMode) != 0)
+        return QStringLiteral("cannot write %1: %2").arg(path, qt_error_string(errno));
     const QString stagingPrefix = QStringLiteral("cannot write %1/").arg(staging);
     for (const DesignColumn &column : matrix.columns) {
         QString problem = writeText(staging + QLatin1Char('/') + evFileName(column), designColumnText(column));

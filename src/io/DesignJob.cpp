@@ -37,5 +37,10 @@ DesignJobResult runDesignJob(const ParameterValues &values, const DesignJob &job
                                        })
                          : writeDesign(build.matrix, job.format, job.exportPath);
     if (!problem.isEmpty()) return {Status::WriteFailed, problem, events.value().notes};
-    return {Status::Written, {}, events.value().notes};
+    QStringList notes = events.value().notes;
+    const double tr = designRepetitionTime(values[parameterIndex(Parameter::Tr)]);
+    const std::string outside = eventsOutsideRun(events.value().conditions, tr,
+                                                 values[parameterIndex(Parameter::KernelLength)], options.volumes);
+    if (!outside.empty()) notes << oneLineMessage(QString::fromStdString(outside));
+    return {Status::Written, {}, notes};
 }

@@ -35,7 +35,8 @@ struct DesignJobResult {
     Status status = Status::Written;
     // One line for BadInput and WriteFailed.
     QString error;
-    // Lines to show even on success: rows left out of BIDS files.
+    // Lines to show even on success: how each file was read, rows left out of
+    // BIDS files, events that lie outside the run.
     QStringList notes;
 };
 

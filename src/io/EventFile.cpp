@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -49,51 +50,137 @@ std::optional<EventFormat> eventFormatForName(std::string_view name) {
     return std::nullopt;
 }
 
-EventFormat detectEventFormat(std::string_view text, std::string_view fileName) {
+namespace {
+
+bool hasTabField(std::string_view line, std::string_view name) {
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    do {
+        if (firstField(line) == name) return true;
+    } while (!line.empty());
+    return false;
+}
+
+// A line of words alone, each with a letter and neither a number ("nan",
+// "inf") nor an AFNI time: a header. Its first word, or nothing for a line
+// that holds a number (a data line with a typo in it is the parser's to name).
+std::optional<std::string_view> headerWord(std::string_view line) {
+    std::optional<std::string_view> first;
+    std::size_t at = 0;
+    while ((at = line.find_first_not_of(" \t\r", at)) != std::string_view::npos) {
+        const std::size_t end = line.find_first_of(" \t\r", at);
+        const std::string_view token = line.substr(at, end == std::string_view::npos ? end : end - at);
+        at = end;
+        const bool letters = std::any_of(token.begin(), token.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        });
+        if (!letters || token.find_first_of("*:") != std::string_view::npos || readDouble(token).ok())
+            return std::nullopt;
+        if (!first) first = token;
+    }
+    return first;
+}
+
+QString formatLabel(EventFormat format, int afniRun) {
+    switch (format) {
+    case EventFormat::Bids: return QStringLiteral("a BIDS events.tsv");
+    case EventFormat::Fsl: return QStringLiteral("FSL 3-column");
+    case EventFormat::Afni: return QStringLiteral("AFNI stim-times, run %1").arg(afniRun);
+    }
+    return {};
+}
+
+} // namespace
+
+EventFormatGuess guessEventFormat(std::string_view text, std::string_view fileName) {
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     TextLines lines(text);
     std::string_view line;
     bool first = true;
-    bool threeFields = true;
+    bool marked = false;
+    std::size_t threeFieldLine = 0;
+    std::size_t otherLine = 0;
+    std::size_t otherCount = 0;
     while (lines.next(line)) {
         if (isBlank(line)) continue;
+        if (first && hasTabField(line, "onset") && hasTabField(line, "duration"))
+            return {EventFormat::Bids, QStringLiteral("its header names onset and duration")};
+        if (line.starts_with('#')) continue;
         if (first) {
-            std::string_view rest = line;
-            if (firstField(rest) == "onset" && firstField(rest) == "duration") return EventFormat::Bids;
             first = false;
+            if (const std::optional<std::string_view> word = headerWord(line))
+                return {std::nullopt,
+                        QStringLiteral("line %1: %2 is no BIDS header, which is a tab-separated line naming \"onset\" "
+                                       "and \"duration\" in lower case, and FSL and AFNI timing files hold numbers alone")
+                            .arg(lines.number())
+                            .arg(quotedEventText(*word))};
         }
-        if (line.find_first_of("*:") != std::string_view::npos) return EventFormat::Afni;
-        if (!line.starts_with('#') && fieldCount(line) != 3) threeFields = false;
+        if (line.find_first_of("*:") != std::string_view::npos) marked = true;
+        const std::size_t count = fieldCount(line);
+        if (count == 3 && threeFieldLine == 0) threeFieldLine = lines.number();
+        if (count != 3 && otherLine == 0) {
+            otherLine = lines.number();
+            otherCount = count;
+        }
     }
-    if (endsWithAfniSuffix(fileName) || !threeFields) return EventFormat::Afni;
-    return EventFormat::Fsl;
+    if (marked) return {EventFormat::Afni, QStringLiteral("its times carry '*' or ':'")};
+    if (endsWithAfniSuffix(fileName)) return {EventFormat::Afni, QStringLiteral("its name ends in .1D")};
+    if (threeFieldLine != 0 && otherLine != 0)
+        return {std::nullopt, QStringLiteral("line %1 holds three numbers, as an FSL 3-column file's onset, duration "
+                                             "and weight, but line %2 holds %3; as AFNI stim-times each line would be "
+                                             "a run of onsets. Give the format, or name an AFNI file .1D")
+                                  .arg(threeFieldLine)
+                                  .arg(otherLine)
+                                  .arg(otherCount)};
+    if (otherLine != 0) return {EventFormat::Afni, QStringLiteral("its lines hold other than three numbers, one run a line")};
+    return {EventFormat::Fsl, QStringLiteral("three numbers a line, onset, duration and weight")};
 }
 
-Outcome<EventTable> parseEvents(std::string_view text, const QString &name, const EventReadOptions &options) {
+namespace {
+
+// The events of a text; `condition` names FSL's and AFNI's condition, and
+// `fileName` may mark an AFNI file by its ending.
+Outcome<EventTable> readEvents(std::string_view text, const QString &condition, std::string_view fileName,
+                               const EventReadOptions &options) {
     if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     if (text.find('\0') != std::string_view::npos) return Outcome<EventTable>::failure(QStringLiteral("a binary file, not text"));
     QStringDecoder decoder(QStringDecoder::Utf8);
     // decode() converts only when its result is made a QString.
     const QString decoded = decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
     if (decoder.hasError()) return Outcome<EventTable>::failure(QStringLiteral("not UTF-8 text"));
-    const EventFormat format = options.format.value_or(detectEventFormat(text, name.toStdString()));
-    switch (format) {
-    case EventFormat::Bids: return parseBidsEvents(text);
-    case EventFormat::Fsl: return parseFslEvents(text, name);
-    case EventFormat::Afni: return parseAfniEvents(text, name, options.afniRun);
+    EventFormatGuess guess;
+    if (options.format) guess.format = options.format;
+    else guess = guessEventFormat(text, fileName);
+    if (!guess.format)
+        return Outcome<EventTable>::failure(QStringLiteral("not an events file hrfplot can tell: %1").arg(guess.reason));
+    Outcome<EventTable> table = Outcome<EventTable>::failure(QStringLiteral("unknown format"));
+    switch (*guess.format) {
+    case EventFormat::Bids: table = parseBidsEvents(text); break;
+    case EventFormat::Fsl: table = parseFslEvents(text, condition); break;
+    case EventFormat::Afni: table = parseAfniEvents(text, condition, options.afniRun); break;
     }
-    return Outcome<EventTable>::failure(QStringLiteral("unknown format"));
+    if (options.format) return table;
+    // A guess that fails or succeeds is named, so that a file read the wrong
+    // way is seen at once.
+    const QString read = QStringLiteral("read as %1: %2").arg(formatLabel(*guess.format, options.afniRun), guess.reason);
+    if (!table.ok()) return Outcome<EventTable>::failure(QStringLiteral("%1 (%2)").arg(table.error(), read));
+    table.value().notes.prepend(read);
+    return table;
+}
+
+} // namespace
+
+Outcome<EventTable> parseEvents(std::string_view text, const QString &name, const EventReadOptions &options) {
+    return readEvents(text, name, name.toStdString(), options);
 }
 
 Outcome<EventTable> readEventFile(const QString &path, const EventReadOptions &options) {
     const Outcome<QByteArray> bytes = readFileText(path, kMaxEventFileSize);
     if (!bytes.ok()) return Outcome<EventTable>::failure(bytes.error());
     const std::string_view text(bytes.value().constData(), static_cast<std::size_t>(bytes.value().size()));
-    // FSL's and AFNI's files name their condition; the whole name decides
-    // whether ".1D" marks an AFNI file.
-    EventReadOptions named = options;
+    // FSL's and AFNI's files name their condition after the stem; the whole
+    // name decides whether ".1D" marks an AFNI file.
     const QFileInfo info(path);
-    if (!named.format) named.format = detectEventFormat(text, info.fileName().toStdString());
-    Outcome<EventTable> table = parseEvents(text, info.completeBaseName(), named);
+    Outcome<EventTable> table = readEvents(text, info.completeBaseName(), info.fileName().toStdString(), options);
     if (!table.ok()) return Outcome<EventTable>::failure(path + QStringLiteral(": ") + table.error());
     return table;
 }

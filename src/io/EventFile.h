@@ -4,6 +4,7 @@
 #include "io/Outcome.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 #include <cstdint>
@@ -48,6 +49,11 @@ struct EventTable {
     std::vector<DesignCondition> conditions;
     // BIDS rows left out for an "n/a" in their onset, duration or amplitude.
     std::size_t skippedRows = 0;
+    // What the user is told even when the file is read, without the path:
+    // how the content chose the format ("read as FSL 3-column: …", not when
+    // the format was given), a chosen AFNI run without events, trial types
+    // read without the spaces around them.
+    QStringList notes;
 };
 
 inline constexpr std::size_t kMaxEventsPerFile = 100'000;
@@ -57,11 +63,23 @@ inline constexpr std::int64_t kMaxEventFileSize = std::int64_t{64} << 20;
 // "bids", "fsl", "afni", as the command line names them.
 std::optional<EventFormat> eventFormatForName(std::string_view name);
 
-// The format by content: a first line (that is not blank) whose first two
-// tab-separated fields are "onset" and "duration" is BIDS; a file whose times
-// carry '*' or ':', or whose name ends in ".1D", or whose lines do not all hold
-// exactly three fields, is AFNI; what is left (three numbers a line) is FSL.
-EventFormat detectEventFormat(std::string_view text, std::string_view fileName);
+// The format by content, after a byte order mark: a first line (that is not
+// blank) whose tab-separated fields include "onset" and "duration" is BIDS; a
+// file whose times carry '*' or ':', or whose name ends in ".1D", or whose
+// lines all hold other than three fields, is AFNI; three numbers a line is
+// FSL. Fitting none cleanly: a first line of words that is no BIDS header
+// (a CSV, a header in capitals), and lines of three numbers mixed with
+// lines of another count (a broken FSL file, or AFNI runs that
+// happen to hold three times), which would otherwise be read in a way the
+// user did not mean.
+struct EventFormatGuess {
+    // Nothing: the text fits no format cleanly.
+    std::optional<EventFormat> format;
+    // Why this format (", its header names onset and duration"), or why none
+    // ("line 1: …"), in words that follow the format's name.
+    QString reason;
+};
+EventFormatGuess guessEventFormat(std::string_view text, std::string_view fileName);
 
 // The events in the text; `name` is the condition name FSL and AFNI files give
 // (the file's stem). Refusals start with "line N: " where there is a line.

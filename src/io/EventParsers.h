@@ -13,10 +13,9 @@ Outcome<EventTable> parseBidsEvents(std::string_view text);
 Outcome<EventTable> parseFslEvents(std::string_view text, const QString &name);
 Outcome<EventTable> parseAfniEvents(std::string_view text, const QString &name, int run);
 
-// Times and amplitudes beyond this magnitude are refused: no run is that
-// long, and the regressors of 100,000 such events stay far inside double
-// precision's range (an amplitude of 1e300 would overflow them).
-inline constexpr double kMaxEventNumber = 1e15;
+// Times and amplitudes beyond this magnitude are refused (an amplitude of
+// 1e300 would overflow the regressors).
+inline constexpr double kMaxEventNumber = kMaxEventMagnitude;
 
 // A number of an events file, in seconds or as an amplitude; nothing when the
 // text is not one. Finite values within ±kMaxEventNumber only.

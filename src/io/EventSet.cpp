@@ -17,6 +17,7 @@ Outcome<EventSet> readEventFiles(const QStringList &paths, const EventReadOption
                         .arg(path, QString::fromStdString(condition.name)));
             set.conditions.push_back(std::move(condition));
         }
+        for (const QString &note : table.value().notes) set.notes << path + QStringLiteral(": ") + note;
         const QString note = skippedRowsNote(path, table.value().skippedRows);
         if (!note.isEmpty()) set.notes << note;
     }

@@ -11,7 +11,8 @@
 // FSL or AFNI file per condition), in the order the files are given.
 struct EventSet {
     std::vector<DesignCondition> conditions;
-    // One line per file that left rows out (skippedRowsNote).
+    // Each file's notes (EventTable::notes, after its path), and one line per
+    // file that left rows out (skippedRowsNote).
     QStringList notes;
 };
 

@@ -121,6 +121,33 @@ SampleExport::SampleExport(const HRF &model, SampleFormat format)
     samples_ = sampleList(samplingModel_);
 }
 
+std::optional<std::string> SampleExport::firstNonFiniteValue() const {
+    const bool table = hasHeaderLine(format_);
+    for (const ResponseSample &sample : samples_) {
+        const auto row = static_cast<std::size_t>(&sample - samples_.data());
+        // Where the time is no number either, the sample is named by its row.
+        const auto problem = [&](std::string_view column, double value) {
+            const std::string where = std::isfinite(sample.time) ? " sample at " + formatNumber(sample.time) + " s"
+                                                                 : " of sample " + std::to_string(row + 1);
+            return "the " + std::string(column) + where + " is " + formatNumber(value);
+        };
+        // What writeValue writes: the value itself or its scaled double.
+        const auto written = [&](float value) {
+            return normalisation_ == SampleNormalisation::None ? double(value) : double(value) / divisor_;
+        };
+        if (table) {
+            if (!std::isfinite(sample.time)) return problem(kSampleColumnNames[0], sample.time);
+            if (!std::isfinite(written(sample.response))) return problem(kSampleColumnNames[1], written(sample.response));
+            if (!std::isfinite(written(sample.undershoot)))
+                return problem(kSampleColumnNames[2], written(sample.undershoot));
+        }
+        if (!std::isfinite(written(sample.hrf))) return problem(kSampleColumnNames[3], written(sample.hrf));
+        for (const ExtraColumn &column : extraColumns_)
+            if (!std::isfinite(written(column.values[row]))) return problem(column.name, written(column.values[row]));
+    }
+    return std::nullopt;
+}
+
 bool SampleExport::addColumn(ExtraColumn column) {
     if (column.values.size() != samples_.size()) return false;
     if (column.name.empty() || !std::all_of(column.name.begin(), column.name.end(), isColumnNameCharacter))

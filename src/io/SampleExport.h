@@ -32,6 +32,10 @@ struct ExtraColumn {
     std::vector<float> values;
 };
 
+// The names of the derivative columns the window and the command line add.
+inline constexpr std::string_view kTimeDerivativeColumn = "time_derivative";
+inline constexpr std::string_view kDispersionDerivativeColumn = "dispersion_derivative";
+
 // One export of a model's samples in one format. The rows are the samples of
 // samplingModel(): the model itself, or for FSL the model with its repetition
 // time replaced by kFslSamplingInterval. Columns the caller computes for the
@@ -67,6 +71,13 @@ public:
     // nothing changed, when that divisor is 0 or not a finite number.
     std::optional<std::string> setNormalisation(SampleNormalisation normalisation);
     SampleNormalisation normalisation() const { return normalisation_; }
+
+    // The first value the file would hold that is not a finite number (row
+    // by row, column by column, as written), in words: "the hrf sample at
+    // 4 s is nan", or "the time of sample 1 is nan" where the time is no
+    // number; nothing when every value is finite. An analysis reads such
+    // a file without complaint, so the exports refuse it unless asked.
+    std::optional<std::string> firstNonFiniteValue() const;
 
     // Writes the whole file to an open device. Returns false at the first
     // write that fails; the device's errorString() says why.

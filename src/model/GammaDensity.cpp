@@ -62,6 +62,8 @@ double upperContinuedFraction(double a, double logGammaA, double x) {
 // logGammaA is log Γ(a), worked out once per shape: the regressors evaluate
 // the same shape at thousands of points.
 Mass incompleteGamma(double a, double logGammaA, double x) {
+    // NaN would never settle: it would run every term before giving up.
+    if (std::isnan(x)) return {kNaN, kNaN};
     if (x <= 0.0) return {0.0, 1.0};
     if (std::isinf(x)) return {1.0, 0.0};
     if (x < a + 1.0) {
@@ -86,6 +88,11 @@ double GammaDensity::limitAtZero() const {
     if (shape_ > 1.0) return 0.0;
     if (shape_ == 1.0) return rate_;
     return std::numeric_limits<double>::infinity();
+}
+
+double GammaDensity::massAbove(double x) const {
+    if (!(shape_ > 0.0 && std::isfinite(shape_) && rate_ > 0.0 && std::isfinite(rate_))) return kNaN;
+    return incompleteGamma(shape_, logGammaShape_, rate_ * std::max(x, 0.0)).above;
 }
 
 double GammaDensity::massBetween(double x0, double x1) const {

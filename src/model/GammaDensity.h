@@ -48,6 +48,11 @@ public:
     // and NaN when the series or continued fraction does not settle (shapes
     // beyond about 10^9 whose mass is spread over the interval).
     double massBetween(double x0, double x1) const;
+    // The mass above x (taken as 0 when negative): Q(shape, rate · x), the
+    // regularised upper incomplete gamma function, to the same accuracy
+    // relative to itself however small it is (so two tails can be subtracted
+    // without losing what they share as 1 − P). NaN as above, and for a NaN x.
+    double massAbove(double x) const;
 
 private:
     double shape_;

@@ -5,6 +5,7 @@
 #include "plot/Surface.h"
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -23,7 +24,10 @@ inline constexpr float kDotSize = 3.0f;
 template <typename TimeAt, typename ValueAt>
 void drawSampled(Surface &surface, const PlotGeometry &geometry, std::size_t count, SampleMarks marks,
                  TimeAt timeAt, ValueAt valueAt) {
-    ViewPoint previous;
+    // A line joins a drawn sample to the one drawn before it, so the first
+    // drawn (not the list's first, when earlier ones lie before time 0) starts
+    // the line rather than being joined to the view's origin.
+    std::optional<ViewPoint> previous;
     for (std::size_t i = 0; i < count; ++i) {
         const float time = timeAt(i);
         if (time < 0.0f) continue;
@@ -31,7 +35,7 @@ void drawSampled(Surface &surface, const PlotGeometry &geometry, std::size_t cou
         if (marks == SampleMarks::Dots) {
             surface.fillRect({point.x, point.y, kDotSize, kDotSize});
         } else if (marks == SampleMarks::Lines) {
-            if (i != 0) surface.strokeLine(point, previous);
+            if (previous) surface.strokeLine(point, *previous);
             previous = point;
         }
     }
