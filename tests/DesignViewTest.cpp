@@ -36,6 +36,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -84,7 +86,7 @@ bool hasPoint(const std::vector<Call> &lines, ViewPoint point) {
 // Events as boxes (cut to the run) and ticks in their condition's row, each
 // regressor's samples at the volumes as lines or dots at the exact values, the
 // continuous curve in the tint through the same values, and the legend naming
-// every column, the derivatives in the HRF plot's dash styles.
+// every column beside the run, the derivatives in the HRF plot's dash styles.
 TEST(DesignPictureTest, DrawsEventsRegressorsSamplesAndLegend) {
     for (const bool derivatives : {false, true}) {
         for (const SampleStyle style : {SampleStyle::Lines, SampleStyle::Dots}) {
@@ -139,11 +141,15 @@ TEST(DesignPictureTest, DrawsEventsRegressorsSamplesAndLegend) {
             for (const Call &c : tint) highest = std::max({highest, c.from.y, c.to.y});
             EXPECT_NEAR(highest, geometry.yForValue(*peak), 0.3f * (geometry.yForValue(*peak) - geometry.yForValue(0)));
 
-            // The legend names each column once.
+            // The legend names each column once, in a column right of the
+            // run's end, so that it covers no data.
             std::vector<std::string> names;
             for (const Call &c : surface.calls())
-                if (c.op == Op::DrawText && !c.text.empty() && std::isalpha(static_cast<unsigned char>(c.text[0])))
+                if (c.op == Op::DrawText && !c.text.empty() && std::isalpha(static_cast<unsigned char>(c.text[0]))) {
                     names.push_back(c.text);
+                    EXPECT_GT(c.from.x, geometry.xForTime(result.runLength)) << c.text;
+                }
+            for (const Call &c : tint) EXPECT_LE(std::max(c.from.x, c.to.x), geometry.xForTime(result.runLength));
             std::vector<std::string> expected;
             for (const DesignColumn &column : result.matrix.columns) expected.push_back(column.name);
             EXPECT_EQ(names, expected);
@@ -198,6 +204,14 @@ protected:
         EXPECT_EQ(model.result()->matrix.times, direct.matrix.times);
     }
 
+    // Draws the view once at a fixed size and moves the pointer over it.
+    static void pointAtTheMiddle(DesignView &view) {
+        view.resize(450, 250);
+        RecordingSurface surface;
+        view.drawRect(surface);
+        view.mouseMoved({200.0f, 100.0f});
+    }
+
     std::shared_ptr<HrfDocument> document = std::make_shared<HrfDocument>();
     DesignModel model{document};
 };
@@ -215,10 +229,7 @@ TEST_F(DesignModelTest, RecomputesOnlyWhenAnInputChanges) {
     EXPECT_EQ(model.result(), before);
 
     DesignView view(model, document);
-    view.resize(450, 250);
-    RecordingSurface surface;
-    view.drawRect(surface);
-    view.mouseMoved({200.0f, 100.0f});
+    pointAtTheMiddle(view);
     EXPECT_TRUE(view.readoutVolume().has_value());
     EXPECT_EQ(model.computationsStarted(), started);
 
@@ -243,9 +254,11 @@ TEST_F(DesignModelTest, RecomputesOnlyWhenAnInputChanges) {
     EXPECT_EQ(model.result()->matrix.times[0], 0.5);
 }
 
-// A large design is computed on another thread: the result of parameters
-// changed since is dropped, and the one taken belongs to the last change.
-TEST_F(DesignModelTest, LargeDesignsComputeOffTheThreadAndDropStaleResults) {
+// A large design is computed on another thread, one computation at a time:
+// a burst of changes (a held stepper) while one runs starts a single next one
+// from the latest inputs when it ends, the older result shown meanwhile; the
+// one kept belongs to the last change.
+TEST_F(DesignModelTest, LargeDesignsComputeOneAtATimeFromTheLatestInputs) {
     std::vector<DesignCondition> conditions(3);
     for (std::size_t c = 0; c < conditions.size(); ++c) {
         conditions[c].name = "c" + std::to_string(c);
@@ -261,6 +274,19 @@ TEST_F(DesignModelTest, LargeDesignsComputeOffTheThreadAndDropStaleResults) {
     ASSERT_GT(designWork(parameterValues(document->model()), conditions, options), DesignModel::kThreadWork);
     model.setConditions(conditions);
     EXPECT_FALSE(model.isCurrent());
+    EXPECT_TRUE(model.isComputing());
+    int results = 0;
+    QObject::connect(&model, &DesignModel::resultChanged, [&] { ++results; });
+    for (int step = 0; step < 20; ++step)
+        document->setParameter(Parameter::ResponseDelay, 5.0f + 0.1f * static_cast<float>(step));
+    EXPECT_FALSE(model.isCurrent());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.isCurrent(); }, 60'000));
+    // The first computation's result, then the latest inputs'; nothing between.
+    EXPECT_EQ(results, 2);
+    EXPECT_FALSE(model.isComputing());
+    expectMatchesDocument();
+
+    // Waiting for the result while the inputs change takes the current one at once.
     document->setParameter(Parameter::ResponseDelay, 7.0f);
     document->setParameter(Parameter::ResponseDelay, 5.5f);
     EXPECT_FALSE(model.isCurrent());
@@ -268,9 +294,78 @@ TEST_F(DesignModelTest, LargeDesignsComputeOffTheThreadAndDropStaleResults) {
     // Results finishing later belong to older inputs: none replaces the current one.
     const auto taken = model.result();
     QTest::qWait(50);
-    QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(model.result(), taken);
+
+    // A model destroyed while it computes waits for its computation.
+    {
+        DesignModel leaving(document);
+        leaving.setSettings(settings);
+        leaving.setConditions(conditions);
+        EXPECT_TRUE(leaving.isComputing());
+    }
+}
+
+// A kernel length that is not finite and above 0 would carry every event to
+// the end of a run as long as the limit: the design is refused at once, on
+// this thread, with the reason, and comes back with a usable length; the
+// view reads out nothing meanwhile.
+TEST_F(DesignModelTest, KernelLengthsADesignCannotUseAreRefusedAtOnce) {
+    model.setConditions(smallDesign());
+    for (const float kernel : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                               std::numeric_limits<float>::quiet_NaN(), 0.0f, -4.0f}) {
+        SCOPED_TRACE(kernel);
+        document->setParameter(Parameter::KernelLength, kernel);
+        EXPECT_TRUE(model.isCurrent());
+        EXPECT_FALSE(model.isComputing());
+        ASSERT_FALSE(model.result()->ok());
+        EXPECT_NE(model.result()->error.find("kernel length"), std::string::npos) << model.result()->error;
+    }
+    document->setParameter(Parameter::KernelLength, 32.0f);
+    expectMatchesDocument();
+
+    // The view reads out nothing while there is no design, and follows the
+    // pointer again once one is drawn.
+    DesignView view(model, document);
+    pointAtTheMiddle(view);
+    ASSERT_TRUE(view.readoutVolume().has_value());
+    document->setParameter(Parameter::KernelLength, std::numeric_limits<float>::infinity());
+    EXPECT_FALSE(view.readoutVolume().has_value());
+    EXPECT_TRUE(view.readoutText().isEmpty());
+    view.mouseMoved({250.0f, 100.0f});
+    EXPECT_FALSE(view.readoutVolume().has_value());
+    document->setParameter(Parameter::KernelLength, 32.0f);
+    RecordingSurface redrawn;
+    view.drawRect(redrawn);
+    EXPECT_TRUE(view.readoutVolume().has_value());
+}
+
+// The work estimate counts each event from its onset to the end of its
+// kernel or of the run, whichever is first: a kernel longer than the run
+// reaches its end, an event after the run or one ending before it starts
+// costs nothing, and so does a kernel length the design refuses.
+TEST(DesignComputationTest, WorkCountsEachEventsReachWithinTheRun) {
+    ParameterValues values = defaults();
+    values[parameterIndex(Parameter::Tr)] = 1.0;
+    const DesignOptions options = optionsFor(100);
+    auto workOf = [&](double onset, double duration, double kernel) {
+        values[parameterIndex(Parameter::KernelLength)] = kernel;
+        return designWork(values, {{"c", {{onset, duration, 1.0}}}}, options);
+    };
+    const double wholeRun = workOf(0.0, 0.0, 100.0);
+    ASSERT_GT(wholeRun, 0.0);
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double onset, duration, kernel;
+        double reach; // seconds of the 100-s run
+    };
+    for (const Case c : {Case{0.0, 0.0, 32.0, 32.0}, Case{10.0, 5.0, 32.0, 37.0}, Case{90.0, 0.0, 32.0, 10.0},
+                         Case{150.0, 0.0, 32.0, 0.0}, Case{-50.0, 10.0, 32.0, 0.0}, Case{-20.0, 0.0, 32.0, 12.0},
+                         Case{40.0, 0.0, 1e30, 60.0}, Case{40.0, 0.0, inf, 0.0}, Case{40.0, 0.0, std::nan(""), 0.0},
+                         Case{0.0, 1e300, 32.0, 100.0}}) {
+        SCOPED_TRACE(testing::Message() << c.onset << " " << c.duration << " " << c.kernel);
+        EXPECT_NEAR(workOf(c.onset, c.duration, c.kernel), wholeRun * c.reach / 100.0, 1e-9 * wholeRun);
+    }
 }
 
 class DesignWindowTest : public testing::Test {

@@ -29,8 +29,11 @@ DesignPanel::DesignPanel(DesignModel &model, std::shared_ptr<HrfDocument> docume
     readout_->setObjectName(QStringLiteral("designReadout"));
     readout_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     readout_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // A long line (many regressors) is cut at the panel's edge rather than widen it.
-    readout_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A long read-out (many regressors, derivatives) wraps at the panel's
+    // edge, between one value and the next, rather than widen the panel or
+    // be cut.
+    readout_->setWordWrap(true);
+    readout_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
 
     volumes_ = new QLineEdit(this);
     volumes_->setObjectName(QStringLiteral("designVolumes"));
@@ -84,6 +87,7 @@ DesignPanel::DesignPanel(DesignModel &model, std::shared_ptr<HrfDocument> docume
     connect(view_, &DesignView::readoutChanged, this, &DesignPanel::showResult);
     connect(&model_, &DesignModel::resultChanged, this, &DesignPanel::showResult);
     connect(&model_, &DesignModel::resultChanged, this, &DesignPanel::showSettings);
+    connect(&model_, &DesignModel::settingsChanged, this, &DesignPanel::showSettings);
     showSettings();
     showResult();
 }
@@ -155,7 +159,8 @@ void DesignPanel::showResult() {
         readout_->setText(tr("No events: File ▸ Open Events…, or a design from the Design menu"));
         return;
     }
-    const QString line = view_->readoutText();
+    // Each name stays with its value where the line wraps.
+    const QString line = view_->readoutText().replace(QStringLiteral(": "), QStringLiteral(":\u00a0"));
     // A line held when nothing is read out, so the panel keeps its height.
     readout_->setText(line.isEmpty() ? QStringLiteral(" ") : line);
 }
