@@ -20,6 +20,7 @@
 #include "support/RecordingSurface.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QClipboard>
 #include <QDockWidget>
@@ -27,10 +28,13 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QStatusBar>
 #include <QTest>
+#include <QUndoStack>
 
 #include <gtest/gtest.h>
 
@@ -469,6 +473,124 @@ TEST_F(DesignWindowTest, GeneratorDialogsMakeTheGeneratorsDesign) {
     }
 }
 
+// Events are read with the command line's choices: a format given whatever
+// the content says, and an AFNI file's run; the Open dialog asks for the run
+// when a file it reads as AFNI's holds more than one.
+TEST_F(DesignWindowTest, OpensEventsWithTheCommandLinesChoices) {
+    const QString runs = write("faces.1D", "10 20\n# the second run\n5:2 30\n\n");
+    const QString fsl = write("cue.txt", "4 1 1\n");
+    const QString bids = write("task_events.tsv", "onset\tduration\n3\t1\n");
+    struct Case {
+        QString path;
+        std::optional<EventFormat> format;
+        int run;
+        std::vector<double> onsets;
+        int afniRuns;
+    };
+    const Case cases[] = {
+        {runs, std::nullopt, 1, {10.0, 20.0}, 2}, {runs, std::nullopt, 2, {5.0, 30.0}, 2},
+        {runs, EventFormat::Afni, 2, {5.0, 30.0}, 2}, {fsl, std::nullopt, 1, {4.0}, 0},
+        {fsl, EventFormat::Afni, 1, {4.0, 1.0, 1.0}, 1}, {bids, std::nullopt, 1, {3.0}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.path.toStdString() << " run " << c.run);
+        EXPECT_EQ(DesignActions::afniRuns({c.path}, c.format), c.afniRuns);
+        EventReadOptions options;
+        options.format = c.format;
+        options.afniRun = c.run;
+        ASSERT_TRUE(design().openEvents({c.path}, options));
+        std::vector<double> onsets;
+        for (const DesignEvent &event : design().model().conditions().front().events) onsets.push_back(event.onset);
+        EXPECT_EQ(onsets, c.onsets);
+    }
+    EXPECT_EQ(DesignActions::afniRuns({fsl, runs}, std::nullopt), 2);
+    // A run the file does not hold is refused, naming the file.
+    MessageBoxCatcher catcher;
+    EventReadOptions third;
+    third.afniRun = 3;
+    EXPECT_FALSE(design().openEvents({runs}, third));
+    ASSERT_EQ(catcher.texts().size(), 1);
+    EXPECT_TRUE(catcher.texts().front().contains(QLatin1String("faces.1D")));
+}
+
+// Every change of the design is a step of the window's one history, among
+// the parameters' steps: undo walks back through events, settings and
+// parameters in order, redo forward again. New events let a typed run length
+// go (it would cut them short), and say so.
+TEST_F(DesignWindowTest, DesignChangesAreStepsOfTheOneHistory) {
+    QUndoStack &history = *window->undoHistory();
+    DesignPanel &panel = *design().panel();
+    auto *volumes = panel.findChild<QLineEdit *>(QStringLiteral("designVolumes"));
+    auto *derivatives = panel.findChild<QCheckBox *>(QStringLiteral("designDerivatives"));
+    ASSERT_TRUE(volumes && derivatives);
+    const QString events = write("task.txt", "2 4 1\n10 0 1\n");
+    GeneratorDialog block(GeneratorDialog::Kind::Block);
+
+    struct Step {
+        const char *undoText;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"Open Events", [&] { ASSERT_TRUE(design().openEvents({events})); }},
+        {"Volumes",
+         [&] {
+             volumes->setText(QStringLiteral("30"));
+             emit volumes->editingFinished();
+         }},
+        {"Derivatives", [&] { derivatives->setChecked(true); }},
+        {"Delay",
+         [&] {
+             HRF values = window->document().model();
+             values.set(Parameter::ResponseDelay, 7.0f);
+             window->applyParameters(values, QStringLiteral("Delay"));
+         }},
+        {"New Block Design", [&] { ASSERT_TRUE(design().useGenerated(block)); }},
+    };
+    struct Seen {
+        DesignModel::State design;
+        HRF parameters;
+    };
+    auto seen = [&] { return Seen{design().model().state(), window->document().model()}; };
+    auto expectSeen = [&](const Seen &expected) {
+        EXPECT_EQ(design().model().state().conditions, expected.design.conditions);
+        EXPECT_EQ(design().model().settings(), expected.design.settings);
+        EXPECT_EQ(window->document().model().responseDelay(), expected.parameters.responseDelay());
+        EXPECT_EQ(volumes->text(), expected.design.settings.volumes ? QString::number(*expected.design.settings.volumes)
+                                                                    : QString());
+        EXPECT_EQ(derivatives->isChecked(), expected.design.settings.options.derivatives);
+    };
+    std::vector<Seen> states{seen()};
+    const int start = history.count();
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.undoText);
+        step.act();
+        EXPECT_EQ(history.count(), start + static_cast<int>(states.size()));
+        EXPECT_EQ(history.undoText(), QLatin1String(step.undoText));
+        states.push_back(seen());
+    }
+    EXPECT_EQ(states[2].design.settings.volumes, std::optional<std::size_t>(30));
+    // The generated design has the run its events need, and the status bar says the typed one went.
+    EXPECT_FALSE(design().model().settings().volumes.has_value());
+    EXPECT_EQ(design().model().volumeCount(), design().model().defaultVolumes());
+    EXPECT_TRUE(window->statusBar()->currentMessage().contains(QLatin1String("Volumes"))) <<
+        window->statusBar()->currentMessage().toStdString();
+    EXPECT_TRUE(design().model().settings().options.derivatives);
+
+    for (std::size_t i = states.size() - 1; i-- > 0;) {
+        SCOPED_TRACE(i);
+        history.undo();
+        expectSeen(states[i]);
+    }
+    EXPECT_FALSE(design().model().hasEvents());
+    for (std::size_t i = 1; i < states.size(); ++i) {
+        SCOPED_TRACE(i);
+        history.redo();
+        expectSeen(states[i]);
+    }
+    design().model().waitForResult();
+    EXPECT_EQ(design().model().result()->matrix.times.size(), design().model().defaultVolumes());
+}
+
 // Export Design writes what the view shows; Copy's text is the same matrix as TSV.
 TEST_F(DesignWindowTest, ExportsTheMatrixShown) {
     const QString events = write("task.txt", "2 4 1\n10 0 1\n");
@@ -478,6 +600,33 @@ TEST_F(DesignWindowTest, ExportsTheMatrixShown) {
     const QByteArray written = contentOf(path);
     EXPECT_TRUE(written.startsWith("time\ttask\n"));
     EXPECT_EQ(QString::fromUtf8(written), design().matrixText());
+
+    // The file dialog's filter and the name typed: a table's extension
+    // decides, and FSL's folder is named without one.
+    struct Case {
+        const char *typed;
+        SampleFormat chosen;
+        const char *path;
+        SampleFormat format;
+    };
+    const Case cases[] = {
+        {"/d/design.tsv", SampleFormat::Fsl, "/d/design", SampleFormat::Fsl},
+        {"/d/my.design.1D", SampleFormat::Fsl, "/d/my.design", SampleFormat::Fsl},
+        {"/d/evs", SampleFormat::Fsl, "/d/evs", SampleFormat::Fsl},
+        {"/d/evs.txt", SampleFormat::Fsl, "/d/evs.txt", SampleFormat::Fsl},
+        {"/d/design.csv", SampleFormat::Tsv, "/d/design.csv", SampleFormat::Csv},
+        {"/d/design", SampleFormat::Afni, "/d/design", SampleFormat::Afni},
+        {"/d/design.txt", SampleFormat::Csv, "/d/design.txt", SampleFormat::Csv},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        const DesignActions::ExportTarget target = DesignActions::exportTarget(QLatin1String(c.typed), c.chosen);
+        EXPECT_EQ(target.path, QLatin1String(c.path));
+        EXPECT_EQ(target.format, c.format);
+    }
+    const DesignActions::ExportTarget fsl = DesignActions::exportTarget(path, SampleFormat::Fsl);
+    ASSERT_TRUE(design().exportDesignTo(fsl.path, fsl.format));
+    EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("design"))).isDir());
 }
 
 // While the Design view has the focus, Edit ▸ Copy copies the design matrix

@@ -109,8 +109,7 @@ void DesignPanel::commitVolumes() {
         }
         settings.volumes = static_cast<std::size_t>(read.value);
     }
-    model_.setSettings(settings);
-    showSettings();
+    apply(settings, tr("Volumes"));
 }
 
 void DesignPanel::commitSliceTime() {
@@ -123,8 +122,7 @@ void DesignPanel::commitSliceTime() {
         return;
     }
     settings.options.sliceTimeReference = read.value;
-    model_.setSettings(settings);
-    showSettings();
+    apply(settings, tr("Slice Time"));
 }
 
 void DesignPanel::commitChoices() {
@@ -132,7 +130,21 @@ void DesignPanel::commitChoices() {
     settings.options.scale = static_cast<HrfScale>(scale_->currentData().toInt());
     settings.options.derivatives = derivatives_->isChecked();
     settings.options.orthogonalise = orthogonalise_->isChecked();
-    model_.setSettings(settings);
+    const DesignOptions &before = model_.settings().options;
+    const QString what = settings.options.scale != before.scale             ? tr("Scale")
+                         : settings.options.derivatives != before.derivatives ? tr("Derivatives")
+                                                                              : tr("Orthogonalise");
+    apply(settings, what);
+}
+
+void DesignPanel::apply(const DesignSettings &settings, const QString &what) {
+    // A field committed without a change (focus leaving it) is no step.
+    if (settings != model_.settings()) {
+        if (changeSettings)
+            changeSettings(settings, what);
+        else
+            model_.setSettings(settings);
+    }
     showSettings();
 }
 

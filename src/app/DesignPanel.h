@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class DesignView;
@@ -25,6 +26,10 @@ public:
 
     DesignView *view() const { return view_; }
 
+    // How a setting the controls accepted is made, named for the undo
+    // history; without it the model takes it directly.
+    std::function<void(const DesignSettings &, const QString &what)> changeSettings;
+
 signals:
     // A refusal, or why there is no design, for the status bar.
     void message(const QString &text);
@@ -33,6 +38,7 @@ private:
     void commitVolumes();
     void commitSliceTime();
     void commitChoices();
+    void apply(const DesignSettings &settings, const QString &what);
     // The controls from the model's settings, and the read-out line.
     void showSettings();
     void showResult();
