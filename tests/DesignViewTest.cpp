@@ -30,6 +30,7 @@
 #include <QUrl>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QStatusBar>
@@ -656,6 +657,32 @@ TEST_F(DesignWindowTest, CopyAndExportPlotFollowTheFocus) {
     ASSERT_TRUE(window->exports().exportPlotTo(hrfPlot, PlotExport::Format::Png));
     EXPECT_EQ(QImage(hrfPlot).convertToFormat(QImage::Format_RGB32),
               PlotExport::image(window->document(), window->view()->size()).convertToFormat(QImage::Format_RGB32));
+}
+
+// The read-out wraps at the panel's width, between one value and the next,
+// and holds the height its longest line for the design takes: moving through
+// the volumes never changes the panel's height, and every value shows.
+TEST_F(DesignModelTest, ReadoutWrapsAndHoldsItsHeight) {
+    DesignSettings settings;
+    settings.options.derivatives = true;
+    model.setSettings(settings);
+    model.setConditions(smallDesign());
+    DesignPanel panel(model, document);
+    panel.resize(360, 400);
+    panel.show();
+    QApplication::processEvents();
+    const auto *readout = panel.findChild<QLabel *>(QStringLiteral("designReadout"));
+    ASSERT_NE(readout, nullptr);
+    const int held = readout->height();
+    EXPECT_GT(held, 2 * readout->fontMetrics().lineSpacing());
+    for (const std::size_t volume : {std::size_t{0}, std::size_t{7}, model.volumeCount() - 1}) {
+        SCOPED_TRACE(volume);
+        panel.view()->showReadout(volume);
+        QApplication::processEvents();
+        EXPECT_TRUE(readout->text().contains(QStringLiteral("task_dispersion:\u00a0")));
+        EXPECT_EQ(readout->height(), held);
+        EXPECT_LE(readout->heightForWidth(readout->width()), held);
+    }
 }
 
 // The panel's fields go through the one number reader: a value the design

@@ -1,5 +1,6 @@
 #include "app/DesignPanel.h"
 
+#include "app/DesignPicture.h"
 #include "app/DesignView.h"
 #include "model/NumberText.h"
 
@@ -9,15 +10,24 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
 constexpr int kFieldWidth = 72;
 
 QString numberText(double value) { return QString::fromStdString(formatNumber(value)); }
+
+// Each name stays with its value where the read-out wraps.
+QString keepNamesWithValues(QString line) { return line.replace(QStringLiteral(": "), QStringLiteral(":\u00a0")); }
+
+// The widest number the read-out writes (%0.4g of a negative value with an exponent).
+const QString kWidestNumber = QStringLiteral("-8.888e-88");
 
 } // namespace
 
@@ -86,10 +96,13 @@ DesignPanel::DesignPanel(DesignModel &model, std::shared_ptr<HrfDocument> docume
     connect(orthogonalise_, &QCheckBox::toggled, this, &DesignPanel::commitChoices);
     connect(view_, &DesignView::readoutChanged, this, &DesignPanel::showResult);
     connect(&model_, &DesignModel::resultChanged, this, &DesignPanel::showResult);
+    // After showResult: without a design the line it shows is the one to hold.
+    connect(&model_, &DesignModel::resultChanged, this, &DesignPanel::reserveReadoutHeight);
     connect(&model_, &DesignModel::resultChanged, this, &DesignPanel::showSettings);
     connect(&model_, &DesignModel::settingsChanged, this, &DesignPanel::showSettings);
     showSettings();
     showResult();
+    reserveReadoutHeight();
 }
 
 void DesignPanel::commitVolumes() {
@@ -161,6 +174,27 @@ void DesignPanel::showSettings() {
     orthogonalise_->setEnabled(settings.options.derivatives);
 }
 
+void DesignPanel::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    reserveReadoutHeight();
+}
+
+void DesignPanel::reserveReadoutHeight() {
+    const std::shared_ptr<const DesignResult> result = model_.result();
+    QString longest = readout_->text();
+    if (result && result->ok() && !result->matrix.times.empty()) {
+        // The last volume's line with every number as wide as one can be.
+        longest = QString::fromStdString(DesignPicture::readoutText(*result, result->matrix.times.size() - 1));
+        static const QRegularExpression number(QStringLiteral("-?[0-9][0-9.e+-]*"));
+        longest.replace(number, kWidestNumber);
+    }
+    const int width = std::max(readout_->width(), 1);
+    const QRect needed = readout_->fontMetrics().boundingRect(QRect(0, 0, width, std::numeric_limits<int>::max() / 2),
+                                                              Qt::TextWordWrap, keepNamesWithValues(longest));
+    const int height = needed.height() + 2 * readout_->margin();
+    if (readout_->height() != height || readout_->minimumHeight() != height) readout_->setFixedHeight(height);
+}
+
 void DesignPanel::showResult() {
     const std::shared_ptr<const DesignResult> result = model_.result();
     if (result && !result->ok()) {
@@ -172,7 +206,7 @@ void DesignPanel::showResult() {
         return;
     }
     // Each name stays with its value where the line wraps.
-    const QString line = view_->readoutText().replace(QStringLiteral(": "), QStringLiteral(":\u00a0"));
+    const QString line = keepNamesWithValues(view_->readoutText());
     // A line held when nothing is read out, so the panel keeps its height.
     readout_->setText(line.isEmpty() ? QStringLiteral(" ") : line);
 }

@@ -34,7 +34,14 @@ signals:
     // A refusal, or why there is no design, for the status bar.
     void message(const QString &text);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // Holds the read-out at the height its longest line for this design
+    // takes at the panel's width, so that the panel never changes height as
+    // the pointer moves.
+    void reserveReadoutHeight();
     void commitVolumes();
     void commitSliceTime();
     void commitChoices();
