@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUndoStack>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,9 @@ TEST(WindowStart, EventsWithoutAnExportOpenInTheWindow) {
     EXPECT_EQ(model.settings().volumes, std::optional<std::size_t>(40));
     EXPECT_TRUE(model.settings().options.derivatives);
     EXPECT_EQ(model.settings().options.sliceTimeReference, 0.5);
+    // The window starts with it: nothing to undo, nothing unsaved.
+    EXPECT_EQ(window->undoHistory()->count(), 0);
+    EXPECT_TRUE(window->undoHistory()->isClean());
 
     const QString missing = folder.filePath(QStringLiteral("none.tsv"));
     MessageBoxCatcher catcher;

@@ -183,7 +183,12 @@ QString DesignActions::useConditions(std::vector<DesignCondition> conditions, co
     // A run length typed for other events would cut these short or pad them.
     const std::optional<std::size_t> typed =
         settings ? std::nullopt : std::exchange(state.settings.volumes, std::nullopt);
-    changeDesign(state, what);
+    // The command line's design is where the window starts, as its
+    // parameters are: nothing to undo, and no unsaved change.
+    if (settings)
+        model_->setState(state);
+    else
+        changeDesign(state, what);
     showDesign();
     if (!typed) return {};
     return tr("Volumes: back to the %1 these events need (was %2)").arg(model_->volumeCount()).arg(*typed);

@@ -52,10 +52,11 @@ public:
 
     // Reads the events files (all or nothing, as options say) and shows their
     // design; a file that cannot be used is refused with a one-line message
-    // naming the file and the line, and changes nothing. The design is
-    // sampled as settings say (the command line's options); without them, a
-    // run length typed for the design before goes back to the one the new
-    // events need.
+    // naming the file and the line, and changes nothing. With settings (the
+    // command line's options) the design is sampled as they say and is where
+    // the window starts, no undo step; without them, opening is an undo step
+    // and a run length typed for the design before goes back to the one the
+    // new events need.
     bool openEvents(const QStringList &paths, const EventReadOptions &options = {},
                     const std::optional<DesignSettings> &settings = std::nullopt);
     // Shows the generated design, as openEvents does; a refused one changes nothing.
