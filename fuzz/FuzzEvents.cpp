@@ -6,7 +6,12 @@
 //
 // Input: the first byte picks the format (by content, BIDS, FSL or AFNI, by
 // its value modulo 4) and the second the AFNI run (modulo 4, so 0 is tried
-// too); the rest is the file's text.
+// too); the rest is the file's text. The two bytes' upper bits pick the
+// design's options (the run length, derivatives, orthogonalisation, scale,
+// slice-timing reference) and the TR and kernel length, extremes among them
+// (infinite, NaN, huge, tiny, negative); all of them 0 is the default design,
+// which must be made of any events read. Other designs are made or refused
+// with a one-line message, never with a value that is not finite.
 #include "design/DesignMatrix.h"
 #include "io/DesignExport.h"
 #include "io/EventFile.h"
@@ -19,6 +24,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <utility>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,13 +47,44 @@ ParameterValues defaults() {
     return values;
 }
 
-void checkDesign(const std::vector<DesignCondition> &conditions) {
-    const ParameterValues values = defaults();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// What the upper bits of the first two bytes choose.
+struct DesignChoice {
+    ParameterValues values = defaults();
     DesignOptions options;
-    options.volumes = std::min(defaultVolumeCount(conditions, 2.0, 32.0), kMaxFuzzVolumes);
-    options.derivatives = true;
-    const DesignBuild build = buildDesignMatrix(values, conditions, options);
+    bool isDefault = true;
+};
+
+DesignChoice designChoice(std::uint8_t formatByte, std::uint8_t runByte, const std::vector<DesignCondition> &conditions) {
+    // The TR and kernel length: the defaults first, then what a typed field can hold.
+    constexpr std::pair<double, double> kTimings[] = {{2.0, 32.0},  {2.0, kInf}, {2.0, kNaN},  {1e-3, 1e30},
+                                                      {1e6, 32.0}, {1e-30, 32.0}, {2.0, -5.0}, {-2.0, 0.0}};
+    constexpr double kSliceTimes[] = {0.0, 0.5, 0.999999999999, 0.25, -0.0, 1e-300, 0.75, 0.125};
+    DesignChoice choice;
+    const auto [tr, kernel] = kTimings[(runByte >> 5) & 7];
+    choice.values[parameterIndex(Parameter::Tr)] = tr;
+    choice.values[parameterIndex(Parameter::KernelLength)] = kernel;
+    choice.options.sliceTimeReference = kSliceTimes[(runByte >> 2) & 7];
+    choice.options.derivatives = (formatByte & 0x10) == 0;
+    choice.options.scale = (formatByte & 0x20) == 0 ? HrfScale::Area : HrfScale::None;
+    choice.options.orthogonalise = (formatByte & 0x40) == 0;
+    const std::size_t automatic = std::min(defaultVolumeCount(conditions, tr, kernel), kMaxFuzzVolumes);
+    const std::size_t volumes[] = {automatic, 1, kMaxFuzzVolumes, automatic / 3 + 1};
+    choice.options.volumes = volumes[(formatByte >> 2) & 3];
+    choice.isDefault = (formatByte & 0xfc) == 0 && (runByte & 0xfc) == 0;
+    return choice;
+}
+
+void checkDesign(const std::vector<DesignCondition> &conditions, const DesignChoice &choice) {
+    const DesignBuild build = buildDesignMatrix(choice.values, conditions, choice.options);
+    if (!choice.isDefault && !build.ok()) {
+        require(oneLine(QString::fromStdString(build.error)), "a refused design has a one-line message");
+        return;
+    }
     require(build.ok(), "the defaults make a design of any events read");
+    require(build.matrix.times.size() == choice.options.volumes, "a row per volume");
     for (const DesignColumn &column : build.matrix.columns)
         for (double value : column.values) require(std::isfinite(value), "every regressor value is finite");
 
@@ -97,6 +135,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
     }
     require(events <= kMaxEventsPerFile, "at most the event limit");
-    checkDesign(table.value().conditions);
+    checkDesign(table.value().conditions, designChoice(formatByte, runByte, table.value().conditions));
     return 0;
 }

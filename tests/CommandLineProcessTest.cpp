@@ -733,7 +733,10 @@ TEST_F(CommandLineProcess, DesignRefusalsWriteNothing) {
          "hrfplot: --hrf-scale: 'peak' is neither area nor none"},
         {{"--events=%D/ok.tsv", "--orthogonalise=maybe", "--export-design=%D/d.csv"}, 2,
          "hrfplot: --orthogonalise: 'maybe' is neither yes nor no"},
-        {{"--events=%D/ok.tsv"}, 2, "hrfplot: the design options are for --export-design; give --export-design=PATH"},
+        {{"--events=%D/ok.tsv", "--metrics"}, 2,
+         "hrfplot: --events without --export-design opens the window; give --export-design=PATH to write the design "
+         "with the other work"},
+        {{"--events=%D/ok.tsv", "--format=tsv"}, 2, "hrfplot: --format is for --export or --export-design"},
         {{"--events=%D/ok.tsv", "--volumes=3", "--volumes=4", "--export-design=%D/d.csv"}, 2,
          "hrfplot: --volumes is given more than once; give each option once"},
         {{"--derivatives", "--export-design=%D/d.csv"}, 2, "hrfplot: the design options need events: give --events=PATH"},

@@ -116,6 +116,9 @@ TEST(DesignMatrix, RefusesWhatItCannotCompute) {
         {"no HRF, unscaled", Parameter::ResponseDispersion, 0, 10, 0, HrfScale::None,
          "the regressor \"faces\" is nan at 6 s: the HRF is not a finite number there"},
         {"NaN delay, unscaled", Parameter::ResponseDelay, NAN, 10, 0, HrfScale::None, "is nan at"},
+        // Every block's mass is NaN, found without a search through a million terms.
+        {"NaN onset", Parameter::Onset, NAN, 10, 0, HrfScale::Area, "not a positive number"},
+        {"NaN onset, unscaled", Parameter::Onset, NAN, 10, 0, HrfScale::None, "is nan at"},
     };
     for (const Case &c : cases) {
         ParameterValues values = defaults();

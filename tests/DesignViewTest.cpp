@@ -20,6 +20,7 @@
 #include "support/RecordingSurface.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QClipboard>
 #include <QDockWidget>
@@ -28,15 +29,21 @@
 #include <QMimeData>
 #include <QStatusBar>
 #include <QUrl>
+#include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QStatusBar>
 #include <QTest>
+#include <QUndoStack>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -85,7 +92,7 @@ bool hasPoint(const std::vector<Call> &lines, ViewPoint point) {
 // Events as boxes (cut to the run) and ticks in their condition's row, each
 // regressor's samples at the volumes as lines or dots at the exact values, the
 // continuous curve in the tint through the same values, and the legend naming
-// every column, the derivatives in the HRF plot's dash styles.
+// every column beside the run, the derivatives in the HRF plot's dash styles.
 TEST(DesignPictureTest, DrawsEventsRegressorsSamplesAndLegend) {
     for (const bool derivatives : {false, true}) {
         for (const SampleStyle style : {SampleStyle::Lines, SampleStyle::Dots}) {
@@ -140,11 +147,15 @@ TEST(DesignPictureTest, DrawsEventsRegressorsSamplesAndLegend) {
             for (const Call &c : tint) highest = std::max({highest, c.from.y, c.to.y});
             EXPECT_NEAR(highest, geometry.yForValue(*peak), 0.3f * (geometry.yForValue(*peak) - geometry.yForValue(0)));
 
-            // The legend names each column once.
+            // The legend names each column once, in a column right of the
+            // run's end, so that it covers no data.
             std::vector<std::string> names;
             for (const Call &c : surface.calls())
-                if (c.op == Op::DrawText && !c.text.empty() && std::isalpha(static_cast<unsigned char>(c.text[0])))
+                if (c.op == Op::DrawText && !c.text.empty() && std::isalpha(static_cast<unsigned char>(c.text[0]))) {
                     names.push_back(c.text);
+                    EXPECT_GT(c.from.x, geometry.xForTime(result.runLength)) << c.text;
+                }
+            for (const Call &c : tint) EXPECT_LE(std::max(c.from.x, c.to.x), geometry.xForTime(result.runLength));
             std::vector<std::string> expected;
             for (const DesignColumn &column : result.matrix.columns) expected.push_back(column.name);
             EXPECT_EQ(names, expected);
@@ -199,6 +210,14 @@ protected:
         EXPECT_EQ(model.result()->matrix.times, direct.matrix.times);
     }
 
+    // Draws the view once at a fixed size and moves the pointer over it.
+    static void pointAtTheMiddle(DesignView &view) {
+        view.resize(450, 250);
+        RecordingSurface surface;
+        view.drawRect(surface);
+        view.mouseMoved({200.0f, 100.0f});
+    }
+
     std::shared_ptr<HrfDocument> document = std::make_shared<HrfDocument>();
     DesignModel model{document};
 };
@@ -216,10 +235,7 @@ TEST_F(DesignModelTest, RecomputesOnlyWhenAnInputChanges) {
     EXPECT_EQ(model.result(), before);
 
     DesignView view(model, document);
-    view.resize(450, 250);
-    RecordingSurface surface;
-    view.drawRect(surface);
-    view.mouseMoved({200.0f, 100.0f});
+    pointAtTheMiddle(view);
     EXPECT_TRUE(view.readoutVolume().has_value());
     EXPECT_EQ(model.computationsStarted(), started);
 
@@ -244,9 +260,11 @@ TEST_F(DesignModelTest, RecomputesOnlyWhenAnInputChanges) {
     EXPECT_EQ(model.result()->matrix.times[0], 0.5);
 }
 
-// A large design is computed on another thread: the result of parameters
-// changed since is dropped, and the one taken belongs to the last change.
-TEST_F(DesignModelTest, LargeDesignsComputeOffTheThreadAndDropStaleResults) {
+// A large design is computed on another thread, one computation at a time:
+// a burst of changes (a held stepper) while one runs starts a single next one
+// from the latest inputs when it ends, the older result shown meanwhile; the
+// one kept belongs to the last change.
+TEST_F(DesignModelTest, LargeDesignsComputeOneAtATimeFromTheLatestInputs) {
     std::vector<DesignCondition> conditions(3);
     for (std::size_t c = 0; c < conditions.size(); ++c) {
         conditions[c].name = "c" + std::to_string(c);
@@ -262,6 +280,19 @@ TEST_F(DesignModelTest, LargeDesignsComputeOffTheThreadAndDropStaleResults) {
     ASSERT_GT(designWork(parameterValues(document->model()), conditions, options), DesignModel::kThreadWork);
     model.setConditions(conditions);
     EXPECT_FALSE(model.isCurrent());
+    EXPECT_TRUE(model.isComputing());
+    int results = 0;
+    QObject::connect(&model, &DesignModel::resultChanged, [&] { ++results; });
+    for (int step = 0; step < 20; ++step)
+        document->setParameter(Parameter::ResponseDelay, 5.0f + 0.1f * static_cast<float>(step));
+    EXPECT_FALSE(model.isCurrent());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.isCurrent(); }, 60'000));
+    // The first computation's result, then the latest inputs'; nothing between.
+    EXPECT_EQ(results, 2);
+    EXPECT_FALSE(model.isComputing());
+    expectMatchesDocument();
+
+    // Waiting for the result while the inputs change takes the current one at once.
     document->setParameter(Parameter::ResponseDelay, 7.0f);
     document->setParameter(Parameter::ResponseDelay, 5.5f);
     EXPECT_FALSE(model.isCurrent());
@@ -269,9 +300,78 @@ TEST_F(DesignModelTest, LargeDesignsComputeOffTheThreadAndDropStaleResults) {
     // Results finishing later belong to older inputs: none replaces the current one.
     const auto taken = model.result();
     QTest::qWait(50);
-    QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(model.result(), taken);
+
+    // A model destroyed while it computes waits for its computation.
+    {
+        DesignModel leaving(document);
+        leaving.setSettings(settings);
+        leaving.setConditions(conditions);
+        EXPECT_TRUE(leaving.isComputing());
+    }
+}
+
+// A kernel length that is not finite and above 0 would carry every event to
+// the end of a run as long as the limit: the design is refused at once, on
+// this thread, with the reason, and comes back with a usable length; the
+// view reads out nothing meanwhile.
+TEST_F(DesignModelTest, KernelLengthsADesignCannotUseAreRefusedAtOnce) {
+    model.setConditions(smallDesign());
+    for (const float kernel : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                               std::numeric_limits<float>::quiet_NaN(), 0.0f, -4.0f}) {
+        SCOPED_TRACE(kernel);
+        document->setParameter(Parameter::KernelLength, kernel);
+        EXPECT_TRUE(model.isCurrent());
+        EXPECT_FALSE(model.isComputing());
+        ASSERT_FALSE(model.result()->ok());
+        EXPECT_NE(model.result()->error.find("kernel length"), std::string::npos) << model.result()->error;
+    }
+    document->setParameter(Parameter::KernelLength, 32.0f);
+    expectMatchesDocument();
+
+    // The view reads out nothing while there is no design, and follows the
+    // pointer again once one is drawn.
+    DesignView view(model, document);
+    pointAtTheMiddle(view);
+    ASSERT_TRUE(view.readoutVolume().has_value());
+    document->setParameter(Parameter::KernelLength, std::numeric_limits<float>::infinity());
+    EXPECT_FALSE(view.readoutVolume().has_value());
+    EXPECT_TRUE(view.readoutText().isEmpty());
+    view.mouseMoved({250.0f, 100.0f});
+    EXPECT_FALSE(view.readoutVolume().has_value());
+    document->setParameter(Parameter::KernelLength, 32.0f);
+    RecordingSurface redrawn;
+    view.drawRect(redrawn);
+    EXPECT_TRUE(view.readoutVolume().has_value());
+}
+
+// The work estimate counts each event from its onset to the end of its
+// kernel or of the run, whichever is first: a kernel longer than the run
+// reaches its end, an event after the run or one ending before it starts
+// costs nothing, and so does a kernel length the design refuses.
+TEST(DesignComputationTest, WorkCountsEachEventsReachWithinTheRun) {
+    ParameterValues values = defaults();
+    values[parameterIndex(Parameter::Tr)] = 1.0;
+    const DesignOptions options = optionsFor(100);
+    auto workOf = [&](double onset, double duration, double kernel) {
+        values[parameterIndex(Parameter::KernelLength)] = kernel;
+        return designWork(values, {{"c", {{onset, duration, 1.0}}}}, options);
+    };
+    const double wholeRun = workOf(0.0, 0.0, 100.0);
+    ASSERT_GT(wholeRun, 0.0);
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double onset, duration, kernel;
+        double reach; // seconds of the 100-s run
+    };
+    for (const Case c : {Case{0.0, 0.0, 32.0, 32.0}, Case{10.0, 5.0, 32.0, 37.0}, Case{90.0, 0.0, 32.0, 10.0},
+                         Case{150.0, 0.0, 32.0, 0.0}, Case{-50.0, 10.0, 32.0, 0.0}, Case{-20.0, 0.0, 32.0, 12.0},
+                         Case{40.0, 0.0, 1e30, 60.0}, Case{40.0, 0.0, inf, 0.0}, Case{40.0, 0.0, std::nan(""), 0.0},
+                         Case{0.0, 1e300, 32.0, 100.0}}) {
+        SCOPED_TRACE(testing::Message() << c.onset << " " << c.duration << " " << c.kernel);
+        EXPECT_NEAR(workOf(c.onset, c.duration, c.kernel), wholeRun * c.reach / 100.0, 1e-9 * wholeRun);
+    }
 }
 
 class DesignWindowTest : public testing::Test {
@@ -378,6 +478,124 @@ TEST_F(DesignWindowTest, GeneratorDialogsMakeTheGeneratorsDesign) {
     }
 }
 
+// Events are read with the command line's choices: a format given whatever
+// the content says, and an AFNI file's run; the Open dialog asks for the run
+// when a file it reads as AFNI's holds more than one.
+TEST_F(DesignWindowTest, OpensEventsWithTheCommandLinesChoices) {
+    const QString runs = write("faces.1D", "10 20\n# the second run\n5:2 30\n\n");
+    const QString fsl = write("cue.txt", "4 1 1\n");
+    const QString bids = write("task_events.tsv", "onset\tduration\n3\t1\n");
+    struct Case {
+        QString path;
+        std::optional<EventFormat> format;
+        int run;
+        std::vector<double> onsets;
+        int afniRuns;
+    };
+    const Case cases[] = {
+        {runs, std::nullopt, 1, {10.0, 20.0}, 2}, {runs, std::nullopt, 2, {5.0, 30.0}, 2},
+        {runs, EventFormat::Afni, 2, {5.0, 30.0}, 2}, {fsl, std::nullopt, 1, {4.0}, 0},
+        {fsl, EventFormat::Afni, 1, {4.0, 1.0, 1.0}, 1}, {bids, std::nullopt, 1, {3.0}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.path.toStdString() << " run " << c.run);
+        EXPECT_EQ(DesignActions::afniRuns({c.path}, c.format), c.afniRuns);
+        EventReadOptions options;
+        options.format = c.format;
+        options.afniRun = c.run;
+        ASSERT_TRUE(design().openEvents({c.path}, options));
+        std::vector<double> onsets;
+        for (const DesignEvent &event : design().model().conditions().front().events) onsets.push_back(event.onset);
+        EXPECT_EQ(onsets, c.onsets);
+    }
+    EXPECT_EQ(DesignActions::afniRuns({fsl, runs}, std::nullopt), 2);
+    // A run the file does not hold is refused, naming the file.
+    MessageBoxCatcher catcher;
+    EventReadOptions third;
+    third.afniRun = 3;
+    EXPECT_FALSE(design().openEvents({runs}, third));
+    ASSERT_EQ(catcher.texts().size(), 1);
+    EXPECT_TRUE(catcher.texts().front().contains(QLatin1String("faces.1D")));
+}
+
+// Every change of the design is a step of the window's one history, among
+// the parameters' steps: undo walks back through events, settings and
+// parameters in order, redo forward again. New events let a typed run length
+// go (it would cut them short), and say so.
+TEST_F(DesignWindowTest, DesignChangesAreStepsOfTheOneHistory) {
+    QUndoStack &history = *window->undoHistory();
+    DesignPanel &panel = *design().panel();
+    auto *volumes = panel.findChild<QLineEdit *>(QStringLiteral("designVolumes"));
+    auto *derivatives = panel.findChild<QCheckBox *>(QStringLiteral("designDerivatives"));
+    ASSERT_TRUE(volumes && derivatives);
+    const QString events = write("task.txt", "2 4 1\n10 0 1\n");
+    GeneratorDialog block(GeneratorDialog::Kind::Block);
+
+    struct Step {
+        const char *undoText;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"Open Events", [&] { ASSERT_TRUE(design().openEvents({events})); }},
+        {"Volumes",
+         [&] {
+             volumes->setText(QStringLiteral("30"));
+             emit volumes->editingFinished();
+         }},
+        {"Derivatives", [&] { derivatives->setChecked(true); }},
+        {"Delay",
+         [&] {
+             HRF values = window->document().model();
+             values.set(Parameter::ResponseDelay, 7.0f);
+             window->applyParameters(values, QStringLiteral("Delay"));
+         }},
+        {"New Block Design", [&] { ASSERT_TRUE(design().useGenerated(block)); }},
+    };
+    struct Seen {
+        DesignModel::State design;
+        HRF parameters;
+    };
+    auto seen = [&] { return Seen{design().model().state(), window->document().model()}; };
+    auto expectSeen = [&](const Seen &expected) {
+        EXPECT_EQ(design().model().state().conditions, expected.design.conditions);
+        EXPECT_EQ(design().model().settings(), expected.design.settings);
+        EXPECT_EQ(window->document().model().responseDelay(), expected.parameters.responseDelay());
+        EXPECT_EQ(volumes->text(), expected.design.settings.volumes ? QString::number(*expected.design.settings.volumes)
+                                                                    : QString());
+        EXPECT_EQ(derivatives->isChecked(), expected.design.settings.options.derivatives);
+    };
+    std::vector<Seen> states{seen()};
+    const int start = history.count();
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.undoText);
+        step.act();
+        EXPECT_EQ(history.count(), start + static_cast<int>(states.size()));
+        EXPECT_EQ(history.undoText(), QLatin1String(step.undoText));
+        states.push_back(seen());
+    }
+    EXPECT_EQ(states[2].design.settings.volumes, std::optional<std::size_t>(30));
+    // The generated design has the run its events need, and the status bar says the typed one went.
+    EXPECT_FALSE(design().model().settings().volumes.has_value());
+    EXPECT_EQ(design().model().volumeCount(), design().model().defaultVolumes());
+    EXPECT_TRUE(window->statusBar()->currentMessage().contains(QLatin1String("Volumes"))) <<
+        window->statusBar()->currentMessage().toStdString();
+    EXPECT_TRUE(design().model().settings().options.derivatives);
+
+    for (std::size_t i = states.size() - 1; i-- > 0;) {
+        SCOPED_TRACE(i);
+        history.undo();
+        expectSeen(states[i]);
+    }
+    EXPECT_FALSE(design().model().hasEvents());
+    for (std::size_t i = 1; i < states.size(); ++i) {
+        SCOPED_TRACE(i);
+        history.redo();
+        expectSeen(states[i]);
+    }
+    design().model().waitForResult();
+    EXPECT_EQ(design().model().result()->matrix.times.size(), design().model().defaultVolumes());
+}
+
 // Export Design writes what the view shows; Copy's text is the same matrix as TSV.
 TEST_F(DesignWindowTest, ExportsTheMatrixShown) {
     const QString events = write("task.txt", "2 4 1\n10 0 1\n");
@@ -387,6 +605,33 @@ TEST_F(DesignWindowTest, ExportsTheMatrixShown) {
     const QByteArray written = contentOf(path);
     EXPECT_TRUE(written.startsWith("time\ttask\n"));
     EXPECT_EQ(QString::fromUtf8(written), design().matrixText());
+
+    // The file dialog's filter and the name typed: a table's extension
+    // decides, and FSL's folder is named without one.
+    struct Case {
+        const char *typed;
+        SampleFormat chosen;
+        const char *path;
+        SampleFormat format;
+    };
+    const Case cases[] = {
+        {"/d/design.tsv", SampleFormat::Fsl, "/d/design", SampleFormat::Fsl},
+        {"/d/my.design.1D", SampleFormat::Fsl, "/d/my.design", SampleFormat::Fsl},
+        {"/d/evs", SampleFormat::Fsl, "/d/evs", SampleFormat::Fsl},
+        {"/d/evs.txt", SampleFormat::Fsl, "/d/evs.txt", SampleFormat::Fsl},
+        {"/d/design.csv", SampleFormat::Tsv, "/d/design.csv", SampleFormat::Csv},
+        {"/d/design", SampleFormat::Afni, "/d/design", SampleFormat::Afni},
+        {"/d/design.txt", SampleFormat::Csv, "/d/design.txt", SampleFormat::Csv},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        const DesignActions::ExportTarget target = DesignActions::exportTarget(QLatin1String(c.typed), c.chosen);
+        EXPECT_EQ(target.path, QLatin1String(c.path));
+        EXPECT_EQ(target.format, c.format);
+    }
+    const DesignActions::ExportTarget fsl = DesignActions::exportTarget(path, SampleFormat::Fsl);
+    ASSERT_TRUE(design().exportDesignTo(fsl.path, fsl.format));
+    EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("design"))).isDir());
 }
 
 // While the Design view has the focus, Edit ▸ Copy copies the design matrix
@@ -416,6 +661,32 @@ TEST_F(DesignWindowTest, CopyAndExportPlotFollowTheFocus) {
     ASSERT_TRUE(window->exports().exportPlotTo(hrfPlot, PlotExport::Format::Png));
     EXPECT_EQ(QImage(hrfPlot).convertToFormat(QImage::Format_RGB32),
               PlotExport::image(window->document(), window->view()->size()).convertToFormat(QImage::Format_RGB32));
+}
+
+// The read-out wraps at the panel's width, between one value and the next,
+// and holds the height its longest line for the design takes: moving through
+// the volumes never changes the panel's height, and every value shows.
+TEST_F(DesignModelTest, ReadoutWrapsAndHoldsItsHeight) {
+    DesignSettings settings;
+    settings.options.derivatives = true;
+    model.setSettings(settings);
+    model.setConditions(smallDesign());
+    DesignPanel panel(model, document);
+    panel.resize(360, 400);
+    panel.show();
+    QApplication::processEvents();
+    const auto *readout = panel.findChild<QLabel *>(QStringLiteral("designReadout"));
+    ASSERT_NE(readout, nullptr);
+    const int held = readout->height();
+    EXPECT_GT(held, 2 * readout->fontMetrics().lineSpacing());
+    for (const std::size_t volume : {std::size_t{0}, std::size_t{7}, model.volumeCount() - 1}) {
+        SCOPED_TRACE(volume);
+        panel.view()->showReadout(volume);
+        QApplication::processEvents();
+        EXPECT_TRUE(readout->text().contains(QStringLiteral("task_dispersion:\u00a0")));
+        EXPECT_EQ(readout->height(), held);
+        EXPECT_LE(readout->heightForWidth(readout->width()), held);
+    }
 }
 
 // The panel's fields go through the one number reader: a value the design

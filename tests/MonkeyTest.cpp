@@ -1,8 +1,11 @@
 // A seeded monkey over the whole window: thousands of random user actions
 // (keys, typing, stepper arrows and wheel, check boxes, the pointer over the
-// plot, resizes, reset, undo and redo, the View menu, SPM pastes), each
-// followed by a check of what must always hold between the model and what the
-// window shows.
+// plot, resizes, reset, undo and redo, the View menu, SPM pastes, events
+// opened and designs generated, the Design view's controls and read-out, the
+// Package panel, overlaid curves and their fits), each followed by a check of
+// what must always hold between the model and what the window shows. The
+// extreme values it types (inf, nan, huge, negative) reach the design too,
+// and the action time limit catches a design that freezes the window.
 //
 // The run is a pure function of the seed: the same seed replays the same
 // actions. HRFPLOT_MONKEY_SEED and HRFPLOT_MONKEY_EVENTS set the seed and the
@@ -17,7 +20,13 @@
 #include "app/ParameterControls.h"
 #include "app/MainWindow.h"
 #include "app/ClipboardActions.h"
+#include "app/CurveActions.h"
+#include "app/DesignActions.h"
+#include "app/DesignPanel.h"
+#include "app/DesignView.h"
 #include "app/FileActions.h"
+#include "app/FitDialog.h"
+#include "app/GeneratorDialog.h"
 #include "model/Parameter.h"
 #include "plot/Readout.h"
 #include "widgets/ReadoutField.h"
@@ -25,11 +34,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -175,6 +190,10 @@ public:
                                  "markSampleAction", "pinAction", "clearPinsAction", "shapePanelAction"})
             actions_.push_back(window.findChild<QAction *>(QLatin1String(name)));
         moves_ = new MoveRecorder(window.view());
+        designPanel_ = window.design().panel();
+        for (const char *name : {"designViewAction", "packagePanelAction"})
+            actions_.push_back(window.findChild<QAction *>(QLatin1String(name)));
+        writeFixtures();
     }
 
     // Every control the monkey reaches exists.
@@ -187,6 +206,13 @@ public:
         for (const ReadoutField *field : readouts_) ASSERT_NE(field, nullptr);
         for (const QAction *action : actions_) ASSERT_NE(action, nullptr);
         ASSERT_NE(reset_, nullptr);
+        ASSERT_TRUE(folder_.isValid());
+        for (const char *name : {"designVolumes", "designSliceTime"})
+            ASSERT_NE(designPanel_->findChild<QLineEdit *>(QLatin1String(name)), nullptr) << name;
+        for (const char *name : {"designDerivatives", "designOrthogonalise"})
+            ASSERT_NE(designPanel_->findChild<QCheckBox *>(QLatin1String(name)), nullptr) << name;
+        ASSERT_NE(designPanel_->findChild<QComboBox *>(QStringLiteral("designScale")), nullptr);
+        ASSERT_NE(designPanel_->findChild<QLabel *>(QStringLiteral("designReadout")), nullptr);
     }
 
     // One random action, then the events it queued.
@@ -194,19 +220,20 @@ public:
         before_ = readoutState();
         moves_->last.reset();
         const int roll = pick(0, 999);
-        if (roll < 250) pressKey();
-        else if (roll < 370) typeIntoField();
-        else if (roll < 490) clickStepper();
-        else if (roll < 550) turnWheel();
-        else if (roll < 600) toggleBox();
-        else if (roll < 800) movePointer();
-        else if (roll < 830) leaveView();
-        else if (roll < 835) resizeWindow();
-        else if (roll < 845) reset_->click();
-        else if (roll < 905) undoOrRedo();
-        else if (roll < 945) triggerViewAction();
-        else if (roll < 980) pasteSpm(true);
-        else if (roll < 985) pasteSpm(false);
+        if (roll < 220) pressKey();
+        else if (roll < 340) typeIntoField();
+        else if (roll < 460) clickStepper();
+        else if (roll < 520) turnWheel();
+        else if (roll < 570) toggleBox();
+        else if (roll < 740) movePointer();
+        else if (roll < 770) leaveView();
+        else if (roll < 775) resizeWindow();
+        else if (roll < 785) reset_->click();
+        else if (roll < 845) undoOrRedo();
+        else if (roll < 885) triggerViewAction();
+        else if (roll < 910) pasteSpm(true);
+        else if (roll < 915) pasteSpm(false);
+        else if (roll < 985) designAction();
         else if (roll < 986 && pick(0, 3) == 0) holdArrow();
         else pressKey();
         QApplication::processEvents();
@@ -254,6 +281,7 @@ public:
             }
         }
         if (moves_->last) checkPointerReadout(*moves_->last, after);
+        checkDesign();
     }
 
     // Where the run stands, for the failure message.
@@ -515,6 +543,172 @@ private:
         window_.clipboard().pasteSpmParameters();
     }
 
+    // The design as the view shows it: a current result has the run's
+    // volumes and a column per condition (three with derivatives), the
+    // read-out names a volume of it, and the fields show the settings kept.
+    void checkDesign() {
+        const DesignModel &model = window_.design().model();
+        const DesignSettings &settings = model.settings();
+        const auto *volumes = designPanel_->findChild<QLineEdit *>(QStringLiteral("designVolumes"));
+        if (!volumes->isModified()) {
+            EXPECT_EQ(volumes->text(), settings.volumes ? QString::number(*settings.volumes) : QString());
+        }
+        const std::shared_ptr<const DesignResult> result = model.result();
+        if (!model.hasEvents() || !model.isCurrent() || !result) return;
+        const QString readout = designPanel_->findChild<QLabel *>(QStringLiteral("designReadout"))->text();
+        if (!result->ok()) {
+            EXPECT_FALSE(result->error.empty());
+            EXPECT_TRUE(readout.startsWith(QLatin1String("No design: "))) << readout.toStdString();
+            EXPECT_FALSE(designPanel_->view()->readoutVolume().has_value());
+            return;
+        }
+        EXPECT_EQ(result->matrix.times.size(), model.volumeCount());
+        EXPECT_EQ(result->matrix.columns.size(),
+                  model.conditions().size() * (settings.options.derivatives ? std::size_t{3} : std::size_t{1}));
+        if (const std::optional<std::size_t> volume = designPanel_->view()->readoutVolume()) {
+            EXPECT_LT(*volume, result->matrix.times.size());
+        }
+    }
+
+    void writeFixtures() {
+        const std::pair<const char *, const char *> files[] = {
+            {"task_events.tsv", "onset\ttrial_type\tduration\n0\tblock\t20\n32.5\tbeep\t0\n40\tblock\t12\n"},
+            {"cue.txt", "4 1 1\n30 2 0.5\n"},
+            {"faces.1D", "10 20:3\n5*2 30\n*\n"},
+            {"bad_events.tsv", "onset\tduration\n1\t2\n3\tlong\n"},
+            {"far.txt", "1e6 0 1\n"},
+            {"curve.csv", "time,value\n0,0\n2,0.5\n4,1\n6,0.6\n8,0.1\n10,-0.1\n12,0\n"},
+        };
+        for (const auto &[name, text] : files) {
+            QFile file(folder_.filePath(QLatin1String(name)));
+            if (file.open(QIODevice::WriteOnly)) file.write(text);
+        }
+    }
+
+    // Closes the modal box an action opens (a refused file's warning) as soon as it shows.
+    static void closeModalBoxes(QTimer &closer) {
+        closer.setInterval(5);
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (QWidget *box = QApplication::activeModalWidget()) box->close();
+        });
+        closer.start();
+    }
+
+    // A value for a design's field: mostly usable, often extreme.
+    QString designText(double low, double high) {
+        static const std::array<const char *, 12> odd{"inf", "-inf", "nan", "1e300", "1e7", "-1",
+                                                      "0",   "-0",   "2.5", "abc",   "",    "1e-300"};
+        if (pick(0, 1)) return QString::number(uniform(low, high), 'g', pick(1, 6));
+        return QString::fromUtf8(odd[static_cast<std::size_t>(pick(0, int(odd.size()) - 1))]);
+    }
+
+    void typeInto(QLineEdit *field, const QString &text) {
+        field->setFocus();
+        field->selectAll();
+        field->insert(text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+
+    void designAction() {
+        QTimer closer;
+        closeModalBoxes(closer);
+        DesignActions &design = window_.design();
+        switch (pick(0, 9)) {
+        case 0: {
+            static const std::array<const char *, 6> names{"task_events.tsv", "cue.txt", "faces.1D",
+                                                           "bad_events.tsv", "far.txt", "missing.tsv"};
+            const char *name = names[static_cast<std::size_t>(pick(0, int(names.size()) - 1))];
+            EventReadOptions options;
+            static const std::array<std::optional<EventFormat>, 4> formats{std::nullopt, EventFormat::Bids,
+                                                                           EventFormat::Fsl, EventFormat::Afni};
+            options.format = formats[static_cast<std::size_t>(pick(0, 6) < 4 ? 0 : pick(1, 3))];
+            options.afniRun = pick(1, 3);
+            lastAction_ = std::string("open events ") + name + " run " + std::to_string(options.afniRun);
+            design.openEvents({folder_.filePath(QLatin1String(name))}, options);
+            break;
+        }
+        case 1: {
+            const bool block = pick(0, 1) == 0;
+            GeneratorDialog dialog(block ? GeneratorDialog::Kind::Block : GeneratorDialog::Kind::EventRelated);
+            lastAction_ = block ? "new block design" : "new event-related design";
+            for (QLineEdit *field : dialog.findChildren<QLineEdit *>()) {
+                const QString text = designText(0.0, 40.0);
+                field->setText(text);
+                lastAction_ += " " + field->objectName().toStdString() + "=" + text.toStdString();
+            }
+            design.useGenerated(dialog);
+            break;
+        }
+        case 2: {
+            const bool volumes = pick(0, 1) == 0;
+            auto *field = designPanel_->findChild<QLineEdit *>(volumes ? QStringLiteral("designVolumes")
+                                                                       : QStringLiteral("designSliceTime"));
+            const QString text = volumes ? designText(1.0, 400.0) : designText(0.0, 1.0);
+            lastAction_ = "type " + text.toStdString() + " into " + field->objectName().toStdString();
+            typeInto(field, text);
+            break;
+        }
+        case 3: {
+            auto *box = designPanel_->findChild<QCheckBox *>(pick(0, 2) ? QStringLiteral("designDerivatives")
+                                                                        : QStringLiteral("designOrthogonalise"));
+            lastAction_ = "click " + box->objectName().toStdString();
+            box->click();
+            break;
+        }
+        case 4: {
+            auto *scale = designPanel_->findChild<QComboBox *>(QStringLiteral("designScale"));
+            const int index = pick(0, scale->count() - 1);
+            lastAction_ = "choose scale " + std::to_string(index);
+            scale->setCurrentIndex(index);
+            emit scale->activated(index);
+            break;
+        }
+        case 5:
+        case 6: {
+            DesignView *view = designPanel_->view();
+            if (pick(0, 1)) {
+                const QPoint at(pick(-10, view->width() + 10), pick(-10, view->height() + 10));
+                lastAction_ = "move the pointer over the design to " + std::to_string(at.x()) + ", " +
+                              std::to_string(at.y());
+                QTest::mouseMove(view, at);
+            } else {
+                static const std::array<Qt::Key, 5> keys{Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End,
+                                                         Qt::Key_Escape};
+                const Qt::Key key = keys[static_cast<std::size_t>(pick(0, int(keys.size()) - 1))];
+                lastAction_ = "key " + std::to_string(key) + " to the design view";
+                view->setFocus();
+                QTest::keyClick(view, key);
+            }
+            break;
+        }
+        case 7: {
+            lastAction_ = "overlay a curve";
+            window_.curves().overlayCurveFrom(folder_.filePath(QStringLiteral("curve.csv")), {});
+            break;
+        }
+        case 8: {
+            const std::size_t pins = window_.document().pins().size();
+            if (pins == 0) {
+                lastAction_ = "no pin to fit";
+                break;
+            }
+            const std::size_t index = static_cast<std::size_t>(pick(0, int(pins) - 1));
+            lastAction_ = "fit pin " + std::to_string(index);
+            if (FitDialog *dialog = window_.curves().fitPin(index)) {
+                QApplication::processEvents();
+                dialog->close();
+            }
+            break;
+        }
+        default: {
+            lastAction_ = "copy the design";
+            designPanel_->view()->setFocus();
+            (void)design.matrixText();
+            break;
+        }
+        }
+    }
+
     MainWindow &window_;
     std::mt19937 random_;
     std::array<FloatField *, kParameterCount> fields_{};
@@ -525,6 +719,8 @@ private:
     std::vector<QAction *> actions_;
     QPushButton *reset_ = nullptr;
     MoveRecorder *moves_ = nullptr; // child of the view
+    DesignPanel *designPanel_ = nullptr;
+    QTemporaryDir folder_;
     ReadoutState before_;
     std::string lastAction_;
 };

@@ -6,14 +6,17 @@
 #include "app/ParameterControls.h"
 #include "app/MainWindow.h"
 #include "app/WindowStart.h"
+#include "app/DesignActions.h"
 #include "app/FileActions.h"
 #include "io/ParameterFile.h"
+#include "support/FileFixtures.h"
 #include "support/MessageBoxCatcher.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUndoStack>
 
 #include <gtest/gtest.h>
 
@@ -117,4 +120,40 @@ TEST(WindowStart, ABadFileOpensTheWindowThatSaysWhy) {
     for (const ParameterInfo &row : kParameters)
         EXPECT_EQ(bits(window->view()->model().get(row.id)), bits(plain.view()->model().get(row.id))) << row.key;
     EXPECT_TRUE(window->files().currentFilePath().isEmpty());
+}
+
+// Events without --export-design open in the window once it runs, read and
+// sampled with the command line's options (the AFNI run among them); a file
+// that cannot be used is refused there, naming it, and the window has no design.
+TEST(WindowStart, EventsWithoutAnExportOpenInTheWindow) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString timing = folder.filePath(QStringLiteral("faces.1D"));
+    ASSERT_TRUE(writeFile(timing, "10 20\n5:2 30\n"));
+    const CommandLineRequest request = parse({"--tr=1", "--events=" + timing, "--afni-run=2", "--volumes=40",
+                                              "--derivatives", "--slice-time-ref=0.5"});
+    ASSERT_EQ(request.action, CommandLineRequest::Action::OpenWindow) << request.error.toStdString();
+    const std::unique_ptr<MainWindow> window = makeWindow(request, requestedParameters(request));
+    const DesignModel &model = window->design().model();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.hasEvents(); }, 2000));
+    ASSERT_EQ(model.conditions().size(), 1u);
+    const std::vector<DesignEvent> &events = model.conditions().front().events;
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].onset, 5.0);
+    EXPECT_EQ(events[0].duration, 2.0);
+    EXPECT_EQ(events[1].onset, 30.0);
+    EXPECT_EQ(model.settings().volumes, std::optional<std::size_t>(40));
+    EXPECT_TRUE(model.settings().options.derivatives);
+    EXPECT_EQ(model.settings().options.sliceTimeReference, 0.5);
+    // The window starts with it: nothing to undo, nothing unsaved.
+    EXPECT_EQ(window->undoHistory()->count(), 0);
+    EXPECT_TRUE(window->undoHistory()->isClean());
+
+    const QString missing = folder.filePath(QStringLiteral("none.tsv"));
+    MessageBoxCatcher catcher;
+    const std::unique_ptr<MainWindow> refused = makeWindow(parse({"--events=" + missing}), Outcome<HRF>::success(HRF()));
+    refused->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !catcher.texts().isEmpty(); }, 2000));
+    EXPECT_TRUE(catcher.texts().first().contains(missing)) << catcher.texts().first().toStdString();
+    EXPECT_FALSE(refused->design().model().hasEvents());
 }

@@ -9,6 +9,7 @@
 #include "app/GeneratorDialog.h"
 #include "app/ExportActions.h"
 #include "app/PanelRoom.h"
+#include "app/ParameterHistory.h"
 #include "app/SaveDialog.h"
 #include "app/StatusText.h"
 #include "io/DesignExport.h"
@@ -18,6 +19,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QInputDialog>
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -28,9 +32,13 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QStatusBar>
+#include <QUndoCommand>
 #include <QUrl>
 
+#include <algorithm>
 #include <array>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -42,10 +50,27 @@ QStringList localFiles(const QMimeData *data) {
     return paths;
 }
 
+// A change of the design's events or settings: undo brings back the state
+// before, redo the one after. The events are shared, so a step holds no copy.
+class DesignCommand : public QUndoCommand {
+public:
+    DesignCommand(DesignModel &model, DesignModel::State before, DesignModel::State after, const QString &text)
+        : QUndoCommand(text), model_(model), before_(std::move(before)), after_(std::move(after)) {}
+
+    // The first redo, as the step is pushed, makes the change.
+    void redo() override { model_.setState(after_); }
+    void undo() override { model_.setState(before_); }
+
+private:
+    DesignModel &model_;
+    DesignModel::State before_;
+    DesignModel::State after_;
+};
+
 } // namespace
 
-DesignActions::DesignActions(QMainWindow &window, std::shared_ptr<HrfDocument> document)
-    : QObject(&window), window_(window), model_(std::make_unique<DesignModel>(document)) {
+DesignActions::DesignActions(QMainWindow &window, std::shared_ptr<HrfDocument> document, ParameterHistory &history)
+    : QObject(&window), window_(window), history_(history), model_(std::make_unique<DesignModel>(document)) {
     dock_ = new DesignDock(window);
     panel_ = new DesignPanel(*model_, std::move(document), dock_);
     dock_->setWidget(panel_);
@@ -54,6 +79,9 @@ DesignActions::DesignActions(QMainWindow &window, std::shared_ptr<HrfDocument> d
     room_->add(*dock_, [this] {
         return dockedExtent(*dock_, Qt::Vertical, panel_->sizeHint().expandedTo(panel_->minimumSize()).height());
     });
+    panel_->changeSettings = [this](const DesignSettings &settings, const QString &what) {
+        changeDesign({model_->state().conditions, settings}, what);
+    };
     connect(panel_, &DesignPanel::message, this,
             [this](const QString &text) { window_.statusBar()->showMessage(text, kMessageTimeout); });
     window.setAcceptDrops(true);
@@ -123,17 +151,18 @@ void DesignActions::addMenuTo(QMenuBar &bar, QAction *before) {
     bar.insertMenu(before, menu);
 }
 
-bool DesignActions::openEvents(const QStringList &paths) {
+bool DesignActions::openEvents(const QStringList &paths, const EventReadOptions &options,
+                               const std::optional<DesignSettings> &settings) {
     if (!paths.isEmpty()) AppSettings::rememberFolder(paths.first());
-    Outcome<EventSet> read = readEventFiles(paths, {});
+    Outcome<EventSet> read = readEventFiles(paths, options);
     if (!read.ok()) {
         QMessageBox::warning(&window_, tr("Open Events"), read.error());
         return false;
     }
-    model_->setConditions(std::move(read.value().conditions));
-    showDesign();
-    if (!read.value().notes.isEmpty())
-        window_.statusBar()->showMessage(read.value().notes.join(QStringLiteral("; ")), kMessageTimeout);
+    QStringList notes = read.value().notes;
+    notes << useConditions(std::move(read.value().conditions), tr("Open Events"), settings);
+    notes.removeAll(QString());
+    if (!notes.isEmpty()) window_.statusBar()->showMessage(notes.join(QStringLiteral("; ")), kMessageTimeout);
     return true;
 }
 
@@ -142,9 +171,31 @@ bool DesignActions::useGenerated(const GeneratorDialog &dialog) {
     if (!design.ok()) return false;
     std::vector<DesignCondition> conditions;
     conditions.push_back(std::move(design.condition));
-    model_->setConditions(std::move(conditions));
-    showDesign();
+    const QString note = useConditions(std::move(conditions), dialog.windowTitle());
+    if (!note.isEmpty()) window_.statusBar()->showMessage(note, kMessageTimeout);
     return true;
+}
+
+QString DesignActions::useConditions(std::vector<DesignCondition> conditions, const QString &what,
+                                     const std::optional<DesignSettings> &settings) {
+    DesignModel::State state{std::make_shared<const std::vector<DesignCondition>>(std::move(conditions)),
+                             settings.value_or(model_->settings())};
+    // A run length typed for other events would cut these short or pad them.
+    const std::optional<std::size_t> typed =
+        settings ? std::nullopt : std::exchange(state.settings.volumes, std::nullopt);
+    // The command line's design is where the window starts, as its
+    // parameters are: nothing to undo, and no unsaved change.
+    if (settings)
+        model_->setState(state);
+    else
+        changeDesign(state, what);
+    showDesign();
+    if (!typed) return {};
+    return tr("Volumes: back to the %1 these events need (was %2)").arg(model_->volumeCount()).arg(*typed);
+}
+
+void DesignActions::changeDesign(const DesignModel::State &state, const QString &what) {
+    history_.push(std::make_unique<DesignCommand>(*model_, model_->state(), state, what));
 }
 
 void DesignActions::showDesign() {
@@ -153,10 +204,53 @@ void DesignActions::showDesign() {
 }
 
 void DesignActions::openInteractively() {
-    const QStringList paths = QFileDialog::getOpenFileNames(
-        &window_, tr("Open Events"), AppSettings::lastFolder(),
-        tr("Events files (*.tsv *.txt *.1D *.1d);;All files (*)"));
-    if (!paths.isEmpty()) openEvents(paths);
+    // The command line's --events-format as filters: the first and the last
+    // let the content decide.
+    const std::pair<QString, std::optional<EventFormat>> filters[] = {
+        {tr("Events files (*.tsv *.txt *.1D *.1d)"), std::nullopt},
+        {tr("BIDS events.tsv (*.tsv)"), EventFormat::Bids},
+        {tr("FSL 3-column (*.txt *.tsv)"), EventFormat::Fsl},
+        {tr("AFNI stim-times (*.1D *.1d *.txt)"), EventFormat::Afni},
+        {tr("All files (*)"), std::nullopt},
+    };
+    QStringList names;
+    for (const auto &filter : filters) names << filter.first;
+    QString selected;
+    const QStringList paths = QFileDialog::getOpenFileNames(&window_, tr("Open Events"), AppSettings::lastFolder(),
+                                                            names.join(QStringLiteral(";;")), &selected);
+    if (paths.isEmpty()) return;
+    EventReadOptions options;
+    if (const qsizetype chosen = names.indexOf(selected); chosen >= 0) options.format = filters[chosen].second;
+    // AFNI keeps one run a line, and the command line's --afni-run picks one.
+    if (const int runs = afniRuns(paths, options.format); runs > 1) {
+        bool ok = false;
+        options.afniRun = QInputDialog::getInt(&window_, tr("Open Events"),
+                                               tr("The AFNI timing holds %1 runs, one a line. Run to read:").arg(runs),
+                                               1, 1, runs, 1, &ok);
+        if (!ok) return;
+    }
+    openEvents(paths, options);
+}
+
+int DesignActions::afniRuns(const QStringList &paths, std::optional<EventFormat> format) {
+    int most = 0;
+    for (const QString &path : paths) {
+        QFile file(path);
+        // A file that cannot be read is refused as it is opened.
+        if (file.size() > kMaxEventFileSize || !file.open(QIODevice::ReadOnly)) continue;
+        const QByteArray bytes = file.readAll();
+        const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        if (format.value_or(detectEventFormat(text, QFileInfo(path).fileName().toStdString())) != EventFormat::Afni)
+            continue;
+        // As the AFNI reader counts runs: each line that is neither blank nor a comment.
+        int runs = 0;
+        for (const QByteArray &line : bytes.split('\n')) {
+            const QByteArray kept = line.trimmed();
+            if (!kept.isEmpty() && !kept.startsWith('#')) ++runs;
+        }
+        most = std::max(most, runs);
+    }
+    return most;
 }
 
 void DesignActions::generate(int kind) {
@@ -197,11 +291,19 @@ void DesignActions::exportInteractively() {
                                                       AppSettings::lastFolder() + QStringLiteral("/design.tsv"),
                                                       choices);
     if (answer.path.isEmpty()) return;
-    const SampleFormat chosen = formats.at(static_cast<std::size_t>(answer.choice));
+    const ExportTarget target = exportTarget(answer.path, formats.at(static_cast<std::size_t>(answer.choice)));
+    exportDesignTo(target.path, target.format);
+}
+
+DesignActions::ExportTarget DesignActions::exportTarget(const QString &path, SampleFormat chosen) {
     // The extension decides, except for FSL's folder, which only its filter makes.
-    const std::optional<SampleFormat> byName = sampleFormatForPath(answer.path);
-    const SampleFormat format = chosen == SampleFormat::Fsl || !byName || *byName == SampleFormat::Fsl ? chosen : *byName;
-    exportDesignTo(answer.path, format);
+    const std::optional<SampleFormat> byName = sampleFormatForPath(path);
+    if (chosen != SampleFormat::Fsl) return {path, byName && *byName != SampleFormat::Fsl ? *byName : chosen};
+    // The folder is named without a table's extension: the name offered,
+    // design.tsv, makes the folder design.
+    if (!byName || *byName == SampleFormat::Fsl) return {path, chosen};
+    const QFileInfo info(path);
+    return {info.dir().filePath(info.completeBaseName()), chosen};
 }
 
 bool DesignActions::hasFocus() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/DesignModel.h"
+#include "io/EventFile.h"
 #include "io/SampleFormat.h"
 
 #include "app/DesignDock.h"
@@ -10,6 +11,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class ClipboardActions;
 class DesignPanel;
@@ -17,6 +19,7 @@ class ExportActions;
 class GeneratorDialog;
 class HrfDocument;
 class PanelRoom;
+class ParameterHistory;
 class QAction;
 class QMainWindow;
 class QMenu;
@@ -26,11 +29,12 @@ class QMenuBar;
 // window), File ▸ Export Design…, the Design menu (the generators and the
 // Design view's switch), and the Design view itself, in a dock below the plot
 // that stays hidden until there are events, so the window starts as it
-// always has.
+// always has. Every change of the design (events opened or generated, a
+// setting of the view) is an undoable step in the parameters' history.
 class DesignActions : public QObject {
     Q_OBJECT
 public:
-    DesignActions(QMainWindow &window, std::shared_ptr<HrfDocument> document);
+    DesignActions(QMainWindow &window, std::shared_ptr<HrfDocument> document, ParameterHistory &history);
     // The dock goes first: its view draws the model.
     ~DesignActions() override;
 
@@ -46,15 +50,30 @@ public:
     DesignPanel *panel() const { return panel_; }
     DesignDock *dock() const { return dock_; }
 
-    // Reads the events files (all or nothing) and shows their design; a file
-    // that cannot be used is refused with a one-line message naming the file
-    // and the line, and changes nothing.
-    bool openEvents(const QStringList &paths);
-    // Shows the generated design; a refused one changes nothing.
+    // Reads the events files (all or nothing, as options say) and shows their
+    // design; a file that cannot be used is refused with a one-line message
+    // naming the file and the line, and changes nothing. With settings (the
+    // command line's options) the design is sampled as they say and is where
+    // the window starts, no undo step; without them, opening is an undo step
+    // and a run length typed for the design before goes back to the one the
+    // new events need.
+    bool openEvents(const QStringList &paths, const EventReadOptions &options = {},
+                    const std::optional<DesignSettings> &settings = std::nullopt);
+    // Shows the generated design, as openEvents does; a refused one changes nothing.
     bool useGenerated(const GeneratorDialog &dialog);
     // Writes the design matrix; a failed write is refused with a message and
     // leaves nothing half written.
     bool exportDesignTo(const QString &path, SampleFormat format);
+    // Where and how Export Design writes a path chosen under a format's
+    // filter: a table's extension decides its format, and FSL's folder drops it.
+    struct ExportTarget {
+        QString path;
+        SampleFormat format;
+    };
+    static ExportTarget exportTarget(const QString &path, SampleFormat chosen);
+    // The most runs any of the files read as AFNI stim-times holds (the
+    // format given, or else the content's); 0 when none is AFNI's.
+    static int afniRuns(const QStringList &paths, std::optional<EventFormat> format);
     // Whether the Design view has the keyboard focus: Edit ▸ Copy and Export
     // Plot then work on it.
     bool hasFocus() const;
@@ -69,9 +88,16 @@ private:
     void openInteractively();
     void exportInteractively();
     void generate(int kind);
+    // New events as one undo step named what, with the automatic run length;
+    // returns a note when a typed run length was let go.
+    QString useConditions(std::vector<DesignCondition> conditions, const QString &what,
+                          const std::optional<DesignSettings> &settings = std::nullopt);
+    // Makes state the design as one undo step named what.
+    void changeDesign(const DesignModel::State &state, const QString &what);
     void showDesign();
 
     QMainWindow &window_;
+    ParameterHistory &history_;
     std::unique_ptr<DesignModel> model_;
     QPointer<DesignDock> dock_;         // owned by the window
     QPointer<PanelRoom> room_;          // owned by the window

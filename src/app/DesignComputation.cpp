@@ -1,6 +1,7 @@
 #include "app/DesignComputation.h"
 
 #include "design/DesignCurves.h"
+#include "model/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,12 @@ namespace {
 
 std::vector<float> toFloats(const std::vector<double> &values) {
     return std::vector<float>(values.begin(), values.end());
+}
+
+std::string kernelLengthError(const ParameterValues &values) {
+    const double kernel = values[parameterIndex(Parameter::KernelLength)];
+    if (std::isfinite(kernel) && kernel > 0.0) return {};
+    return "the kernel length is " + formatNumber(kernel) + " s: a design needs a finite length above 0";
 }
 
 } // namespace
@@ -32,6 +39,8 @@ std::size_t curvePointsAside(std::size_t volumes, std::size_t points) {
 DesignResult computeDesign(const ParameterValues &values, const std::vector<DesignCondition> &conditions,
                            const DesignOptions &options) {
     DesignResult result;
+    result.error = kernelLengthError(values);
+    if (!result.ok()) return result;
     const double tr = values[parameterIndex(Parameter::Tr)];
     const double runLength = tr * static_cast<double>(options.volumes);
     const std::vector<double> times = evenlySpacedTimes(0.0, runLength, designCurvePoints(runLength));
@@ -44,9 +53,11 @@ DesignResult computeDesign(const ParameterValues &values, const std::vector<Desi
     // part of the curves is worked out on a second core while this one builds
     // the matrix and the rest, or here afterwards when no thread can be had.
     std::future<RawDesignCurves> earlyAside;
-    try {
-        earlyAside = std::async(std::launch::async, curvesAt, early);
-    } catch (const std::system_error &) {
+    if (designWork(values, conditions, options) >= kDesignThreadWork) {
+        try {
+            earlyAside = std::async(std::launch::async, curvesAt, early);
+        } catch (const std::system_error &) {
+        }
     }
     DesignBuild build = buildDesignMatrix(values, conditions, options);
     RawDesignCurves lateCurves = curvesAt(late);
@@ -83,13 +94,19 @@ double designWork(const ParameterValues &values, const std::vector<DesignConditi
     const double tr = values[parameterIndex(Parameter::Tr)];
     const double kernel = values[parameterIndex(Parameter::KernelLength)];
     const double runLength = tr * static_cast<double>(options.volumes);
-    if (!(tr > 0.0 && std::isfinite(runLength) && std::isfinite(kernel))) return 0.0;
+    // A design refused before any work costs none.
+    if (!(tr > 0.0 && runLength > 0.0 && std::isfinite(runLength)) || !kernelLengthError(values).empty()) return 0.0;
     // Times per second the regressors are evaluated at: the volumes and the curve.
     const double density = 1.0 / tr + static_cast<double>(designCurvePoints(runLength)) / runLength;
     const double kernels = options.derivatives ? 3.0 : 1.0;
     double work = 0.0;
     for (const DesignCondition &condition : conditions)
-        for (const DesignEvent &event : condition.events)
-            work += std::min(event.duration + kernel, runLength) * density * kernels;
+        for (const DesignEvent &event : condition.events) {
+            // Within the run: a kernel longer than the run reaches its end, no further.
+            const double start = std::clamp(event.onset, 0.0, runLength);
+            const double end = event.onset + event.duration + kernel;
+            const double reach = (end < runLength ? end : runLength) - start;
+            if (reach > 0.0) work += reach * density * kernels;
+        }
     return work;
 }

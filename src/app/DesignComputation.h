@@ -55,12 +55,20 @@ std::size_t designCurvePoints(double runLength);
 // points: the share that gives both about the same number of times.
 std::size_t curvePointsAside(std::size_t volumes, std::size_t points);
 
+// Designs whose work (designWork) is below this are computed on one thread:
+// a thread's hand-over costs more than they do.
+inline constexpr double kDesignThreadWork = 200'000.0;
+
 // The regressors of the conditions for the parameters, options.volumes
-// volumes long.
+// volumes long, on a second thread as well when the work is large. Refused
+// before any work: a kernel length that is not finite and above 0, which
+// would carry every event to the end of the run.
 DesignResult computeDesign(const ParameterValues &values, const std::vector<DesignCondition> &conditions,
                            const DesignOptions &options);
 
 // A rough count of the (event, time) pairs computeDesign evaluates, for
-// deciding whether it is worth another thread.
+// deciding whether it is worth another thread: each event reaches from its
+// onset to the end of its kernel or of the run, whichever comes first; a
+// design refused before any work costs none.
 double designWork(const ParameterValues &values, const std::vector<DesignCondition> &conditions,
                   const DesignOptions &options);

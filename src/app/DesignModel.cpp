@@ -1,6 +1,5 @@
 #include "app/DesignModel.h"
 
-#include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <bit>
@@ -8,12 +7,18 @@
 DesignModel::DesignModel(std::shared_ptr<HrfDocument> document, QObject *parent)
     : QObject(parent), document_(std::move(document)),
       conditions_(std::make_shared<const std::vector<DesignCondition>>()) {
+    pool_.setMaxThreadCount(1);
+    connect(&watcher_, &QFutureWatcher<DesignResult>::finished, this, &DesignModel::finished);
     observer_ = document_->addObserver([this](unsigned changes) {
         if (changes & HrfDocument::Parameters) refresh();
     });
 }
 
-DesignModel::~DesignModel() { document_->removeObserver(observer_); }
+DesignModel::~DesignModel() {
+    document_->removeObserver(observer_);
+    watcher_.disconnect(this);
+    pool_.waitForDone();
+}
 
 void DesignModel::setConditions(std::vector<DesignCondition> conditions) {
     conditions_ = std::make_shared<const std::vector<DesignCondition>>(std::move(conditions));
@@ -21,9 +26,20 @@ void DesignModel::setConditions(std::vector<DesignCondition> conditions) {
     refresh();
 }
 
+void DesignModel::setState(const State &state) {
+    const bool newEvents = state.conditions != conditions_;
+    const bool newSettings = state.settings != settings_;
+    conditions_ = state.conditions ? state.conditions : std::make_shared<const std::vector<DesignCondition>>();
+    settings_ = state.settings;
+    if (newEvents) emit conditionsChanged();
+    if (newSettings) emit settingsChanged();
+    refresh();
+}
+
 void DesignModel::setSettings(const DesignSettings &settings) {
     if (settings == settings_) return;
     settings_ = settings;
+    emit settingsChanged();
     refresh();
 }
 
@@ -64,28 +80,45 @@ void DesignModel::refresh() {
         take(generation, computeDesign(inputs.values, *inputs.conditions, inputs.options));
         return;
     }
+    // The running computation starts the next from the inputs as they are when it ends.
+    if (!running_) start(inputs, generation);
+}
+
+void DesignModel::start(const Inputs &inputs, std::uint64_t generation) {
     // The task owns copies of its inputs (the events are shared, never changed).
-    pending_ = QtConcurrent::run([inputs = std::move(inputs)] {
+    pending_ = QtConcurrent::run(&pool_, [inputs] {
         return computeDesign(inputs.values, *inputs.conditions, inputs.options);
     });
     pendingGeneration_ = generation;
-    auto *watcher = new QFutureWatcher<DesignResult>(this);
-    connect(watcher, &QFutureWatcher<DesignResult>::finished, this, [this, watcher, generation] {
-        take(generation, watcher->result());
-        watcher->deleteLater();
-    });
-    watcher->setFuture(pending_);
+    running_ = true;
+    watcher_.setFuture(pending_);
+}
+
+void DesignModel::finished() {
+    if (!running_) return;
+    running_ = false;
+    take(pendingGeneration_, pending_.result());
+    if (isCurrent() || !lastInputs_) return;
+    // Inputs changed while it ran; a small design was taken at once, so what
+    // is missing is a large one.
+    start(*lastInputs_, generation_);
 }
 
 void DesignModel::waitForResult() {
-    if (isCurrent() || pendingGeneration_ != generation_) return;
-    pending_.waitForFinished();
-    take(pendingGeneration_, pending_.result());
+    if (isCurrent()) return;
+    if (running_) {
+        pending_.waitForFinished();
+        running_ = false;
+        take(pendingGeneration_, pending_.result());
+    }
+    if (!isCurrent() && lastInputs_)
+        take(generation_, computeDesign(lastInputs_->values, *lastInputs_->conditions, lastInputs_->options));
 }
 
 void DesignModel::take(std::uint64_t generation, DesignResult result) {
-    // A result of inputs that have changed since, or one taken already, is dropped.
-    if (generation != generation_ || resultGeneration_ == generation) return;
+    // Only a newer result than the one shown: one finished after a later
+    // change was taken at once is dropped.
+    if (generation <= resultGeneration_) return;
     result_ = std::make_shared<const DesignResult>(std::move(result));
     resultGeneration_ = generation;
     emit resultChanged();

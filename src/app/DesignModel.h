@@ -7,7 +7,9 @@
 #include "document/HrfDocument.h"
 
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QObject>
+#include <QThreadPool>
 
 #include <cstddef>
 #include <cstdint>
@@ -29,17 +31,20 @@ struct DesignSettings {
 // The window's design: the events opened or generated, the settings, and the
 // regressors computed from them and the document's parameters. The regressors
 // are recomputed only when an input changes (a parameter's bits, the events or
-// the settings), never for a redraw or a pointer move; a large design is
-// computed on another thread, and a result whose inputs have changed since it
-// was started is dropped.
+// the settings), never for a redraw or a pointer move. A large design is
+// computed on a thread of the model's own, one at a time: changes made while
+// one is under way (a held stepper) start one computation from the latest
+// inputs when it ends, and its result is shown meanwhile as the newest there
+// is. A result older than the one shown is dropped.
 class DesignModel : public QObject {
     Q_OBJECT
 public:
     // Designs whose work (designWork) is below this are computed at once, on
     // the calling thread: a thread's hand-over costs more than they do.
-    static constexpr double kThreadWork = 200'000.0;
+    static constexpr double kThreadWork = kDesignThreadWork;
 
     explicit DesignModel(std::shared_ptr<HrfDocument> document, QObject *parent = nullptr);
+    // Waits for a computation under way: it reads the events the model shares.
     ~DesignModel() override;
 
     bool hasEvents() const { return !conditions_->empty(); }
@@ -49,6 +54,15 @@ public:
 
     const DesignSettings &settings() const { return settings_; }
     void setSettings(const DesignSettings &settings);
+
+    // The events and the settings together, as an undo step keeps them: the
+    // events are shared, never changed, so a state costs no copy of them.
+    struct State {
+        std::shared_ptr<const std::vector<DesignCondition>> conditions;
+        DesignSettings settings;
+    };
+    State state() const { return {conditions_, settings_}; }
+    void setState(const State &state);
     // The run's length in volumes as the design is computed now.
     std::size_t volumeCount() const;
     // The run's length for the events when none is set.
@@ -61,12 +75,16 @@ public:
     bool isCurrent() const { return resultGeneration_ == generation_; }
     // Waits for a computation under way and takes its result.
     void waitForResult();
-    // How many computations were started: each input change starts one.
+    // How many input changes there were: each asks for a computation.
     std::uint64_t computationsStarted() const { return generation_; }
+    // Whether a computation is running on the model's thread.
+    bool isComputing() const { return running_; }
 
 signals:
     // The events were replaced.
     void conditionsChanged();
+    // The settings were replaced.
+    void settingsChanged();
     // result() has changed.
     void resultChanged();
 
@@ -80,6 +98,8 @@ private:
     static bool sameInputs(const Inputs &a, const Inputs &b);
     // Starts a computation when the inputs differ from the last one's.
     void refresh();
+    void start(const Inputs &inputs, std::uint64_t generation);
+    void finished();
     void take(std::uint64_t generation, DesignResult result);
 
     std::shared_ptr<HrfDocument> document_;
@@ -91,6 +111,10 @@ private:
     std::uint64_t generation_ = 0;
     std::uint64_t resultGeneration_ = 0;
     std::shared_ptr<const DesignResult> result_;
+    // One thread: a computation never waits for another to start.
+    QThreadPool pool_;
+    QFutureWatcher<DesignResult> watcher_;
     QFuture<DesignResult> pending_;
     std::uint64_t pendingGeneration_ = 0;
+    bool running_ = false;
 };

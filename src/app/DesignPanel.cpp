@@ -1,5 +1,6 @@
 #include "app/DesignPanel.h"
 
+#include "app/DesignPicture.h"
 #include "app/DesignView.h"
 #include "model/NumberText.h"
 
@@ -9,15 +10,24 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
 constexpr int kFieldWidth = 72;
 
 QString numberText(double value) { return QString::fromStdString(formatNumber(value)); }
+
+// Each name stays with its value where the read-out wraps.
+QString keepNamesWithValues(QString line) { return line.replace(QStringLiteral(": "), QStringLiteral(":\u00a0")); }
+
+// The widest number the read-out writes (%0.4g of a negative value with an exponent).
+const QString kWidestNumber = QStringLiteral("-8.888e-88");
 
 } // namespace
 
@@ -29,8 +39,11 @@ DesignPanel::DesignPanel(DesignModel &model, std::shared_ptr<HrfDocument> docume
     readout_->setObjectName(QStringLiteral("designReadout"));
     readout_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     readout_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // A long line (many regressors) is cut at the panel's edge rather than widen it.
-    readout_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A long read-out (many regressors, derivatives) wraps at the panel's
+    // edge, between one value and the next, rather than widen the panel or
+    // be cut.
+    readout_->setWordWrap(true);
+    readout_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
 
     volumes_ = new QLineEdit(this);
     volumes_->setObjectName(QStringLiteral("designVolumes"));
@@ -83,9 +96,13 @@ DesignPanel::DesignPanel(DesignModel &model, std::shared_ptr<HrfDocument> docume
     connect(orthogonalise_, &QCheckBox::toggled, this, &DesignPanel::commitChoices);
     connect(view_, &DesignView::readoutChanged, this, &DesignPanel::showResult);
     connect(&model_, &DesignModel::resultChanged, this, &DesignPanel::showResult);
+    // After showResult: without a design the line it shows is the one to hold.
+    connect(&model_, &DesignModel::resultChanged, this, &DesignPanel::reserveReadoutHeight);
     connect(&model_, &DesignModel::resultChanged, this, &DesignPanel::showSettings);
+    connect(&model_, &DesignModel::settingsChanged, this, &DesignPanel::showSettings);
     showSettings();
     showResult();
+    reserveReadoutHeight();
 }
 
 void DesignPanel::commitVolumes() {
@@ -105,8 +122,7 @@ void DesignPanel::commitVolumes() {
         }
         settings.volumes = static_cast<std::size_t>(read.value);
     }
-    model_.setSettings(settings);
-    showSettings();
+    apply(settings, tr("Volumes"));
 }
 
 void DesignPanel::commitSliceTime() {
@@ -119,8 +135,7 @@ void DesignPanel::commitSliceTime() {
         return;
     }
     settings.options.sliceTimeReference = read.value;
-    model_.setSettings(settings);
-    showSettings();
+    apply(settings, tr("Slice Time"));
 }
 
 void DesignPanel::commitChoices() {
@@ -128,7 +143,21 @@ void DesignPanel::commitChoices() {
     settings.options.scale = static_cast<HrfScale>(scale_->currentData().toInt());
     settings.options.derivatives = derivatives_->isChecked();
     settings.options.orthogonalise = orthogonalise_->isChecked();
-    model_.setSettings(settings);
+    const DesignOptions &before = model_.settings().options;
+    const QString what = settings.options.scale != before.scale             ? tr("Scale")
+                         : settings.options.derivatives != before.derivatives ? tr("Derivatives")
+                                                                              : tr("Orthogonalise");
+    apply(settings, what);
+}
+
+void DesignPanel::apply(const DesignSettings &settings, const QString &what) {
+    // A field committed without a change (focus leaving it) is no step.
+    if (settings != model_.settings()) {
+        if (changeSettings)
+            changeSettings(settings, what);
+        else
+            model_.setSettings(settings);
+    }
     showSettings();
 }
 
@@ -145,6 +174,27 @@ void DesignPanel::showSettings() {
     orthogonalise_->setEnabled(settings.options.derivatives);
 }
 
+void DesignPanel::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    reserveReadoutHeight();
+}
+
+void DesignPanel::reserveReadoutHeight() {
+    const std::shared_ptr<const DesignResult> result = model_.result();
+    QString longest = readout_->text();
+    if (result && result->ok() && !result->matrix.times.empty()) {
+        // The last volume's line with every number as wide as one can be.
+        longest = QString::fromStdString(DesignPicture::readoutText(*result, result->matrix.times.size() - 1));
+        static const QRegularExpression number(QStringLiteral("-?[0-9][0-9.e+-]*"));
+        longest.replace(number, kWidestNumber);
+    }
+    const int width = std::max(readout_->width(), 1);
+    const QRect needed = readout_->fontMetrics().boundingRect(QRect(0, 0, width, std::numeric_limits<int>::max() / 2),
+                                                              Qt::TextWordWrap, keepNamesWithValues(longest));
+    const int height = needed.height() + 2 * readout_->margin();
+    if (readout_->height() != height || readout_->minimumHeight() != height) readout_->setFixedHeight(height);
+}
+
 void DesignPanel::showResult() {
     const std::shared_ptr<const DesignResult> result = model_.result();
     if (result && !result->ok()) {
@@ -155,7 +205,8 @@ void DesignPanel::showResult() {
         readout_->setText(tr("No events: File ▸ Open Events…, or a design from the Design menu"));
         return;
     }
-    const QString line = view_->readoutText();
+    // Each name stays with its value where the line wraps.
+    const QString line = keepNamesWithValues(view_->readoutText());
     // A line held when nothing is read out, so the panel keeps its height.
     readout_->setText(line.isEmpty() ? QStringLiteral(" ") : line);
 }

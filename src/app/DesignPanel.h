@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class DesignView;
@@ -25,14 +26,26 @@ public:
 
     DesignView *view() const { return view_; }
 
+    // How a setting the controls accepted is made, named for the undo
+    // history; without it the model takes it directly.
+    std::function<void(const DesignSettings &, const QString &what)> changeSettings;
+
 signals:
     // A refusal, or why there is no design, for the status bar.
     void message(const QString &text);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // Holds the read-out at the height its longest line for this design
+    // takes at the panel's width, so that the panel never changes height as
+    // the pointer moves.
+    void reserveReadoutHeight();
     void commitVolumes();
     void commitSliceTime();
     void commitChoices();
+    void apply(const DesignSettings &settings, const QString &what);
     // The controls from the model's settings, and the read-out line.
     void showSettings();
     void showResult();

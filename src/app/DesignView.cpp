@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -41,12 +42,20 @@ std::size_t DesignView::volumeCount() const {
 }
 
 void DesignView::resultChanged() {
-    // The read-out follows: the same volume by key, the one under the pointer by the pointer.
-    if (pointer_ && drawn_) {
-        geometry_ = DesignPlot::geometryOf(DesignPicture::sceneOf(*model_.result(), SampleStyle::Lines, {}),
-                                           {0.0f, 0.0f, static_cast<float>(width()), static_cast<float>(height())});
-        mouseMoved(*pointer_);
+    const std::shared_ptr<const DesignResult> result = model_.result();
+    if (!result || !result->ok()) {
+        // No design: no volume to read out, and no geometry to find one by
+        // until a design is drawn again.
+        drawn_ = false;
+        followPointer_ = false;
+        setReadout(std::nullopt);
+    } else if (pointer_) {
+        // The read-out follows the pointer: its volume is found with the
+        // geometry the new result is drawn with (the legend's width is
+        // measured as it is drawn).
+        followPointer_ = true;
     } else {
+        // By key, the same volume while the run holds it.
         setReadout(readout_ && *readout_ < volumeCount() ? readout_ : std::nullopt);
     }
     update();
@@ -66,6 +75,7 @@ void DesignView::drawRect(Surface &surface) {
     }
     geometry_ = DesignPicture::draw(surface, *result, sampleStyle(), readout_, bounds);
     drawn_ = true;
+    if (std::exchange(followPointer_, false) && pointer_) mouseMoved(*pointer_);
 }
 
 void DesignView::paintEvent(QPaintEvent *) {

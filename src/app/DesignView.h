@@ -57,4 +57,7 @@ private:
     std::optional<std::size_t> readout_;
     std::optional<ViewPoint> pointer_;
     bool drawn_ = false;
+    // A new result came while the pointer was over the view: its volume is
+    // found again once the result is drawn.
+    bool followPointer_ = false;
 };

@@ -78,7 +78,7 @@ MainWindow::MainWindow(QWidget *parent)
     exports_ = new ExportActions(*this, *document_, *ui->hrfView);
     clipboard_ = new ClipboardActions(*this, *document_, *ui->hrfView, *history_, *exports_);
     curves_ = new CurveActions(*this, *document_, *history_, *shapeDock_);
-    design_ = new DesignActions(*this, document_);
+    design_ = new DesignActions(*this, document_, *history_);
     design_->takeFocusedWork(*exports_, *clipboard_);
     connect(shapeDock_->panel(), &ShapePanel::fitRequested, curves_, &CurveActions::fitPin);
     connect(shapeDock_->panel(), &ShapePanel::pinRequested, curves_, &CurveActions::pinCurrent);

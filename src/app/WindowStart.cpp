@@ -3,6 +3,7 @@
 #include "document/HrfDocument.h"
 
 #include "cli/CommandLineDriver.h"
+#include "app/DesignActions.h"
 #include "app/FileActions.h"
 #include "app/HRFView.h"
 #include "app/MainWindow.h"
@@ -35,6 +36,15 @@ std::unique_ptr<MainWindow> makeWindow(const CommandLineRequest &request, const 
         window->files().adoptFile(request.parameterFile, overridden);
     }
     window->files().beginSession();
+    // Events given without --export-design: the window shows their design,
+    // read and sampled as the command line says. A file that cannot be used
+    // is refused once the window shows, as in File ▸ Open Events….
+    if (request.design && request.design->exportPath.isEmpty()) {
+        QTimer::singleShot(0, window.get(), [shown = window.get(), job = *request.design] {
+            DesignSettings settings{job.volumes, job.design};
+            shown->design().openEvents(job.eventPaths, job.read, settings);
+        });
+    }
     return window;
 }
 

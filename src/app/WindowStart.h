@@ -14,8 +14,10 @@ class QTextStream;
 // sets any, otherwise exactly as the window starts by itself. A parameter
 // file named on the command line becomes the window's document (its title,
 // Save, the recent files). Parameters that could not be read leave the window
-// as it starts by itself, and the window shows why as soon as it runs. Needs
-// a QApplication.
+// as it starts by itself, and the window shows why as soon as it runs.
+// Events without --export-design are opened in the window as soon as it
+// runs, with the command line's reading and design options. Needs a
+// QApplication.
 std::unique_ptr<MainWindow> makeWindow(const CommandLineRequest &request, const Outcome<HRF> &parameters);
 
 // Whether the environment names a display to show a window on.

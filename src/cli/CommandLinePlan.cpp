@@ -79,8 +79,17 @@ QString planDesignExport(Request &request) {
     if (QString problem = planDesign(*request.design, request.exportPath.isEmpty() ? request.formatName : QString());
         !problem.isEmpty())
         return problem;
-    request.action = Request::Action::Export;
+    if (!request.design->exportPath.isEmpty()) request.action = Request::Action::Export;
     return {};
+}
+
+// Events without --export-design are for the window; work without a window
+// would leave them unused.
+QString planDesignWindow(const Request &request) {
+    if (!request.design || !request.design->exportPath.isEmpty() || request.action == Request::Action::OpenWindow)
+        return {};
+    return QStringLiteral("--events without --export-design opens the window; give --export-design=PATH to write "
+                          "the design with the other work");
 }
 
 QString planFit(Request &request) {
@@ -119,5 +128,6 @@ QString planRequest(CommandLineRequest &request) {
     if (request.metrics) request.action = Request::Action::Export;
     if (QString problem = planStandardOutput(request); !problem.isEmpty()) return problem;
     if (QString problem = planFit(request); !problem.isEmpty()) return problem;
-    return planPackages(request);
+    if (QString problem = planPackages(request); !problem.isEmpty()) return problem;
+    return planDesignWindow(request);
 }

@@ -83,7 +83,8 @@ struct CommandLineRequest {
     bool metrics = false;
 
     // --export-design=PATH and the events and options it needs
-    // (DesignCommandLine.h); the parameters are the request's.
+    // (DesignCommandLine.h); the parameters are the request's. Without
+    // --export-design the window opens with the design.
     std::optional<DesignJob> design;
 
     // --fit=PATH: the curve to fit. --fit-dt=SECONDS as given and its value

@@ -80,7 +80,8 @@ QString readExportDesign(const QString &value, DesignJob &job) {
 const DesignOptionRow kDesignOptionRows[] = {
     {"events", "PATH",
      "An events file: BIDS events.tsv (one regressor per trial_type), FSL 3-column or AFNI stim-times (one "
-     "condition each, named after the file). Repeat for several files. With --export-design.",
+     "condition each, named after the file). Repeat for several files. Without --export-design, the window "
+     "opens with the design.",
      readEvents, true},
     {"events-format", "FORMAT", "The events files' format, whatever their content: bids, fsl or afni.",
      readEventsFormat},
@@ -111,8 +112,11 @@ std::span<const DesignOptionRow> designOptionRows() { return kDesignOptionRows; 
 
 QString planDesign(DesignJob &job, const QString &formatName) {
     if (job.eventPaths.isEmpty()) return QStringLiteral("the design options need events: give --events=PATH");
-    if (job.exportPath.isEmpty())
-        return QStringLiteral("the design options are for --export-design; give --export-design=PATH");
+    // Without --export-design the window opens the design.
+    if (job.exportPath.isEmpty()) {
+        if (!formatName.isEmpty()) return QStringLiteral("--format is for --export or --export-design");
+        return {};
+    }
     std::optional<SampleFormat> format;
     if (!formatName.isEmpty()) {
         format = sampleFormatForName(formatName);

@@ -14,7 +14,7 @@ class QCommandLineParser;
 //
 //   --events=PATH (repeatable) [--events-format=bids|fsl|afni] [--afni-run=K]
 //   [--volumes=N] [--slice-time-ref=F] [--hrf-scale=area|none] [--derivatives]
-//   [--orthogonalise=yes|no] --export-design=PATH [--format=csv|tsv|1d|fsl]
+//   [--orthogonalise=yes|no] [--export-design=PATH [--format=csv|tsv|1d|fsl]]
 //
 // One row per option, each with the function that reads its value into a
 // design job; planDesign then checks what goes together.
@@ -33,10 +33,11 @@ struct DesignOptionRow {
 
 std::span<const DesignOptionRow> designOptionRows();
 
-// After every design option is read: refuses a design without events or
-// without --export-design, and settles the format from --format's name (empty
+// After every design option is read: refuses a design without events, and
+// settles the format from --format's name (empty
 // when not given) or the path's extension (.csv, .tsv, .1D; FSL's folder only
-// by name). Empty on success, otherwise a whole message.
+// by name). Without --export-design the job is the window's (no format is
+// settled, and --format is refused). Empty on success, otherwise a whole message.
 QString planDesign(DesignJob &job, const QString &formatName);
 
 // Whether the only design option given is --derivatives (which --export

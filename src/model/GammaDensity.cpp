@@ -62,7 +62,8 @@ double upperContinuedFraction(double a, double logGammaA, double x) {
 // logGammaA is log Γ(a), worked out once per shape: the regressors evaluate
 // the same shape at thousands of points.
 Mass incompleteGamma(double a, double logGammaA, double x) {
-    // NaN would never settle: it would run every term before giving up.
+    // A NaN (from a NaN onset) would run the continued fraction to its last
+    // term at every point of a regressor: seconds for one design.
     if (std::isnan(x)) return {kNaN, kNaN};
     if (x <= 0.0) return {0.0, 1.0};
     if (std::isinf(x)) return {1.0, 0.0};

@@ -21,12 +21,15 @@ constexpr float kLabelClearance = 22.0f;
 constexpr float kCurveTolerance = 0.05f;
 // The ring on each regressor's sample at the read-out's volume.
 constexpr float kVolumeRingRadius = 4.5f;
-// The legend: its distance from the top right corner, its padding, the length
-// of the line that stands for a curve and the gap before the name.
+// The legend: its distance from the top right corner (and from the run's end
+// on its left), its padding, the length of the line that stands for a curve
+// and the gap before the name.
 constexpr float kLegendMargin = 8.0f;
 constexpr float kLegendPadding = 5.0f;
 constexpr float kLegendLine = 18.0f;
 constexpr float kLegendGap = 5.0f;
+// The most of the view's width the legend's column takes from the run.
+constexpr float kMaxLegendShare = 0.4f;
 
 // Value labels at least this far apart, in points: a regressor of 1 gets as
 // few labels as a screen can read.
@@ -99,8 +102,13 @@ void drawMarkedVolume(Surface &surface, const DesignScene &scene, const PlotGeom
     }
 }
 
-void drawLegend(Surface &surface, const DesignScene &scene, const ViewRect &bounds) {
-    if (scene.regressors.empty()) return;
+struct LegendSize {
+    float width = 0.0f;
+    float rowHeight = 0.0f;
+};
+
+LegendSize legendSize(Surface &surface, const DesignScene &scene) {
+    if (scene.regressors.empty()) return {};
     double widest = 0.0;
     double lineHeight = 0.0;
     for (const DesignScene::Regressor &regressor : scene.regressors) {
@@ -108,8 +116,14 @@ void drawLegend(Surface &surface, const DesignScene &scene, const ViewRect &boun
         widest = std::max(widest, size.width);
         lineHeight = std::max(lineHeight, size.height);
     }
-    const float rowHeight = static_cast<float>(lineHeight);
-    const float width = kLegendPadding * 2 + kLegendLine + kLegendGap + static_cast<float>(widest);
+    return {kLegendPadding * 2 + kLegendLine + kLegendGap + static_cast<float>(widest), static_cast<float>(lineHeight)};
+}
+
+void drawLegend(Surface &surface, const DesignScene &scene, const ViewRect &bounds) {
+    if (scene.regressors.empty()) return;
+    const LegendSize size = legendSize(surface, scene);
+    const float rowHeight = size.rowHeight;
+    const float width = size.width;
     const float height = kLegendPadding * 2 + rowHeight * static_cast<float>(scene.regressors.size());
     const ViewRect box{bounds.width - kLegendMargin - width, bounds.height - kLegendMargin - height, width, height};
     surface.setColor(Colors::white);
@@ -134,7 +148,13 @@ void drawLegend(Surface &surface, const DesignScene &scene, const ViewRect &boun
 
 namespace DesignPlot {
 
-PlotGeometry geometryOf(const DesignScene &scene, const ViewRect &bounds) {
+float legendColumn(Surface &surface, const DesignScene &scene, const ViewRect &bounds) {
+    const float column = legendSize(surface, scene).width + 2 * kLegendMargin;
+    // A view too narrow for a column beside the run keeps the legend over it.
+    return column > 0.0f && column <= bounds.width * kMaxLegendShare ? column : 0.0f;
+}
+
+PlotGeometry geometryOf(const DesignScene &scene, const ViewRect &bounds, float legendColumn) {
     ValueExtent data;
     for (const DesignScene::Regressor &regressor : scene.regressors) {
         includeAll(data, regressor.curve);
@@ -147,11 +167,11 @@ PlotGeometry geometryOf(const DesignScene &scene, const ViewRect &bounds) {
                         PlotGeometry::kBottomOffset;
     const float room = bounds.height - PlotGeometry::kVerticalMargin;
     if (below > 0.0f && room > below) lowered.min = data.min - below * (data.max - data.min) / (room - below);
-    return PlotGeometry::fit({}, scene.runLength, bounds.width, bounds.height, lowered);
+    return PlotGeometry::fit({}, scene.runLength, bounds.width - legendColumn, bounds.height, lowered);
 }
 
 PlotGeometry draw(Surface &surface, const DesignScene &scene, const ViewRect &bounds) {
-    const PlotGeometry geometry = geometryOf(scene, bounds);
+    const PlotGeometry geometry = geometryOf(scene, bounds, legendColumn(surface, scene, bounds));
     surface.setColor(Colors::white);
     surface.fillRect(bounds);
     PlotAxes::drawFrameAndAxes(surface, geometry, bounds);

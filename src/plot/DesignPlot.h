@@ -13,17 +13,23 @@
 // frame, axes, ticks and labels of the HRF plot (PlotAxes) with time running
 // over the whole run, the events of each condition as boxes or ticks in rows
 // along the bottom, each regressor's continuous curve and its samples at the
-// volumes, the read-out's volume, and a legend. The same calls make the
+// volumes, the read-out's volume, and a legend in a column of its own. The same calls make the
 // window's redraw, an export and a test's recording.
 namespace DesignPlot {
 
 // The height of one condition's row of events, in points.
 inline constexpr float kEventRowHeight = 9.0f;
 
-// The geometry a scene is drawn with in bounds: the value range holds every
-// regressor's curve and samples (and 0), lowered so that the rows of events
-// and the time labels fit below the smallest value.
-PlotGeometry geometryOf(const DesignScene &scene, const ViewRect &bounds);
+// The width of the column at the right that the legend takes from the run,
+// so that it covers no data: nothing where it would take more than a share of
+// a narrow view (the legend then lies over the run's top right corner).
+float legendColumn(Surface &surface, const DesignScene &scene, const ViewRect &bounds);
+
+// The geometry a scene is drawn with in bounds: the time axis ends before the
+// legend's column, and the value range holds every regressor's curve and
+// samples (and 0), lowered so that the rows of events and the time labels fit
+// below the smallest value.
+PlotGeometry geometryOf(const DesignScene &scene, const ViewRect &bounds, float legendColumn = 0.0f);
 
 // Draws the scene into bounds (lower-left corner at the origin); returns the
 // geometry drawn with, which the read-out's hit test uses.
