@@ -324,11 +324,11 @@ TEST_F(DocumentTest, TheShapePanelShowsTheMetricsOrSaysWhyNot) {
     auto *panel = window->findChild<ShapePanel *>();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->metricText("peak"), QStringLiteral("4.9985 s (0.175441)"));
-    EXPECT_EQ(panel->metricText("fwhm"), QStringLiteral("5.2596 s (2.8074 to 8.0670 s)"));
-    EXPECT_EQ(panel->metricText("undershoot"), QStringLiteral("15.7488 s (\u22120.015599)"));
+    EXPECT_EQ(panel->metricText("fwhm"), QStringLiteral("5.2596 s (2.8074 to 8.067 s)"));
+    EXPECT_EQ(panel->metricText("undershoot"), QStringLiteral("15.7488 s (\u22120.0155986)"));
     EXPECT_EQ(panel->metricText("zeroCrossing"), QStringLiteral("12.0655 s"));
-    EXPECT_EQ(panel->metricText("area"), QStringLiteral("0.83344"));
-    EXPECT_EQ(panel->metricText("sampledPeak"), QStringLiteral("6.00 s, 1.00 s after the peak; 8.5 % below it"));
+    EXPECT_EQ(panel->metricText("area"), QStringLiteral("0.833443"));
+    EXPECT_EQ(panel->metricText("sampledPeak"), QStringLiteral("6 s, 1.0015 s after the peak; 8.5 % below it"));
     EXPECT_EQ(panel->spmText(), QStringLiteral("[6 16 1 1 6 0 32]"));
 
     change(Parameter::ResponseDispersion, 0.0f);
