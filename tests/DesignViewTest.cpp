@@ -28,6 +28,7 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QImage>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -333,6 +334,36 @@ TEST_F(DesignWindowTest, OpensEventsAndARefusedFileChangesNothing) {
 
 // Each dialog's fields reach the generator as typed; a refused setting keeps
 // the design as it was.
+// A generator dialog refuses what cannot be made with a sentence (the
+// design layer's reasons start in lower case, to follow a name), and is wide
+// enough for the window manager to show its whole title.
+TEST_F(DesignWindowTest, GeneratorDialogsSpeakInSentencesUnderTheirWholeTitle) {
+    struct Case {
+        GeneratorDialog::Kind kind;
+        const char *field;
+        const char *text;
+        const char *message;
+    };
+    const Case cases[] = {
+        {GeneratorDialog::Kind::Block, "blockSeconds", "0", "The block length must be a positive number of seconds"},
+        {GeneratorDialog::Kind::EventRelated, "jitter", "9",
+         "The jitter must be 0 or more and less than the mean interval"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field);
+        GeneratorDialog dialog(c.kind);
+        QFont bold = dialog.font();
+        bold.setBold(true);
+        EXPECT_GT(dialog.minimumWidth(), QFontMetrics(bold).horizontalAdvance(dialog.windowTitle()));
+        dialog.findChild<QLineEdit *>(QLatin1String(c.field))->setText(QLatin1String(c.text));
+        MessageBoxCatcher catcher;
+        dialog.accept();
+        ASSERT_EQ(catcher.texts().size(), 1);
+        EXPECT_EQ(catcher.texts().front(), QLatin1String(c.message));
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
+}
+
 TEST_F(DesignWindowTest, GeneratorDialogsMakeTheGeneratorsDesign) {
     GeneratorDialog block(GeneratorDialog::Kind::Block);
     block.findChild<QLineEdit *>(QStringLiteral("blockSeconds"))->setText(QStringLiteral("12.5"));

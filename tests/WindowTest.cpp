@@ -523,7 +523,8 @@ TEST_F(WindowTest, CheckBoxesHaveMnemonicsOfTheirOwn) {
         EXPECT_FALSE(mnemonics.contains(mnemonic)) << text.toStdString();
         mnemonics << mnemonic;
     }
-    EXPECT_GE(mnemonics.size(), 17) << "eight labels, four check boxes, Reset and the File, Edit, View and Help menus";
+    EXPECT_GE(mnemonics.size(), 23) << "eight labels, four check boxes, Reset, the File, Edit, View, Design and Help "
+                                       "menus and the Design view's five controls";
 }
 
 // Inside each menu every item has a letter, and no two items share one.
