@@ -417,7 +417,7 @@ TEST_F(DesignWindowTest, ExportsTheMatrixShown) {
 }
 
 // While the Design view has the focus, Edit ▸ Copy copies the design matrix
-// and Export Plot saves the Design view's picture at its size; elsewhere both
+// and Export Plot saves the Design view's picture; elsewhere both
 // keep to the HRF plot.
 TEST_F(DesignWindowTest, CopyAndExportPlotFollowTheFocus) {
     ASSERT_TRUE(design().openEvents({write("task.txt", "2 4 1\n10 0 1\n")}));
@@ -433,7 +433,9 @@ TEST_F(DesignWindowTest, CopyAndExportPlotFollowTheFocus) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), design().matrixText());
     const QString designPlot = folder.filePath(QStringLiteral("design.png"));
     ASSERT_TRUE(window->exports().exportPlotTo(designPlot, PlotExport::Format::Png));
-    EXPECT_EQ(QImage(designPlot).size(), view->size());
+    // As wide as the view and at least as tall as the HRF plot: the view is
+    // a strip below the plot, too low for a picture of its own.
+    EXPECT_EQ(QImage(designPlot).size(), QSize(view->width(), std::max(view->height(), window->view()->height())));
 
     window->view()->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !design().hasFocus(); }, 1000));

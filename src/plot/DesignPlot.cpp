@@ -2,9 +2,11 @@
 
 #include "plot/CurveStrokes.h"
 #include "plot/PlotAxes.h"
+#include "plot/PlotFrame.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -21,12 +23,8 @@ constexpr float kLabelClearance = 22.0f;
 constexpr float kCurveTolerance = 0.05f;
 // The ring on each regressor's sample at the read-out's volume.
 constexpr float kVolumeRingRadius = 4.5f;
-// The legend: its distance from the top right corner, its padding, the length
-// of the line that stands for a curve and the gap before the name.
+// The legend's distance from the top right corner.
 constexpr float kLegendMargin = 8.0f;
-constexpr float kLegendPadding = 5.0f;
-constexpr float kLegendLine = 18.0f;
-constexpr float kLegendGap = 5.0f;
 
 // Value labels at least this far apart, in points: a regressor of 1 gets as
 // few labels as a screen can read.
@@ -101,33 +99,13 @@ void drawMarkedVolume(Surface &surface, const DesignScene &scene, const PlotGeom
 
 void drawLegend(Surface &surface, const DesignScene &scene, const ViewRect &bounds) {
     if (scene.regressors.empty()) return;
-    double widest = 0.0;
-    double lineHeight = 0.0;
-    for (const DesignScene::Regressor &regressor : scene.regressors) {
-        const TextSize size = surface.measureText(regressor.name);
-        widest = std::max(widest, size.width);
-        lineHeight = std::max(lineHeight, size.height);
-    }
-    const float rowHeight = static_cast<float>(lineHeight);
-    const float width = kLegendPadding * 2 + kLegendLine + kLegendGap + static_cast<float>(widest);
-    const float height = kLegendPadding * 2 + rowHeight * static_cast<float>(scene.regressors.size());
-    const ViewRect box{bounds.width - kLegendMargin - width, bounds.height - kLegendMargin - height, width, height};
-    surface.setColor(Colors::white);
-    surface.fillRect(box);
-    surface.setColor(Colors::gray);
-    surface.strokeRect(box);
-    float top = box.y + box.height - kLegendPadding;
-    for (const DesignScene::Regressor &regressor : scene.regressors) {
-        const float baseline = top - rowHeight;
-        const float middle = baseline + rowHeight / 2;
-        const float left = box.x + kLegendPadding;
-        surface.setColor(regressor.color);
-        surface.setLineStyle(regressor.style);
-        surface.strokeLine({left, middle}, {left + kLegendLine, middle});
-        surface.setLineStyle(LineStyle::Solid);
-        surface.drawText(regressor.name, {left + kLegendLine + kLegendGap, baseline});
-        top = baseline;
-    }
+    std::vector<LegendEntry> legend;
+    legend.reserve(scene.regressors.size());
+    for (const DesignScene::Regressor &regressor : scene.regressors)
+        legend.push_back({regressor.name, regressor.color, regressor.style});
+    const PlotFrame::LegendSize size = PlotFrame::legendSize(surface, legend);
+    PlotFrame::drawLegend(surface, legend, size,
+                          {bounds.width - kLegendMargin - size.width, bounds.height - kLegendMargin});
 }
 
 } // namespace
