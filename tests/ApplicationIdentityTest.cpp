@@ -26,7 +26,9 @@ TEST(ApplicationIcon, DrawsTheCurveAtEverySizeADesktopUses) {
     ASSERT_FALSE(icon.isNull());
     for (const int side : {16, 32, 64, 256}) {
         SCOPED_TRACE(side);
-        const QImage image = icon.pixmap(QSize(side, side)).toImage();
+        // At one pixel per point: the tests' screens include one at 200 %,
+        // which would otherwise double every pixmap.
+        const QImage image = icon.pixmap(QSize(side, side), 1.0).toImage();
         ASSERT_EQ(image.size(), QSize(side, side));
         // The rounded square leaves the corners clear and fills the middle.
         EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);

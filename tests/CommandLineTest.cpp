@@ -116,7 +116,11 @@ TEST(CommandLine, StandardOutputTakesOneOutputInANamedFormat) {
         const CommandLineRequest request = parse(c.arguments);
         ASSERT_EQ(request.action, Action::Export) << request.error.toStdString();
         EXPECT_EQ(request.plotFormat, c.format) << c.arguments.join(' ').toStdString();
+        EXPECT_FALSE(request.plotTitles || request.plotLegend) << "the window's picture unless asked";
     }
+    const CommandLineRequest extras = parse({"--export-plot=p.svg", "--plot-legend", "--plot-titles"});
+    ASSERT_EQ(extras.action, Action::Export) << extras.error.toStdString();
+    EXPECT_TRUE(extras.plotTitles && extras.plotLegend);
     const struct {
         QStringList arguments;
         const char *error;
@@ -128,6 +132,8 @@ TEST(CommandLine, StandardOutputTakesOneOutputInANamedFormat) {
          "--export-plot: cannot tell the format of '-' from its extension; use .png, .svg or .pdf, or give "
          "--plot-format"},
         {{"--plot-format=png"}, "--plot-format is for --export-plot; give --export-plot=PATH"},
+        {{"--plot-titles"}, "--plot-titles is for --export-plot; give --export-plot=PATH"},
+        {{"--plot-legend", "--tr=1"}, "--plot-legend is for --export-plot; give --export-plot=PATH"},
         {{"--export-plot=p.png", "--plot-format=gif"}, "--plot-format: unknown format 'gif'; use png, svg or pdf"},
         {{"--export=-", "--format=csv", "--metrics"},
          "only one of --export=-, --export-plot=-, --export-design=- and --metrics can write to the standard output"},

@@ -31,6 +31,7 @@
 #include <QUrl>
 #include <QFileInfo>
 #include <QImage>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -437,6 +438,36 @@ TEST_F(DesignWindowTest, OpensEventsAndARefusedFileChangesNothing) {
 
 // Each dialog's fields reach the generator as typed; a refused setting keeps
 // the design as it was.
+// A generator dialog refuses what cannot be made with a sentence (the
+// design layer's reasons start in lower case, to follow a name), and is wide
+// enough for the window manager to show its whole title.
+TEST_F(DesignWindowTest, GeneratorDialogsSpeakInSentencesUnderTheirWholeTitle) {
+    struct Case {
+        GeneratorDialog::Kind kind;
+        const char *field;
+        const char *text;
+        const char *message;
+    };
+    const Case cases[] = {
+        {GeneratorDialog::Kind::Block, "blockSeconds", "0", "The block length must be a positive number of seconds"},
+        {GeneratorDialog::Kind::EventRelated, "jitter", "9",
+         "The jitter must be 0 or more and less than the mean interval"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field);
+        GeneratorDialog dialog(c.kind);
+        QFont bold = dialog.font();
+        bold.setBold(true);
+        EXPECT_GT(dialog.minimumWidth(), QFontMetrics(bold).horizontalAdvance(dialog.windowTitle()));
+        dialog.findChild<QLineEdit *>(QLatin1String(c.field))->setText(QLatin1String(c.text));
+        MessageBoxCatcher catcher;
+        dialog.accept();
+        ASSERT_EQ(catcher.texts().size(), 1);
+        EXPECT_EQ(catcher.texts().front(), QLatin1String(c.message));
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
+}
+
 TEST_F(DesignWindowTest, GeneratorDialogsMakeTheGeneratorsDesign) {
     GeneratorDialog block(GeneratorDialog::Kind::Block);
     block.findChild<QLineEdit *>(QStringLiteral("blockSeconds"))->setText(QStringLiteral("12.5"));
@@ -635,7 +666,7 @@ TEST_F(DesignWindowTest, ExportsTheMatrixShown) {
 }
 
 // While the Design view has the focus, Edit ▸ Copy copies the design matrix
-// and Export Plot saves the Design view's picture at its size; elsewhere both
+// and Export Plot saves the Design view's picture; elsewhere both
 // keep to the HRF plot.
 TEST_F(DesignWindowTest, CopyAndExportPlotFollowTheFocus) {
     ASSERT_TRUE(design().openEvents({write("task.txt", "2 4 1\n10 0 1\n")}));
@@ -651,7 +682,9 @@ TEST_F(DesignWindowTest, CopyAndExportPlotFollowTheFocus) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), design().matrixText());
     const QString designPlot = folder.filePath(QStringLiteral("design.png"));
     ASSERT_TRUE(window->exports().exportPlotTo(designPlot, PlotExport::Format::Png));
-    EXPECT_EQ(QImage(designPlot).size(), view->size());
+    // As wide as the view and at least as tall as the HRF plot: the view is
+    // a strip below the plot, too low for a picture of its own.
+    EXPECT_EQ(QImage(designPlot).size(), QSize(view->width(), std::max(view->height(), window->view()->height())));
 
     window->view()->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !design().hasFocus(); }, 1000));

@@ -46,6 +46,8 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 namespace {
 
@@ -334,11 +336,11 @@ TEST_F(DocumentTest, TheShapePanelShowsTheMetricsOrSaysWhyNot) {
     auto *panel = window->findChild<ShapePanel *>();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->metricText("peak"), QStringLiteral("4.9985 s (0.175441)"));
-    EXPECT_EQ(panel->metricText("fwhm"), QStringLiteral("5.2596 s (2.8074 to 8.0670 s)"));
-    EXPECT_EQ(panel->metricText("undershoot"), QStringLiteral("15.7488 s (\u22120.015599)"));
+    EXPECT_EQ(panel->metricText("fwhm"), QStringLiteral("5.2596 s (2.8074 to 8.067 s)"));
+    EXPECT_EQ(panel->metricText("undershoot"), QStringLiteral("15.7488 s (\u22120.0155986)"));
     EXPECT_EQ(panel->metricText("zeroCrossing"), QStringLiteral("12.0655 s"));
-    EXPECT_EQ(panel->metricText("area"), QStringLiteral("0.83344"));
-    EXPECT_EQ(panel->metricText("sampledPeak"), QStringLiteral("6.00 s, 1.00 s after the peak; 8.5 % below it"));
+    EXPECT_EQ(panel->metricText("area"), QStringLiteral("0.833443"));
+    EXPECT_EQ(panel->metricText("sampledPeak"), QStringLiteral("6 s, 1.0015 s after the peak; 8.5 % below it"));
     EXPECT_EQ(panel->spmText(), QStringLiteral("[6 16 1 1 6 0 32]"));
 
     change(Parameter::ResponseDispersion, 0.0f);
@@ -586,4 +588,57 @@ TEST_F(DocumentTest, ARunThatChangesNothingLeavesTheLastSession) {
         next.applyParameters(values, QStringLiteral("test"));
     });
     EXPECT_EQ(lastTr(), 0.75f);
+}
+
+// The file dialogs start in a folder that exists, with the name box empty or
+// holding the name offered: the folder last used while it is there, else the
+// documents folder, else the home folder (many homes have no Documents; a
+// dialog given a missing folder opens its parent with the folder's name typed
+// in the name box).
+TEST_F(DocumentTest, FileDialogsStartInAFolderThatExists) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    const QString documents = home.filePath(QStringLiteral("Documents"));
+    const QString used = home.filePath(QStringLiteral("data"));
+    ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("data")));
+    struct Case {
+        const char *what;
+        QString remembered;
+        bool documentsExist;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"the folder last used", used, true, used},
+        {"a folder last used that is gone", home.filePath(QStringLiteral("gone")), true, documents},
+        {"nothing used, no Documents", QString(), false, home.path()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        AppSettings::store().setValue(QStringLiteral("lastFolder"), c.remembered);
+        if (c.documentsExist) ASSERT_TRUE(QDir().mkpath(documents));
+        else ASSERT_TRUE(QDir(documents).removeRecursively());
+        struct Seen {
+            QString folder;
+            QString typed;
+        };
+        for (const char *name : {"openAction", "exportPlotAction"}) {
+            SCOPED_TRACE(name);
+            std::optional<Seen> seen;
+            QTimer::singleShot(0, window.get(), [&seen] {
+                auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                if (!dialog) return;
+                seen = Seen{QDir::cleanPath(dialog->directory().absolutePath()),
+                            dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text()};
+                dialog->reject();
+            });
+            action(name)->trigger();
+            ASSERT_TRUE(seen.has_value());
+            EXPECT_EQ(seen->folder, QDir::cleanPath(c.expected));
+            EXPECT_EQ(seen->typed, std::string_view(name) == "openAction" ? QString() : QStringLiteral("hrf.png"));
+        }
+    }
+    AppSettings::store().remove(QStringLiteral("lastFolder"));
+    qputenv("HOME", savedHome);
 }

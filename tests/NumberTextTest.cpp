@@ -50,6 +50,33 @@ TEST(NumberText, WritesTheShortestFormAndNaNWithoutSign) {
     for (const auto &c : doubles) EXPECT_EQ(formatNumber(c.value), c.text) << c.text;
 }
 
+// A shown value is rounded first and then written as every number is: no
+// trailing zeros, an exponent where the shortest text has one, and a small
+// value keeps its digits instead of becoming 0.000000.
+TEST(NumberText, RoundedValuesAreWrittenInTheOneForm) {
+    const struct {
+        double value;
+        Rounding rounding;
+        int digits;
+        const char *text;
+    } cases[] = {
+        {8.06703, Rounding::Decimals, 4, "8.067"},
+        {6.0, Rounding::Decimals, 2, "6"},
+        {4.99854, Rounding::Decimals, 4, "4.9985"},
+        {-0.00004, Rounding::Decimals, 4, "0"},
+        {1.5e300, Rounding::Decimals, 4, "1.5e+300"},
+        {0.17544054, Rounding::SignificantDigits, 6, "0.175441"},
+        {-0.0155991234, Rounding::SignificantDigits, 6, "-0.0155991"},
+        {1.234567e-8, Rounding::SignificantDigits, 6, "1.23457e-08"},
+        {1.7544054e299, Rounding::SignificantDigits, 6, "1.75441e+299"},
+        {123456789.0, Rounding::SignificantDigits, 6, "123457000"},
+        {-0.0, Rounding::SignificantDigits, 6, "0"},
+        {-kInfDouble, Rounding::SignificantDigits, 6, "-inf"},
+        {std::numeric_limits<double>::quiet_NaN(), Rounding::Decimals, 4, "nan"},
+    };
+    for (const auto &c : cases) EXPECT_EQ(formatRounded(c.value, c.rounding, c.digits), c.text) << c.text;
+}
+
 // Every finite value's text reads back to the same bits; a stride prime to
 // 2^32 visits every exponent and many mantissas of both signs, for a float
 // and for the top half of a double.

@@ -138,17 +138,35 @@ TEST_F(OverlayTest, AModelCurveIsPinnedWithItsShape) {
     EXPECT_EQ(window->undoHistory()->count(), steps);
 }
 
-// A curve of huge values keeps the panel's texts short: six significant
-// digits and an exponent, not hundreds of digits that widen the window.
-TEST_F(OverlayTest, HugeValuesAreShownWithAnExponent) {
+// A curve of huge or tiny values keeps the panel's texts short and its
+// digits: six significant digits with an exponent, not hundreds of digits
+// that widen the window, nor a tiny peak shown as 0.000000.
+TEST_F(OverlayTest, HugeAndTinyValuesAreShownWithAnExponent) {
     const ContinuousHrf curve{HRF()};
-    ASSERT_TRUE(window->curves().overlayCurveFrom(write("huge.csv", csvOf([&](double t) { return curve.hrf(t); }, 1e300)), {}));
-    const QString peak = panel->pinMetricText(0, QStringLiteral("pinPeak"));
-    const QString undershoot = panel->pinMetricText(0, QStringLiteral("pinUndershoot"));
-    EXPECT_TRUE(peak.contains(QStringLiteral(" s (1.754")) && peak.endsWith(QStringLiteral("e+299)"))) << peak.toStdString();
-    EXPECT_TRUE(undershoot.contains(QStringLiteral(" s (\u22121.5")) && undershoot.endsWith(QStringLiteral("e+298)")))
-        << undershoot.toStdString();
-    EXPECT_TRUE(panel->pinMetricText(0, QStringLiteral("pinArea")).contains(QStringLiteral("e+")));
+    struct Case {
+        const char *file;
+        double scale;
+        const char *exponent;           // of the peak's value
+        const char *undershootExponent; // of the undershoot's value
+    };
+    const Case cases[] = {
+        {"huge.csv", 1e300, "e+299)", "e+298)"},
+        {"tiny.csv", 1e-9, "e-10)", "e-11)"},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(window->curves().overlayCurveFrom(
+            write(c.file, csvOf([&](double t) { return curve.hrf(t); }, c.scale)), {}));
+        const QString peak = panel->pinMetricText(i, QStringLiteral("pinPeak"));
+        const QString undershoot = panel->pinMetricText(i, QStringLiteral("pinUndershoot"));
+        EXPECT_TRUE(peak.contains(QStringLiteral(" s (1.75441")) && peak.endsWith(QLatin1String(c.exponent)))
+            << peak.toStdString();
+        EXPECT_TRUE(undershoot.contains(QStringLiteral(" s (\u22121.5")) &&
+                    undershoot.endsWith(QLatin1String(c.undershootExponent)))
+            << undershoot.toStdString();
+        EXPECT_TRUE(panel->pinMetricText(i, QStringLiteral("pinArea")).contains(QLatin1Char('e')));
+    }
     EXPECT_EQ(panel->metricText(QStringLiteral("peak")), QStringLiteral("4.9985 s (0.175441)"));
 }
 

@@ -1,6 +1,9 @@
 #include "app/HRFView.h"
 #include "app/MainWindow.h"
 #include "app/PlotExport.h"
+#include "app/DocumentPlot.h"
+#include "plot/HrfPlot.h"
+#include "support/RecordingSurface.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,12 +13,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <string>
+
 namespace {
 
 class PlotExportTest : public ::testing::Test {
 protected:
     PlotExportTest() {
+        // Shown, as a user's window is: its form is laid out in its scroll
+        // area only then.
         window.resize(900, 560);
+        window.show();
         view = window.view();
     }
     QString path(const char *name) const { return dir.filePath(QString::fromUtf8(name)); }
@@ -107,4 +117,64 @@ TEST_F(PlotExportTest, FailedWritesLeaveNothingBehind) {
     // Nothing but the folder was left in the directory: no temporary files.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
               QStringList{QStringLiteral("folder.png")});
+}
+
+// Axis titles and a legend are drawn only when asked, and outside the plot's
+// own rectangle: the plot gives up the room they take, is drawn whole within
+// what is left, and nothing of theirs lies inside it.
+TEST_F(PlotExportTest, TitlesAndLegendAreDrawnOutsideThePlotWhenAsked) {
+    using Op = RecordingSurface::Op;
+    const ViewRect page{0.0f, 0.0f, 800.0f, 500.0f};
+    const std::set<std::string> titles{"Time (s)", "Response (arbitrary units)"};
+    const std::set<std::string> legend{"Response", "Undershoot (negated)", "HRF"};
+    struct Case {
+        const char *what;
+        PlotExtras extras;
+    };
+    const Case cases[] = {
+        {"titles", {true, false}},
+        {"legend", {false, true}},
+        {"both", {true, true}},
+    };
+    const auto inside = [](const ViewRect &r, ViewPoint p) {
+        return p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingSurface frame;
+        const ViewRect plot = PlotFrame::draw(frame, page, c.extras, HrfPlot::axisTitles(),
+                                              HrfPlot::legendOf(DocumentPlot::sceneOf(view->document())));
+        EXPECT_LT(plot.width * plot.height, page.width * page.height) << "the plot gives up room";
+        std::set<std::string> drawn;
+        for (const auto &call : frame.calls()) {
+            if (call.op != Op::DrawText) continue;
+            drawn.insert(call.text);
+            EXPECT_FALSE(inside(plot, call.from)) << call.text;
+        }
+        for (const std::string &title : titles) EXPECT_EQ(drawn.count(title), c.extras.axisTitles ? 1u : 0u) << title;
+        for (const std::string &name : legend) EXPECT_EQ(drawn.count(name), c.extras.legend ? 1u : 0u) << name;
+
+        // The framed export draws the plot's own frame exactly around that
+        // rectangle, and every line of the plot within it.
+        RecordingSurface whole;
+        PlotExport::Drawing plain = [this](Surface &surface, const ViewRect &bounds, double pixelsPerPoint) {
+            DocumentPlot::draw(surface, view->document(), bounds, pixelsPerPoint);
+        };
+        PlotExport::framed(plain, c.extras, HrfPlot::axisTitles(),
+                           HrfPlot::legendOf(DocumentPlot::sceneOf(view->document())))(whole, page, 1.0);
+        const auto &calls = whole.calls();
+        const auto frameCall = std::find_if(calls.begin(), calls.end(), [](const auto &call) {
+            return call.op == Op::StrokeRect && call.rect.width > 300.0f;
+        });
+        ASSERT_NE(frameCall, calls.end());
+        EXPECT_EQ(frameCall->rect, plot);
+        for (auto call = frameCall; call != calls.end(); ++call)
+            if (call->op == Op::StrokeLine) {
+                EXPECT_TRUE(inside(plot, call->from) && inside(plot, call->to))
+                    << call->from.x << "," << call->from.y << " to " << call->to.x << "," << call->to.y;
+            }
+    }
+    // Asked for nothing, the export is the window's picture.
+    EXPECT_TRUE(normalised(PlotExport::image(view->document(), view->size(), 1.0, PlotExtras{})) ==
+                normalised(view->grab().toImage()));
 }

@@ -5,6 +5,8 @@
 #include "app/MainWindow.h"
 #include "app/AppSettings.h"
 #include "app/DesignActions.h"
+#include "app/ShapePanel.h"
+#include "app/CurveActions.h"
 #include "model/Parameter.h"
 #include "widgets/ReadoutField.h"
 #include "widgets/Stepper.h"
@@ -21,7 +23,9 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QLayout>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
@@ -40,6 +44,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -517,7 +523,8 @@ TEST_F(WindowTest, CheckBoxesHaveMnemonicsOfTheirOwn) {
         EXPECT_FALSE(mnemonics.contains(mnemonic)) << text.toStdString();
         mnemonics << mnemonic;
     }
-    EXPECT_GE(mnemonics.size(), 17) << "eight labels, four check boxes, Reset and the File, Edit, View and Help menus";
+    EXPECT_GE(mnemonics.size(), 23) << "eight labels, four check boxes, Reset, the File, Edit, View, Design and Help "
+                                       "menus and the Design view's five controls";
 }
 
 // Inside each menu every item has a letter, and no two items share one.
@@ -700,42 +707,125 @@ TEST_F(WindowTest, TheSidePanelsWidenTheWindowInsteadOfSqueezingThePlot) {
     expectPlotAsItWas("both");
 }
 
-// On a screen too small for the window and a docked panel (a laptop at a
-// large scale), the window keeps its size and its place on the screen: the
-// side panels float against the screen's right edge and the Design panel
-// against its bottom, each within the screen.
-TEST_F(WindowTest, PanelsFloatWhereDockingWouldTakeTheWindowOffASmallScreen) {
-    QScreen *small = nullptr;
-    for (QScreen *screen : QGuiApplication::screens())
-        if (screen->name() == QStringLiteral("small")) small = screen;
-    ASSERT_NE(small, nullptr) << "the tests' second screen (support/offscreen-screens.json)";
-    const QRect room = small->availableGeometry();
-    window->move(room.topLeft());
-    window->resize(window->minimumSize());
-    flushPaints();
-    ASSERT_EQ(window->screen(), small);
-    const QSize before = window->size();
-    // The dock is shown floating within the screen, at the edge given.
-    const auto expectFloating = [&](const char *name, int (QRect::*edge)() const) {
-        flushPaints();
-        auto *dock = window->findChild<QDockWidget *>(name);
-        EXPECT_TRUE(dock->isVisible() && dock->isFloating()) << name;
-        EXPECT_EQ(window->size(), before) << name;
-        const QRect shown = dock->geometry();
-        EXPECT_TRUE(room.contains(shown)) << name;
-        EXPECT_EQ((shown.*edge)(), (room.*edge)()) << name;
+// On a screen too small for the whole window (a laptop at a large scale),
+// the window fits the screen's available area and its form scrolls: Reset,
+// the read-outs and the status bar stay within reach. A panel shown then
+// docks and takes its room from the form, which scrolls, rather than float
+// over the parameters; the window stays within the screen.
+TEST_F(WindowTest, TheWindowAndItsPanelsFitASmallOrScaledScreen) {
+    struct Case {
+        const char *screen;
     };
+    // "small" is 800x500 at 100 %; "scaled", 1280x800 at 200 % (twice the
+    // logical DPI: 640x400 points; support/offscreen-screens.json).
+    for (const Case c : {Case{"small"}, Case{"scaled"}}) {
+        SCOPED_TRACE(c.screen);
+        QScreen *screen = nullptr;
+        for (QScreen *candidate : QGuiApplication::screens())
+            if (candidate->name() == QLatin1String(c.screen)) screen = candidate;
+        ASSERT_NE(screen, nullptr) << "the tests' screens (support/offscreen-screens.json)";
+        const QRect room = screen->availableGeometry();
+        MainWindow small;
+        small.setScreen(screen);
+        small.move(room.topLeft());
+        small.show();
+        flushPaints();
+        ASSERT_EQ(small.screen(), screen);
+        const auto expectWithinScreen = [&](const char *what) {
+            flushPaints();
+            EXPECT_TRUE(room.contains(small.frameGeometry())) << what << ": " << small.frameGeometry().width() << "x"
+                                                               << small.frameGeometry().height() << " on "
+                                                               << room.width() << "x" << room.height();
+            EXPECT_TRUE(small.rect().contains(QRect(small.statusBar()->mapTo(&small, QPoint()), small.statusBar()->size())))
+                << what;
+            auto *content = small.findChild<QScrollArea *>(QStringLiteral("contentScroll"));
+            ASSERT_NE(content, nullptr);
+            const QRect shown(content->viewport()->mapTo(&small, QPoint()), content->viewport()->size());
+            for (const char *name : {"resetButton", "hrfCoord", "parametersBox"}) {
+                auto *widget = small.findChild<QWidget *>(QLatin1String(name));
+                content->ensureWidgetVisible(widget, 0, 0);
+                flushPaints();
+                const QRect at(widget->mapTo(&small, QPoint()), widget->size());
+                EXPECT_TRUE(shown.intersects(at) && small.rect().contains(shown)) << what << ": " << name;
+            }
+        };
+        expectWithinScreen("at start");
 
+        small.findChild<QAction *>("shapePanelAction")->trigger();
+        small.findChild<QAction *>("packagePanelAction")->trigger();
+        QTemporaryDir folder;
+        const QString events = folder.filePath(QStringLiteral("task.txt"));
+        ASSERT_TRUE(writeFile(events, "2 4 1\n10 0 1\n"));
+        ASSERT_TRUE(small.design().openEvents({events}));
+        expectWithinScreen("with the panels");
+        // Docked, a panel lies beside the form, never over it; only a panel
+        // wider than the screen leaves room for floats, within the screen.
+        auto *content = small.findChild<QScrollArea *>(QStringLiteral("contentScroll"));
+        const QRect form(content->viewport()->mapTo(&small, QPoint()), content->viewport()->size());
+        for (const char *name : {"shapeDock", "packageDock", "designDock"}) {
+            auto *dock = small.findChild<QDockWidget *>(name);
+            ASSERT_TRUE(dock->isVisible()) << name;
+            if (dock->isFloating()) {
+                EXPECT_TRUE(room.contains(dock->frameGeometry())) << name;
+                continue;
+            }
+            EXPECT_FALSE(QRect(dock->mapTo(&small, QPoint()), dock->size()).intersects(form)) << name;
+        }
+        EXPECT_FALSE(small.findChild<QDockWidget *>("designDock")->isFloating());
+    }
+}
+
+// A panel gives back exactly the width it took, whatever size the user gave
+// the window, and shown a second time takes the same again.
+TEST_F(WindowTest, APanelGivesBackTheWidthItTook) {
+    for (const int width : {window->width(), 1200}) {
+        window->resize(width, window->height());
+        flushPaints();
+        for (const char *name : {"shapePanelAction", "packagePanelAction"}) {
+            SCOPED_TRACE(std::to_string(width) + " " + name);
+            QAction *panel = window->findChild<QAction *>(name);
+            panel->trigger();
+            flushPaints();
+            const int grown = window->width();
+            EXPECT_GT(grown, width);
+            panel->trigger();
+            flushPaints();
+            EXPECT_EQ(window->width(), width);
+            panel->trigger();
+            flushPaints();
+            EXPECT_EQ(window->width(), grown);
+            panel->trigger();
+            flushPaints();
+            EXPECT_EQ(window->width(), width);
+        }
+    }
+}
+
+// A docked panel whose content grows (longer texts) takes the room it now
+// needs from the window: its texts are not cut and the plot keeps its width.
+TEST_F(WindowTest, ADockedPanelThatGrowsTakesItsRoomFromTheWindow) {
     window->findChild<QAction *>("shapePanelAction")->trigger();
-    expectFloating("shapeDock", &QRect::right);
-    window->findChild<QAction *>("packagePanelAction")->trigger();
-    expectFloating("packageDock", &QRect::right);
-
-    QTemporaryDir folder;
-    const QString events = folder.filePath(QStringLiteral("task.txt"));
-    ASSERT_TRUE(writeFile(events, "2 4 1\n10 0 1\n"));
-    ASSERT_TRUE(window->design().openEvents({events}));
-    expectFloating("designDock", &QRect::bottom);
+    flushPaints();
+    const int plotWidth = view()->width();
+    const int windowWidth = window->width();
+    auto *panel = window->findChild<ShapePanel *>();
+    ASSERT_NE(panel, nullptr);
+    const int panelWidth = panel->sizeHint().width();
+    // A pin lists how it differs from the current parameters, one long line.
+    window->curves().pinCurrent();
+    HRF longer = model();
+    longer.set(Parameter::Tr, 0.123456789f);
+    longer.set(Parameter::ResponseDelay, 6.12345678f);
+    longer.set(Parameter::UndershootDelay, 16.1234567f);
+    longer.set(Parameter::ResponseDispersion, 1.23456789f);
+    window->applyParameters(longer, QStringLiteral("longer"));
+    flushPaints();
+    flushPaints();
+    ASSERT_GT(panel->sizeHint().width(), panelWidth) << "the panel's content grew";
+    const auto *scroll = window->findChild<QScrollArea *>(QStringLiteral("shapeScroll"));
+    EXPECT_GE(scroll->viewport()->width(), panel->sizeHint().width()) << "no text of the panel is cut";
+    EXPECT_GE(window->width(), windowWidth);
+    EXPECT_EQ(view()->width(), plotWidth);
 }
 
 TEST_F(WindowTest, ControlQClosesTheWindow) {

@@ -1,5 +1,6 @@
 #include "app/AppSettings.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -8,10 +9,14 @@ namespace AppSettings {
 QSettings store() { return QSettings(QStringLiteral("hrfplot"), QStringLiteral("hrfplot")); }
 
 QString lastFolder() {
-    const QString folder = store().value(QStringLiteral("lastFolder")).toString();
-    return !folder.isEmpty() && QFileInfo(folder).isDir()
-               ? folder
-               : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // A folder given to a file dialog that does not exist makes the dialog
+    // open its parent with the missing name typed in the name box: only a
+    // folder that is there is offered. Many homes have no Documents folder.
+    const QStringList candidates{store().value(QStringLiteral("lastFolder")).toString(),
+                                 QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)};
+    for (const QString &folder : candidates)
+        if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder;
+    return QDir::homePath();
 }
 
 void rememberFolder(const QString &path) {

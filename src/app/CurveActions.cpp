@@ -96,7 +96,7 @@ void CurveActions::overlayCurveInteractively() {
 std::optional<CurveReadOptions> CurveActions::askCurveReadOptions(const QString &path) {
     const Outcome<CurveFileShape> inspected = inspectCurveFile(path);
     if (!inspected.ok()) {
-        QMessageBox::warning(&window_, tr("Overlay Curve"), inspected.error());
+        QMessageBox::warning(&window_, tr("Overlay Curve"), sentenceText(inspected.error()));
         return std::nullopt;
     }
     const CurveFileShape &shape = inspected.value();
@@ -134,7 +134,7 @@ std::optional<double> CurveActions::askInterval(const QString &name) {
         if (!ok) return std::nullopt;
         const Outcome<double> interval = readCurveInterval(text);
         if (interval.ok()) return interval.value();
-        QMessageBox::warning(&window_, tr("Overlay Curve"), interval.error());
+        QMessageBox::warning(&window_, tr("Overlay Curve"), sentenceText(interval.error()));
     }
 }
 
@@ -143,7 +143,7 @@ bool CurveActions::overlayCurveFrom(const QString &path, const CurveReadOptions 
     AppSettings::rememberFolder(path);
     Outcome<Curve> read = readCurve(path, options);
     if (!read.ok()) {
-        QMessageBox::warning(&window_, tr("Overlay Curve"), read.error());
+        QMessageBox::warning(&window_, tr("Overlay Curve"), sentenceText(read.error()));
         return false;
     }
     Curve &curve = read.value();

@@ -156,7 +156,7 @@ bool DesignActions::openEvents(const QStringList &paths, const EventReadOptions 
     if (!paths.isEmpty()) AppSettings::rememberFolder(paths.first());
     Outcome<EventSet> read = readEventFiles(paths, options);
     if (!read.ok()) {
-        QMessageBox::warning(&window_, tr("Open Events"), read.error());
+        QMessageBox::warning(&window_, tr("Open Events"), sentenceText(read.error()));
         return false;
     }
     QStringList notes = read.value().notes;
@@ -270,7 +270,7 @@ bool DesignActions::exportDesignTo(const QString &path, SampleFormat format) {
     else
         problem = writeDesign(result->matrix, format, path);
     if (!problem.isEmpty()) {
-        QMessageBox::warning(&window_, tr("Export Design"), problem);
+        QMessageBox::warning(&window_, tr("Export Design"), sentenceText(problem));
         return false;
     }
     window_.statusBar()->showMessage(tr("Exported the design to %1").arg(QDir::toNativeSeparators(path)),

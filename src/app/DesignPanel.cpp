@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -62,13 +63,15 @@ DesignPanel::DesignPanel(DesignModel &model, std::shared_ptr<HrfDocument> docume
     scale_->addItem(tr("Area"), static_cast<int>(HrfScale::Area));
     scale_->addItem(tr("None"), static_cast<int>(HrfScale::None));
     scale_->setToolTip(tr("Area: the HRF divided by its area, so a long block settles at 1; None: the HRF as drawn"));
-    derivatives_ = new QCheckBox(tr("Derivatives"), this);
+    derivatives_ = new QCheckBox(tr("&With derivatives"), this);
     derivatives_->setObjectName(QStringLiteral("designDerivatives"));
     derivatives_->setToolTip(tr("Add each condition's time and dispersion derivative regressors"));
-    orthogonalise_ = new QCheckBox(tr("Orthogonalise"), this);
+    orthogonalise_ = new QCheckBox(tr("Orthogonali&ze"), this);
     orthogonalise_->setObjectName(QStringLiteral("designOrthogonalise"));
     orthogonalise_->setToolTip(tr("Make each derivative orthogonal to its condition's columns before it"));
 
+    // Every control has a letter of its own in the window (the plot's rows,
+    // check boxes and menus hold the others).
     auto *controls = new QHBoxLayout;
     auto labelled = [&](const QString &text, QWidget *field) {
         auto *label = new QLabel(text, this);
@@ -76,9 +79,9 @@ DesignPanel::DesignPanel(DesignModel &model, std::shared_ptr<HrfDocument> docume
         controls->addWidget(label);
         controls->addWidget(field);
     };
-    labelled(tr("Volumes:"), volumes_);
+    labelled(tr("Num&ber of volumes:"), volumes_);
     labelled(tr("Sli&ce time:"), sliceTime_);
-    labelled(tr("Scale:"), scale_);
+    labelled(tr("Scale b&y:"), scale_);
     controls->addWidget(derivatives_);
     controls->addWidget(orthogonalise_);
     controls->addStretch(1);
@@ -88,6 +91,11 @@ DesignPanel::DesignPanel(DesignModel &model, std::shared_ptr<HrfDocument> docume
     layout->addWidget(view_, 1);
     layout->addWidget(readout_);
     layout->addLayout(controls);
+    // The plot spans the dock; the read-out and the controls keep the
+    // window's margins, clear of its edges.
+    const int margin = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+    readout_->setContentsMargins(margin, 0, margin, 0);
+    controls->setContentsMargins(margin, 0, margin, margin);
 
     connect(volumes_, &QLineEdit::editingFinished, this, &DesignPanel::commitVolumes);
     connect(sliceTime_, &QLineEdit::editingFinished, this, &DesignPanel::commitSliceTime);

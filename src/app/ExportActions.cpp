@@ -116,25 +116,48 @@ void ExportActions::exportPlotInteractively() {
         {tr("SVG drawing (*.svg)"), QStringLiteral("svg")},
         {tr("PDF document (*.pdf)"), QStringLiteral("pdf")},
     };
-    const SaveDialog::Answer answer = SaveDialog::ask(&window_, tr("Export Plot"),
-                                                      AppSettings::lastFolder() + QStringLiteral("/hrf.png"), choices);
+    // In the order of the items: the first, the plot as the window draws it,
+    // is offered every time.
+    constexpr std::array extras{PlotExtras{false, false}, PlotExtras{true, false}, PlotExtras{false, true},
+                                PlotExtras{true, true}};
+    const QList<SaveDialog::Option> options{
+        {QStringLiteral("plotExtrasChoice"), tr("Add to the &plot:"),
+         {tr("Nothing: the plot as the window shows it"), tr("Axis titles"), tr("A legend"),
+          tr("Axis titles and a legend")}},
+    };
+    const SaveDialog::Answer answer = SaveDialog::ask(
+        &window_, tr("Export Plot"), AppSettings::lastFolder() + QStringLiteral("/hrf.png"), choices, options);
     if (answer.path.isEmpty()) return;
     // The extension decides; a name without a known one is drawn in the
     // chosen filter's format.
     const Kind chosen = kinds.at(static_cast<std::size_t>(answer.choice));
     const std::optional<PlotExport::Format> format = PlotExport::formatForPath(answer.path);
     const PlotExport::Format written = format ? *format : chosen.format;
-    exportPlotTo(answer.path, written, written == PlotExport::Format::Png ? chosen.scale : 1.0);
+    exportPlotTo(answer.path, written, written == PlotExport::Format::Png ? chosen.scale : 1.0,
+                 extras.at(static_cast<std::size_t>(answer.options.value(0))));
 }
 
-bool ExportActions::exportPlotTo(const QString &path, PlotExport::Format format, double scale) {
+bool ExportActions::exportPlotTo(const QString &path, PlotExport::Format format, double scale,
+                                 const PlotExtras &extras) {
     AppSettings::rememberFolder(path);
     QString error;
     const std::optional<FocusedPlot> focused = focusedPlot ? focusedPlot() : std::nullopt;
-    const bool written = focused ? PlotExport::write(focused->drawing, path, format, focused->size, scale, &error)
-                                 : PlotExport::write(document_, path, format, plot_.size(), scale, &error);
+    bool written = false;
+    if (focused) {
+        // The Design view is a strip below the plot: saved, it is as tall as
+        // the HRF plot at least, and its run's last time label, which stands
+        // on the right edge, keeps its room. Its legend is its own.
+        constexpr float kLastLabelRoom = 16.0f;
+        const QSize size = focused->size.expandedTo(QSize(0, plot_.height()));
+        const PlotExport::Drawing drawing =
+            PlotExport::framed(focused->drawing, {extras.axisTitles, false},
+                               {tr("Time (s)").toStdString(), tr("Regressor value").toStdString()}, {}, kLastLabelRoom);
+        written = PlotExport::write(drawing, path, format, size, scale, &error);
+    } else {
+        written = PlotExport::write(document_, path, format, plot_.size(), scale, &error, extras);
+    }
     if (!written) {
-        QMessageBox::warning(&window_, tr("Export Plot"), error);
+        QMessageBox::warning(&window_, tr("Export Plot"), sentenceText(error));
         return false;
     }
     window_.statusBar()->showMessage(tr("Saved the plot as %1").arg(QDir::toNativeSeparators(path)), kMessageTimeout);

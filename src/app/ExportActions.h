@@ -35,9 +35,11 @@ public:
     // of 0) is refused with a message and nothing is written.
     bool exportSamplesTo(const QString &path, SampleFormat format,
                          SampleNormalisation normalisation = SampleNormalisation::None);
-    // Saves the plot at the view's size, scale device pixels per point; a
-    // write that fails is refused with a message, as the other writers are.
-    bool exportPlotTo(const QString &path, PlotExport::Format format, double scale = 1.0);
+    // Saves the plot at the view's size, scale device pixels per point, with
+    // the titles and legend extras asks for; a write that fails is refused
+    // with a message, as the other writers are.
+    bool exportPlotTo(const QString &path, PlotExport::Format format, double scale = 1.0,
+                      const PlotExtras &extras = {});
 
     // Another plot that Export Plot saves instead of the HRF's while it has
     // the focus (the Design view): its drawing and size, or nothing.

@@ -1,12 +1,15 @@
 #include "app/GeneratorDialog.h"
 
+#include "app/StatusText.h"
 #include "model/NumberText.h"
 
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QStyle>
 
 #include <cmath>
 #include <limits>
@@ -58,6 +61,13 @@ GeneratorDialog::GeneratorDialog(Kind kind, QWidget *parent) : QDialog(parent), 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
+    // Wide enough for the window manager to show the whole title beside its
+    // buttons: the fields alone would make the dialog narrower than it.
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    constexpr int kTitleBarButtons = 4;
+    setMinimumWidth(QFontMetrics(titleFont).horizontalAdvance(windowTitle()) +
+                    kTitleBarButtons * style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
 }
 
 bool GeneratorDialog::read(const Field &field, double &value, bool whole, std::string &why) const {
@@ -92,7 +102,7 @@ GeneratedDesign GeneratorDialog::generate() const {
 void GeneratorDialog::accept() {
     const GeneratedDesign design = generate();
     if (!design.ok()) {
-        QMessageBox::warning(this, windowTitle(), QString::fromStdString(design.error));
+        QMessageBox::warning(this, windowTitle(), sentenceText(QString::fromStdString(design.error)));
         return;
     }
     QDialog::accept();

@@ -7,42 +7,41 @@
 #include "app/ExportActions.h"
 #include "app/FileActions.h"
 #include "app/HRFView.h"
+#include "app/PackagePanel.h"
 #include "app/PanelRoom.h"
+#include "app/ParameterControls.h"
 #include "app/ParameterHistory.h"
 #include "app/ScreenRoom.h"
 #include "app/ShapeDock.h"
 #include "app/ShapePanel.h"
 #include "app/StatusText.h"
 #include "app/TableText.h"
+#include "conventions/Presets.h"
 #include "document/HrfDocument.h"
 #include "model/SamplingNotice.h"
 #include "widgets/CheckBox.h"
 #include "widgets/FloatField.h"
 #include "widgets/FocusFrame.h"
-#include "app/HRFView.h"
-#include "app/ParameterControls.h"
-#include "app/PackagePanel.h"
-#include "conventions/Presets.h"
 #include "widgets/ReadoutField.h"
 #include "widgets/Stepper.h"
 #include "ui_MainWindow.h"
 
 #include <QCloseEvent>
-#include <QShowEvent>
+#include <QDockWidget>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QStyle>
 #include <QUndoStack>
 
 #include <algorithm>
-#include <QDockWidget>
-#include <QScrollArea>
-#include <QScrollBar>
-
 #include <optional>
 #include <string>
 
@@ -50,6 +49,17 @@ MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::MainWindow>()), document_(std::make_shared<HrfDocument>()) {
     ui->setupUi(this);
     ui->hrfView->setDocument(document_);
+    // The form scrolls where the screen has no room for all of it (a large
+    // scale on a small screen): the window then fits the screen and nothing
+    // is out of reach. With room enough the scroll area shows nothing of its own.
+    contentScroll_ = new QScrollArea(this);
+    contentScroll_->setObjectName(QStringLiteral("contentScroll"));
+    contentScroll_->setFrameShape(QFrame::NoFrame);
+    contentScroll_->setWidgetResizable(true);
+    // Tab goes from control to control, never to the scroll area itself.
+    contentScroll_->setFocusPolicy(Qt::NoFocus);
+    contentScroll_->setWidget(takeCentralWidget());
+    setCentralWidget(contentScroll_);
 
     sampleCount = new QLabel(ui->statusBar);
     sampleCount->setObjectName(QStringLiteral("sampleCount"));
@@ -359,11 +369,13 @@ void MainWindow::showAbout() {
 
 void MainWindow::holdWhatIsShown() {
     // The form's smallest window, grown to what its rows and menus need (with
-    // larger fonts, or at another scale); the docked side panels add their
-    // width while they are shown (PanelRoom).
+    // larger fonts, or at another scale), within the room its screen has:
+    // below that the form scrolls. The docked side panels add their width
+    // while they are shown (PanelRoom).
     layout()->activate();
-    const QSize around = size() - centralWidget()->size();  // the menu bar, the status bar
-    setMinimumSize(minimumSize().expandedTo(centralWidget()->minimumSizeHint() + around));
+    const QSize around = size() - contentScroll_->size();  // the menu bar, the status bar, docked panels
+    const QSize wanted = minimumSize().expandedTo(contentScroll_->widget()->minimumSizeHint() + around);
+    setMinimumSize(wanted.boundedTo(roomForWindow(*this)));
 }
 
 void MainWindow::restoreWindowGeometry() {

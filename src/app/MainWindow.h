@@ -21,6 +21,7 @@ class ParameterHistory;
 class QDockWidget;
 class QLabel;
 class QMenu;
+class QScrollArea;
 class QUndoStack;
 class ShapeDock;
 class Stepper;
@@ -72,7 +73,8 @@ private:
     void createPackageDock();
     void showSampleCount();
     void showAbout();
-    // Makes the window's minimum size large enough for what it shows.
+    // Makes the window's minimum size large enough for what it shows, as far
+    // as its screen has room.
     void holdWhatIsShown();
     // The geometry of the last run, kept within the screen the window opens on.
     void restoreWindowGeometry();
@@ -83,6 +85,8 @@ private:
     std::unique_ptr<Ui::MainWindow> ui;
     std::shared_ptr<HrfDocument> document_;
     QLabel *sampleCount = nullptr;  // child of the status bar
+    // The central widget: the form, scrolled where the screen is too small for it.
+    QScrollArea *contentScroll_ = nullptr;
     // Children of the window.
     ParameterHistory *history_ = nullptr;
     ShapeDock *shapeDock_ = nullptr;

@@ -13,12 +13,14 @@ class QMainWindow;
 // one is shown docked, the window grows by the largest docked panel's extent
 // across that side (its width beside the plot, its height below it) rather
 // than squeeze the plot and the parameter rows, within the room its screen
-// has, and gives that back when the panels go (closed or floated); the
+// has, and gives back exactly what it grew when the panels go (closed or
+// floated), so that a window the user sized comes back to that size; the
 // window's minimum size grows and shrinks with it. Panels docked on the same
-// side share one column (or row). Where the growth would take the window's
-// minimum size off its screen (a small screen, a large scale), the window
-// keeps its size and the panel that was docked floats against the screen's
-// edge on its side instead.
+// side share one column (or row). Where the screen has less room than the
+// panel wants (a small screen, a large scale), the window grows to the
+// screen's edge and the panel takes the rest from the window's content,
+// which then scrolls; only a panel that would leave the content less than
+// its scroll area needs floats, against the screen's edge on its side.
 class PanelRoom : public QObject {
     Q_OBJECT
 public:
@@ -26,12 +28,16 @@ public:
     PanelRoom(QMainWindow &window, Qt::Orientation across);
 
     // Watches a dock of this side. extent gives the room the docked panel
-    // takes, separator included; it is asked once, when the panel is first
-    // docked, and kept.
+    // takes, separator included; it is asked when the panel is docked and
+    // again whenever its content asks for a new layout (a pin added, a text
+    // grown), so that the room follows the panel.
     void add(QDockWidget &dock, std::function<int()> extent);
     // Leaves the window's size alone from now on, for a window being torn
     // down (its teardown hides the docks).
     void release() { released_ = true; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Panel {
@@ -39,13 +45,21 @@ private:
         std::function<int()> extent;
         int measured = 0;
     };
+    // A panel shown, hidden, docked or floated: the room follows it exactly.
     void fit(QDockWidget &changed);
+    // A docked panel's content changed: the room grows where the panel now
+    // needs more, and is otherwise kept until the panel goes, so that the
+    // window does not shift while the user edits.
+    void refit(Panel &panel);
+    void grow(QDockWidget &changed, int needed);
 
     QMainWindow &window_;
     Qt::Orientation across_;
     std::vector<Panel> panels_;
-    // How much the window grew for the docked panels.
+    // How much the window grew for the docked panels, and the room they were
+    // given (more than it grew where the screen had no more).
     int grown_ = 0;
+    int given_ = 0;
     bool released_ = false;
 };
 

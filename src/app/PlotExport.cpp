@@ -2,6 +2,7 @@
 
 #include "app/DocumentPlot.h"
 #include "io/OutputFile.h"
+#include "plot/HrfPlot.h"
 #include "plot/PainterSurface.h"
 
 #include <QFileInfo>
@@ -11,6 +12,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSvgGenerator>
+
+#include <utility>
 
 namespace PlotExport {
 
@@ -25,10 +28,12 @@ void paint(const Drawing &drawing, QPainter &painter, QSize size, double scale =
     drawing(surface, {0.0f, 0.0f, width, height}, scale);
 }
 
-Drawing drawingOf(const HrfDocument &document) {
-    return [&document](Surface &surface, const ViewRect &bounds, double pixelsPerPoint) {
+Drawing drawingOf(const HrfDocument &document, const PlotExtras &extras) {
+    Drawing plot = [&document](Surface &surface, const ViewRect &bounds, double pixelsPerPoint) {
         DocumentPlot::draw(surface, document, bounds, pixelsPerPoint);
     };
+    if (!extras.axisTitles && !extras.legend) return plot;
+    return framed(std::move(plot), extras, HrfPlot::axisTitles(), HrfPlot::legendOf(DocumentPlot::sceneOf(document)));
 }
 
 } // namespace
@@ -41,10 +46,23 @@ std::optional<Format> formatForPath(const QString &path) {
     return std::nullopt;
 }
 
-QImage image(const HrfDocument &document, QSize size, double scale) { return image(drawingOf(document), size, scale); }
+QImage image(const HrfDocument &document, QSize size, double scale, const PlotExtras &extras) {
+    return image(drawingOf(document, extras), size, scale);
+}
 
-bool write(const HrfDocument &document, const QString &path, Format format, QSize size, double scale, QString *error) {
-    return write(drawingOf(document), path, format, size, scale, error);
+bool write(const HrfDocument &document, const QString &path, Format format, QSize size, double scale, QString *error,
+           const PlotExtras &extras) {
+    return write(drawingOf(document, extras), path, format, size, scale, error);
+}
+
+Drawing framed(Drawing drawing, const PlotExtras &extras, PlotFrame::Titles titles, std::vector<LegendEntry> legend,
+               float rightRoom) {
+    return [drawing = std::move(drawing), extras, titles = std::move(titles), legend = std::move(legend),
+            rightRoom](Surface &surface, const ViewRect &bounds, double pixelsPerPoint) {
+        const ViewRect plot = PlotFrame::draw(surface, bounds, extras, titles, legend, rightRoom);
+        OffsetSurface inside(surface, {plot.x - bounds.x, plot.y - bounds.y});
+        drawing(inside, {bounds.x, bounds.y, plot.width, plot.height}, pixelsPerPoint);
+    };
 }
 
 QImage image(const Drawing &drawing, QSize size, double scale) {

@@ -3,6 +3,7 @@
 
 #include "plot/HrfPlot.h"
 #include "plot/PainterSurface.h"
+#include "model/NumberText.h"
 #include "model/Parameter.h"
 #include "model/ShapeMetrics.h"
 #include "model/SpmVector.h"
@@ -25,35 +26,31 @@ namespace {
 constexpr QChar kDash(0x2014);      // a metric that does not exist
 constexpr QChar kMinus(0x2212);     // typographic minus for shown negatives
 
-// From here on a fixed count of decimals would run to hundreds of digits (a
-// curve in a file may hold values up to 1e308): such values are written with
-// six significant digits and an exponent.
-constexpr double kLargestFixed = 1e9;
+// Times are shown to a ten-thousandth of a second; values, of any scale (a
+// curve from a file may hold 1e-8 or 1e300), to six significant digits; both
+// in the one number form (NumberText), with a typographic minus.
+constexpr int kTimeDecimals = 4;
+constexpr int kValueDigits = 6;
+constexpr int kPercentDecimals = 1;
 
-QString number(double value, int decimals) {
-    QString text = std::abs(value) < kLargestFixed || !std::isfinite(value) ? QString::number(value, 'f', decimals)
-                                                                            : QString::number(value, 'g', 6);
-    // A value that rounds to zero is shown as zero, not as "−0.0".
-    const bool zero = text.count(QLatin1Char('0')) == text.size() - text.count(QLatin1Char('-')) - text.count(QLatin1Char('.'));
-    if (text.startsWith(QLatin1Char('-'))) {
-        if (zero)
-            text.remove(0, 1);
-        else
-            text.replace(0, 1, kMinus);
-    }
+QString shown(double value, Rounding rounding, int digits) {
+    QString text = QString::fromStdString(formatRounded(value, rounding, digits));
+    if (text.startsWith(QLatin1Char('-'))) text.replace(0, 1, kMinus);
     return text;
 }
+QString timeText(double value) { return shown(value, Rounding::Decimals, kTimeDecimals); }
+QString valueText(double value) { return shown(value, Rounding::SignificantDigits, kValueDigits); }
 
-QString seconds(double value) { return QObject::tr("%1 s").arg(number(value, 4)); }
+QString seconds(double value) { return QObject::tr("%1 s").arg(timeText(value)); }
 
 // The texts of the metrics, the same for the model's curve and a file's.
 QString pointText(const CurvePoint &point) {
-    return QObject::tr("%1 (%2)").arg(seconds(point.time), number(point.value, 6));
+    return QObject::tr("%1 (%2)").arg(seconds(point.time), valueText(point.value));
 }
 QString widthText(const HalfMaximum &half) {
-    return QObject::tr("%1 (%2 to %3)").arg(seconds(half.width()), number(half.start, 4), seconds(half.end));
+    return QObject::tr("%1 (%2 to %3)").arg(seconds(half.width()), timeText(half.start), seconds(half.end));
 }
-QString areaText(double area) { return number(area, 5); }
+QString areaText(double area) { return valueText(area); }
 
 // A metric's text, or a dash with the reason it does not exist as the tooltip.
 void showMetric(QLabel *label, bool present, const QString &text, std::string_view missing,
@@ -109,9 +106,10 @@ QString differences(const HRF &pinned, const HRF &current) {
     for (const ParameterInfo &row : kParameters) {
         const float a = pinned.get(row.id), b = current.get(row.id);
         if (a == b || (std::isnan(a) && std::isnan(b))) continue;
-        QString value = QString::number(static_cast<double>(a), 'g', 6);
-        if (!row.unit.empty()) value += QLatin1Char(' ') + tableText(row.unit);
-        parts << QStringLiteral("%1 %2").arg(tableText(row.shortName), value);
+        // As the parameter's field writes it.
+        QString text = QString::fromStdString(formatNumber(a));
+        if (!row.unit.empty()) text += QLatin1Char(' ') + tableText(row.unit);
+        parts << QStringLiteral("%1 %2").arg(tableText(row.shortName), text);
     }
     return parts.isEmpty() ? QObject::tr("the current parameters") : parts.join(QStringLiteral(", "));
 }
@@ -249,12 +247,13 @@ void ShapePanel::refreshMetrics() {
               tr("The integral of the HRF from 0 to the kernel length"));
     QString sampled;
     if (m.sampledPeak) {
-        sampled = tr("%1 s").arg(number(m.sampledPeak->time, 2));
+        sampled = tr("%1 s").arg(timeText(m.sampledPeak->time));
         if (m.sampledPeakOffset) {
             const double dt = m.sampledPeakOffset->time;
             const double below = -100.0 * m.sampledPeakOffset->relativeValue;
             sampled += tr(", %1 s %2 the peak; %3 % below it")
-                           .arg(number(std::abs(dt), 2), dt >= 0 ? tr("after") : tr("before"), number(below, 1));
+                           .arg(timeText(std::abs(dt)), dt >= 0 ? tr("after") : tr("before"),
+                                shown(below, Rounding::Decimals, kPercentDecimals));
         }
     }
     showMetric(sampledPeak_, m.sampledPeak.value.has_value(), sampled, m.sampledPeak.missing,

@@ -8,6 +8,7 @@
 #include "app/HRFView.h"
 #include "app/MainWindow.h"
 #include "app/PlotExport.h"
+#include "app/StatusText.h"
 
 #include <QMessageBox>
 #include <QTextStream>
@@ -21,7 +22,7 @@ std::unique_ptr<MainWindow> makeWindow(const CommandLineRequest &request, const 
         // The window starts as it does by itself and says, once it shows,
         // what was wrong with the command line's file.
         QTimer::singleShot(0, window.get(), [shown = window.get(), message = parameters.error()] {
-            QMessageBox::warning(shown, QObject::tr("Open Parameters"), message);
+            QMessageBox::warning(shown, QObject::tr("Open Parameters"), sentenceText(message));
         });
         return window;
     }
@@ -86,7 +87,7 @@ int exportPlotWithoutWindow(const CommandLineRequest &request, const HRF &parame
     }
     QString error;
     if (!PlotExport::write(document, request.exportPlotPath, *format, QSize(request.plotWidth, request.plotHeight),
-                           1.0, &error)) {
+                           1.0, &error, PlotExtras{request.plotTitles, request.plotLegend})) {
         reportError(err, error);
         return kExitWriteFailed;
     }

@@ -61,6 +61,16 @@ QString readSize(const QString &value, Request &request) {
     return {};
 }
 
+QString readPlotTitles(const QString &, Request &request) {
+    request.plotTitles = true;
+    return {};
+}
+
+QString readPlotLegend(const QString &, Request &request) {
+    request.plotLegend = true;
+    return {};
+}
+
 QString readMetrics(const QString &, Request &request) {
     request.metrics = true;
     return {};
@@ -183,6 +193,9 @@ const OptionRow kOptionRows[] = {
     {"plot-format", "FORMAT", "The plot's format, whatever the extension: png, svg or pdf.", readPlotFormat},
     {"size", "WxH", "The size of --export-plot's plot in points (pixels of a PNG), e.g. 1200x800; 800x500 if not given.",
      readSize},
+    {"plot-titles", "", "Add the axes' titles to --export-plot's plot (the window's plot has none).", readPlotTitles},
+    {"plot-legend", "", "Add a legend of the curves drawn to --export-plot's plot, to the right of it.",
+     readPlotLegend},
     {"metrics", "",
      "Print the shape of the HRF (peak, width, undershoot, zero crossing, area, the largest sample, SPM's p) as one "
      "JSON object and exit without opening a window.",

@@ -39,6 +39,10 @@ QString planPlotExport(Request &request) {
         return QStringLiteral("--size is for --export-plot; give --export-plot=PATH");
     if (!request.plotFormatName.isEmpty() && request.exportPlotPath.isEmpty())
         return QStringLiteral("--plot-format is for --export-plot; give --export-plot=PATH");
+    if (request.plotTitles && request.exportPlotPath.isEmpty())
+        return QStringLiteral("--plot-titles is for --export-plot; give --export-plot=PATH");
+    if (request.plotLegend && request.exportPlotPath.isEmpty())
+        return QStringLiteral("--plot-legend is for --export-plot; give --export-plot=PATH");
     if (request.exportPlotPath.isEmpty()) return {};
     if (!request.plotFormat) request.plotFormat = plotFormatForPath(request.exportPlotPath);
     if (!request.plotFormat)

@@ -78,6 +78,10 @@ struct CommandLineRequest {
     QString sizeText;
     int plotWidth = kDefaultPlotWidth;
     int plotHeight = kDefaultPlotHeight;
+    // --plot-titles and --plot-legend: the axes' titles and a legend of the
+    // curves around the plot, which the window's picture has neither of.
+    bool plotTitles = false;
+    bool plotLegend = false;
 
     // --metrics: the shape metrics as one JSON object on standard output.
     bool metrics = false;

@@ -104,3 +104,21 @@ char *writeNumber(char *out, float value) { return write(out, value); }
 char *writeNumber(char *out, double value) { return write(out, value); }
 std::string formatNumber(float value) { return format(value); }
 std::string formatNumber(double value) { return format(value); }
+
+std::string formatRounded(double value, Rounding rounding, int digits) {
+    if (!std::isfinite(value)) return formatNumber(value);
+    // The rounded decimal, then the double nearest it written as every number
+    // is: the shortest text that reads back to it drops the trailing zeros.
+    // Fixed notation of the largest double takes 309 digits before the point.
+    constexpr int kMostDigits = 40;
+    char buffer[std::numeric_limits<double>::max_exponent10 + kMostDigits + 8];
+    const int places = std::clamp(digits, rounding == Rounding::Decimals ? 0 : 1, kMostDigits);
+    const auto [end, error] =
+        rounding == Rounding::Decimals
+            ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, places)
+            : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, places);
+    if (error != std::errc()) return formatNumber(value);
+    const NumberRead<double> rounded = readDouble(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
+    if (!rounded.ok()) return formatNumber(value);
+    return formatNumber(rounded.value == 0.0 ? 0.0 : rounded.value);
+}

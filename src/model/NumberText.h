@@ -63,3 +63,11 @@ char *writeNumber(char *out, float value);
 char *writeNumber(char *out, double value);
 std::string formatNumber(float value);
 std::string formatNumber(double value);
+
+// For a value shown to a reader rather than read back (the shape panel's
+// metrics): rounded to a number of decimals (a time, whose last places mean
+// nothing) or of significant digits (a value of any scale), then written as
+// above, so that 8.0670 is "8.067", 6.00 is "6" and 1.2e-08 is "1.2e-08",
+// never "0.000000". A value that rounds to zero is "0", whatever its sign.
+enum class Rounding { Decimals, SignificantDigits };
+std::string formatRounded(double value, Rounding rounding, int digits);

@@ -2,9 +2,11 @@
 
 #include "plot/CurveStrokes.h"
 #include "plot/PlotAxes.h"
+#include "plot/PlotFrame.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -21,13 +23,9 @@ constexpr float kLabelClearance = 22.0f;
 constexpr float kCurveTolerance = 0.05f;
 // The ring on each regressor's sample at the read-out's volume.
 constexpr float kVolumeRingRadius = 4.5f;
-// The legend: its distance from the top right corner (and from the run's end
-// on its left), its padding, the length of the line that stands for a curve
-// and the gap before the name.
+// The legend's distance from the top right corner (and from the run's end on
+// its left).
 constexpr float kLegendMargin = 8.0f;
-constexpr float kLegendPadding = 5.0f;
-constexpr float kLegendLine = 18.0f;
-constexpr float kLegendGap = 5.0f;
 // The most of the view's width the legend's column takes from the run.
 constexpr float kMaxLegendShare = 0.4f;
 
@@ -102,46 +100,20 @@ void drawMarkedVolume(Surface &surface, const DesignScene &scene, const PlotGeom
     }
 }
 
-struct LegendSize {
-    float width = 0.0f;
-    float rowHeight = 0.0f;
-};
-
-LegendSize legendSize(Surface &surface, const DesignScene &scene) {
-    if (scene.regressors.empty()) return {};
-    double widest = 0.0;
-    double lineHeight = 0.0;
-    for (const DesignScene::Regressor &regressor : scene.regressors) {
-        const TextSize size = surface.measureText(regressor.name);
-        widest = std::max(widest, size.width);
-        lineHeight = std::max(lineHeight, size.height);
-    }
-    return {kLegendPadding * 2 + kLegendLine + kLegendGap + static_cast<float>(widest), static_cast<float>(lineHeight)};
+std::vector<LegendEntry> legendOf(const DesignScene &scene) {
+    std::vector<LegendEntry> legend;
+    legend.reserve(scene.regressors.size());
+    for (const DesignScene::Regressor &regressor : scene.regressors)
+        legend.push_back({regressor.name, regressor.color, regressor.style});
+    return legend;
 }
 
 void drawLegend(Surface &surface, const DesignScene &scene, const ViewRect &bounds) {
     if (scene.regressors.empty()) return;
-    const LegendSize size = legendSize(surface, scene);
-    const float rowHeight = size.rowHeight;
-    const float width = size.width;
-    const float height = kLegendPadding * 2 + rowHeight * static_cast<float>(scene.regressors.size());
-    const ViewRect box{bounds.width - kLegendMargin - width, bounds.height - kLegendMargin - height, width, height};
-    surface.setColor(Colors::white);
-    surface.fillRect(box);
-    surface.setColor(Colors::gray);
-    surface.strokeRect(box);
-    float top = box.y + box.height - kLegendPadding;
-    for (const DesignScene::Regressor &regressor : scene.regressors) {
-        const float baseline = top - rowHeight;
-        const float middle = baseline + rowHeight / 2;
-        const float left = box.x + kLegendPadding;
-        surface.setColor(regressor.color);
-        surface.setLineStyle(regressor.style);
-        surface.strokeLine({left, middle}, {left + kLegendLine, middle});
-        surface.setLineStyle(LineStyle::Solid);
-        surface.drawText(regressor.name, {left + kLegendLine + kLegendGap, baseline});
-        top = baseline;
-    }
+    const std::vector<LegendEntry> legend = legendOf(scene);
+    const PlotFrame::LegendSize size = PlotFrame::legendSize(surface, legend);
+    PlotFrame::drawLegend(surface, legend, size,
+                          {bounds.width - kLegendMargin - size.width, bounds.height - kLegendMargin});
 }
 
 } // namespace
@@ -149,7 +121,8 @@ void drawLegend(Surface &surface, const DesignScene &scene, const ViewRect &boun
 namespace DesignPlot {
 
 float legendColumn(Surface &surface, const DesignScene &scene, const ViewRect &bounds) {
-    const float column = legendSize(surface, scene).width + 2 * kLegendMargin;
+    if (scene.regressors.empty()) return 0.0f;
+    const float column = PlotFrame::legendSize(surface, legendOf(scene)).width + 2 * kLegendMargin;
     // A view too narrow for a column beside the run keeps the legend over it.
     return column > 0.0f && column <= bounds.width * kMaxLegendShare ? column : 0.0f;
 }

@@ -5,6 +5,7 @@
 #include "plot/PlotLayout.h"
 
 #include <future>
+#include <string>
 #include <iterator>
 
 namespace {
@@ -130,6 +131,21 @@ PlotGeometry draw(Surface &surface, const PlotScene &scene, const ViewRect &boun
     drawSampleMark(surface, scene, geometry);
     return geometry;
 }
+
+std::vector<LegendEntry> legendOf(const PlotScene &scene) {
+    std::vector<LegendEntry> entries;
+    const char *const names[] = {"Response", "Undershoot (negated)", "HRF"};
+    for (std::size_t k = 0; k < std::size(kModelCurves); ++k)
+        if (scene.shown.*kModelCurves[k].shown) entries.push_back({names[k], kModelCurves[k].color});
+    if (scene.showTimeDerivative) entries.push_back({"Time derivative", Colors::magenta, LineStyle::Dashed});
+    if (scene.showDispersionDerivative)
+        entries.push_back({"Dispersion derivative", Colors::orange, LineStyle::DashDot});
+    for (std::size_t p = 0; p < scene.pins.size(); ++p)
+        entries.push_back({"Pin " + std::to_string(p + 1), Colors::pin, pinStyle(p)});
+    return entries;
+}
+
+PlotFrame::Titles axisTitles() { return {"Time (s)", "Response (arbitrary units)"}; }
 
 LineStyle pinStyle(std::size_t index) {
     constexpr LineStyle styles[] = {LineStyle::Dashed, LineStyle::Dotted, LineStyle::DashDot, LineStyle::LongDash};

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "plot/PlotFrame.h"
 #include "plot/PlotGeometry.h"
 #include "plot/PlotScene.h"
 #include "plot/Surface.h"
 
 #include <cstddef>
+#include <vector>
 
 // The picture of the HRF plot: white background, frame and axes, ticks and
 // labels, continuous curves, pins, the sampled curves, the derivatives and
@@ -17,6 +19,11 @@ namespace HrfPlot {
 // continuous curves are evaluated. Returns the geometry it drew with, which
 // the read-out's hit test uses.
 PlotGeometry draw(Surface &surface, const PlotScene &scene, const ViewRect &bounds, double pixelsPerPoint);
+
+// The legend of a scene: its shown curves, derivatives and pins, in the
+// colours and styles they are drawn in; and the titles of its axes.
+std::vector<LegendEntry> legendOf(const PlotScene &scene);
+PlotFrame::Titles axisTitles();
 
 // The dash pattern of each pin, by its place in the list.
 LineStyle pinStyle(std::size_t index);
