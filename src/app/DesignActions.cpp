@@ -240,8 +240,9 @@ int DesignActions::afniRuns(const QStringList &paths, std::optional<EventFormat>
         if (file.size() > kMaxEventFileSize || !file.open(QIODevice::ReadOnly)) continue;
         const QByteArray bytes = file.readAll();
         const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-        if (format.value_or(detectEventFormat(text, QFileInfo(path).fileName().toStdString())) != EventFormat::Afni)
-            continue;
+        const std::optional<EventFormat> read =
+            format ? format : guessEventFormat(text, QFileInfo(path).fileName().toStdString()).format;
+        if (read != EventFormat::Afni) continue;
         // As the AFNI reader counts runs: each line that is neither blank nor a comment.
         int runs = 0;
         for (const QByteArray &line : bytes.split('\n')) {
