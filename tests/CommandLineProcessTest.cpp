@@ -202,6 +202,9 @@ TEST_F(CommandLineProcess, RefusalsWriteNothing) {
         {{"--export=%D/missing/x.csv"}, 1, "hrfplot: cannot write %D/missing/x.csv: No such file or directory"},
         {{"--export=%D", "--format=csv"}, 1, "hrfplot: cannot write %D: it is a folder"},
         {{"--export=/dev/full", "--format=1d"}, 1, "hrfplot: cannot write /dev/full: No space left on device"},
+        // The picture's encoder says nothing of its own: one line, in the same words.
+        {{"--export-plot=/dev/full", "--plot-format=png"}, 1, "hrfplot: cannot write /dev/full: No space left on device"},
+        {{"--export-plot=/dev/full", "--plot-format=svg"}, 1, "hrfplot: cannot write /dev/full: No space left on device"},
         {{"--size=3x", "--export-plot=%D/p.png"}, 2,
          "hrfplot: --size: '3x' is not a size such as 800x500 (each side 1 to 8192)"},
         {{"--size=9000x10", "--export-plot=%D/p.png"}, 2,

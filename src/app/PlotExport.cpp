@@ -9,6 +9,7 @@
 #include <QIODevice>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSvgGenerator>
@@ -78,8 +79,14 @@ QImage image(const Drawing &drawing, QSize size, double scale) {
 bool write(const Drawing &drawing, const QString &path, Format format, QSize size, double scale, QString *error) {
     const QString problem = writeOutput(path, [&](QIODevice &device) {
         switch (format) {
-        case Format::Png:
-            return image(drawing, size, scale).save(&device, "PNG");
+        case Format::Png: {
+            // Encoded in memory, then written: libpng reports a failed write
+            // on the standard error by itself, besides the write's own words.
+            QByteArray png;
+            QBuffer buffer(&png);
+            if (!buffer.open(QIODevice::WriteOnly) || !image(drawing, size, scale).save(&buffer, "PNG")) return false;
+            return device.write(png) == png.size();
+        }
         case Format::Svg: {
             QSvgGenerator generator;
             generator.setOutputDevice(&device);
