@@ -36,6 +36,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QStatusBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QUndoStack>
 
@@ -719,6 +721,28 @@ TEST_F(DesignModelTest, ReadoutWrapsAndHoldsItsHeight) {
         EXPECT_TRUE(readout->text().contains(QStringLiteral("task_dispersion:\u00a0")));
         EXPECT_EQ(readout->height(), held);
         EXPECT_LE(readout->heightForWidth(readout->width()), held);
+    }
+}
+
+// A panel narrower than its controls' row (a small screen, a large scale)
+// keeps its width: the row scrolls sideways, and takes the scroll bar's
+// height only then; a wide panel shows the whole row with no scroll bar.
+TEST_F(DesignModelTest, ControlsScrollInANarrowPanel) {
+    model.setConditions(smallDesign());
+    DesignPanel panel(model, document);
+    auto *scroll = panel.findChild<QScrollArea *>(QStringLiteral("designControlsScroll"));
+    ASSERT_NE(scroll, nullptr);
+    const int rowWidth = scroll->widget()->minimumSizeHint().width();
+    const int rowHeight = scroll->widget()->sizeHint().height();
+    for (const int width : {rowWidth / 2, rowWidth + 200}) {
+        SCOPED_TRACE(width);
+        panel.resize(width, 400);
+        panel.show();
+        QApplication::processEvents();
+        EXPECT_EQ(panel.width(), width);
+        const bool narrow = width < rowWidth;
+        EXPECT_EQ(scroll->horizontalScrollBar()->isVisible(), narrow);
+        EXPECT_EQ(scroll->height(), rowHeight + (narrow ? scroll->horizontalScrollBar()->sizeHint().height() : 0));
     }
 }
 

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -72,9 +74,10 @@ DesignPanel::DesignPanel(DesignModel &model, std::shared_ptr<HrfDocument> docume
 
     // Every control has a letter of its own in the window (the plot's rows,
     // check boxes and menus hold the others).
-    auto *controls = new QHBoxLayout;
+    controlsRow_ = new QWidget(this);
+    auto *controls = new QHBoxLayout(controlsRow_);
     auto labelled = [&](const QString &text, QWidget *field) {
-        auto *label = new QLabel(text, this);
+        auto *label = new QLabel(text, controlsRow_);
         label->setBuddy(field);
         controls->addWidget(label);
         controls->addWidget(field);
@@ -90,7 +93,14 @@ DesignPanel::DesignPanel(DesignModel &model, std::shared_ptr<HrfDocument> docume
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_, 1);
     layout->addWidget(readout_);
-    layout->addLayout(controls);
+    controlsScroll_ = new QScrollArea(this);
+    controlsScroll_->setObjectName(QStringLiteral("designControlsScroll"));
+    controlsScroll_->setFrameShape(QFrame::NoFrame);
+    controlsScroll_->setWidgetResizable(true);
+    controlsScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    controlsScroll_->setWidget(controlsRow_);
+    controlsScroll_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    layout->addWidget(controlsScroll_);
     // The plot spans the dock; the read-out and the controls keep the
     // window's margins, clear of its edges.
     const int margin = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
@@ -111,6 +121,7 @@ DesignPanel::DesignPanel(DesignModel &model, std::shared_ptr<HrfDocument> docume
     showSettings();
     showResult();
     reserveReadoutHeight();
+    fitControlsHeight();
 }
 
 void DesignPanel::commitVolumes() {
@@ -185,6 +196,13 @@ void DesignPanel::showSettings() {
 void DesignPanel::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     reserveReadoutHeight();
+    fitControlsHeight();
+}
+
+void DesignPanel::fitControlsHeight() {
+    const bool scrolls = controlsRow_->minimumSizeHint().width() > controlsScroll_->width();
+    controlsScroll_->setFixedHeight(controlsRow_->sizeHint().height() +
+                                    (scrolls ? controlsScroll_->horizontalScrollBar()->sizeHint().height() : 0));
 }
 
 void DesignPanel::reserveReadoutHeight() {

@@ -12,6 +12,7 @@ class DesignView;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QScrollArea;
 class QLineEdit;
 
 // The Design view with its controls: the run's length in volumes (empty for
@@ -42,6 +43,10 @@ private:
     // takes at the panel's width, so that the panel never changes height as
     // the pointer moves.
     void reserveReadoutHeight();
+    // The controls' row scrolls sideways in a panel narrower than it (a small
+    // screen, a large scale) instead of widening the panel past the window;
+    // its height takes the scroll bar only while it shows.
+    void fitControlsHeight();
     void commitVolumes();
     void commitSliceTime();
     void commitChoices();
@@ -58,4 +63,6 @@ private:
     QCheckBox *derivatives_ = nullptr;
     QCheckBox *orthogonalise_ = nullptr;
     QLabel *readout_ = nullptr;
+    QWidget *controlsRow_ = nullptr;
+    QScrollArea *controlsScroll_ = nullptr;
 };
