@@ -152,18 +152,31 @@ private:
     std::thread thread_;  // last: starts once the rest is set
 };
 
-// Remembers where the view last received a pointer move, so that the read-out
-// is checked only after moves the view saw.
+// Remembers where the view last received a pointer move, and the plot as it
+// was drawn then, so that the read-out is checked only after moves the view
+// saw, against the picture the pointer was over (a relayout after the move,
+// such as a Design view that changed size, redraws the plot at another size).
 class MoveRecorder : public QObject {
 public:
-    explicit MoveRecorder(QWidget *watched) : QObject(watched) { watched->installEventFilter(this); }
+    explicit MoveRecorder(HRFView *watched) : QObject(watched), view_(watched) { watched->installEventFilter(this); }
     std::optional<QPointF> last;
+    PlotGeometry geometry;
+    std::optional<ViewRect> bounds;
+    int height = 0;
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::MouseMove) last = static_cast<QMouseEvent *>(event)->position();
+        if (event->type() == QEvent::MouseMove) {
+            last = static_cast<QMouseEvent *>(event)->position();
+            geometry = view_->plotGeometry();
+            bounds = view_->trackedBounds();
+            height = view_->height();
+        }
         return false;
     }
+
+private:
+    HRFView *view_;
 };
 
 struct ReadoutState {
@@ -310,13 +323,13 @@ private:
     void checkPointerReadout(QPointF position, const ReadoutState &after) {
         HRFView &view = *window_.view();
         const float x = static_cast<float>(position.x());
-        const float y = static_cast<float>(view.height() - position.y());
+        const float y = static_cast<float>(moves_->height - position.y());
         bool tracked = false;
-        if (const std::optional<ViewRect> &r = view.trackedBounds())
+        if (const std::optional<ViewRect> &r = moves_->bounds)
             tracked = x >= r->x && x < r->x + r->width && y > r->y && y <= r->y + r->height;
         tracked = tracked && window_.isActiveWindow();
         const std::vector<ResponseSample> &samples = view.currentSamples();
-        const std::optional<std::size_t> nearest = Readout::nearestSample(samples, view.plotGeometry().timeMap(), x);
+        const std::optional<std::size_t> nearest = Readout::nearestSample(samples, moves_->geometry.timeMap(), x);
         SCOPED_TRACE(testing::Message() << "pointer at " << x << ", " << y << (tracked ? " over" : " off")
                                         << " the plot");
         if (!tracked || !nearest) {
