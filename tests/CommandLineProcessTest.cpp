@@ -783,7 +783,7 @@ TEST_F(CommandLineProcess, DesignRefusalsWriteNothing) {
          "hrfplot: cannot make the design: the regressor \"events\" is nan at 2 s: the HRF is not a finite number "
          "there for these parameters"},
         {{"--events=%D/ok.tsv", "--export-design=-", "--format=tsv", "--metrics"}, 2,
-         "hrfplot: only one of --export=-, --export-plot=-, --export-design=- and --metrics can write to the standard "
+         "hrfplot: only one of --export=-, --export-plot=-, --export-design=-, --efficiency and --metrics can write to the standard "
          "output"},
         {{"--events=%D/ok.tsv", "--format=fsl", "--export-design=-"}, 2,
          "hrfplot: --export-design: FSL's design is a folder of files, one per regressor; give a folder, not - (the "

@@ -136,9 +136,9 @@ TEST(CommandLine, StandardOutputTakesOneOutputInANamedFormat) {
         {{"--plot-legend", "--tr=1"}, "--plot-legend is for --export-plot; give --export-plot=PATH"},
         {{"--export-plot=p.png", "--plot-format=gif"}, "--plot-format: unknown format 'gif'; use png, svg or pdf"},
         {{"--export=-", "--format=csv", "--metrics"},
-         "only one of --export=-, --export-plot=-, --export-design=- and --metrics can write to the standard output"},
+         "only one of --export=-, --export-plot=-, --export-design=-, --efficiency and --metrics can write to the standard output"},
         {{"--export=-", "--format=csv", "--export-plot=-", "--plot-format=png"},
-         "only one of --export=-, --export-plot=-, --export-design=- and --metrics can write to the standard output"},
+         "only one of --export=-, --export-plot=-, --export-design=-, --efficiency and --metrics can write to the standard output"},
     };
     for (const auto &c : refused) {
         const CommandLineRequest request = parse(c.arguments);

@@ -1,6 +1,9 @@
 #include "cli/CommandLineDriver.h"
 
 #include "conventions/PackageText.h"
+#include "efficiency/Contrast.h"
+#include "efficiency/DesignEfficiency.h"
+#include "io/DesignJob.h"
 #include "fit/CurveFit.h"
 #include "fit/FitJson.h"
 #include "io/CurveFile.h"
@@ -108,6 +111,54 @@ int exportDesign(const DesignJob &job, const HRF &parameters, QTextStream &err) 
     return kExitUsage;
 }
 
+// --efficiency: the figures of the design the job's events make, as JSON.
+// Contrasts, a true HRF or a model that cannot be estimated are refused with
+// exit 2 and the reason, never printed as NaN.
+int printEfficiency(const DesignJob &job, const HRF &parameters, QTextStream &out, QTextStream &err) {
+    const ParameterValues values = parameterValues(parameters);
+    const DesignJobInput input = readDesignJob(values, job);
+    for (const QString &note : input.notes) reportError(err, note);
+    if (!input.error.isEmpty()) {
+        reportError(err, input.error);
+        return kExitUsage;
+    }
+    std::vector<std::string> columns, mains;
+    for (const DesignColumn &column : input.matrix.columns) columns.push_back(column.name);
+    for (const DesignCondition &condition : input.conditions) mains.push_back(condition.name);
+    std::vector<Contrast> contrasts;
+    for (const QString &text : job.contrasts) {
+        const ContrastRead read = readContrast(text.toStdString(), columns);
+        if (!read.ok()) {
+            reportError(err, QStringLiteral("--contrast=%1: %2").arg(text, QString::fromStdString(read.error)));
+            return kExitUsage;
+        }
+        contrasts.push_back(read.contrast);
+    }
+    if (job.contrasts.isEmpty()) contrasts = conditionContrasts(columns, mains);
+    std::optional<DesignMatrix> trueDesign;
+    if (!job.trueFrom.isEmpty()) {
+        const PackageReading read = readPackageText(job.trueFrom.toStdString(), parameters);
+        if (!read.model) {
+            reportError(err, QStringLiteral("--true-from: %1").arg(QString::fromStdString(read.error)));
+            return kExitUsage;
+        }
+        DesignBuild truth = buildDesignMatrix(parameterValues(*read.model), input.conditions, input.options);
+        if (!truth.ok()) {
+            reportError(err, QStringLiteral("--true-from: cannot make the design: %1").arg(QString::fromStdString(truth.error)));
+            return kExitUsage;
+        }
+        trueDesign = std::move(truth.matrix);
+    }
+    const double tr = designRepetitionTime(values[parameterIndex(Parameter::Tr)]);
+    const EfficiencyResult result = designEfficiency(input.matrix, tr, mains, contrasts, job.efficiencyOptions,
+                                                     trueDesign ? &*trueDesign : nullptr);
+    if (!result.ok()) {
+        reportError(err, QStringLiteral("--efficiency: %1").arg(QString::fromStdString(result.error)));
+        return kExitUsage;
+    }
+    return print(out, err, QString::fromStdString(efficiencyJson(result.report)) + '\n');
+}
+
 int exportPlot(const CommandLineRequest &request, const HRF &parameters, QTextStream &err,
                const PlotExporter &exporter) {
     if (!exporter) {
@@ -135,8 +186,10 @@ int runExports(const CommandLineRequest &request, QTextStream &out, QTextStream 
         if (const int status = exportSamples(request, model, err); status != kExitSuccess) return status;
     if (!request.exportPlotPath.isEmpty())
         if (const int status = exportPlot(request, model, err, plotter); status != kExitSuccess) return status;
-    if (request.design)
+    if (request.design && !request.design->exportPath.isEmpty())
         if (const int status = exportDesign(*request.design, model, err); status != kExitSuccess) return status;
+    if (request.design && request.design->efficiency)
+        return printEfficiency(*request.design, model, out, err);
     if (request.metrics)
         return print(out, err, QString::fromStdString(metricsJson(computeShapeMetrics(model), toSpm(model))) + '\n');
     return kExitSuccess;

@@ -56,11 +56,13 @@ QString planPlotExport(Request &request) {
 // Two outputs on the standard output would run into each other.
 QString planStandardOutput(const Request &request) {
     const bool designOut = request.design && Request::isStandardOutput(request.design->exportPath);
+    const bool efficiency = request.design && request.design->efficiency;
     const int writers = int(Request::isStandardOutput(request.exportPath)) +
-                        int(Request::isStandardOutput(request.exportPlotPath)) + int(designOut) + int(request.metrics);
+                        int(Request::isStandardOutput(request.exportPlotPath)) + int(designOut) + int(request.metrics) +
+                        int(efficiency);
     if (writers > 1 && writers > int(request.metrics))
-        return QStringLiteral("only one of --export=-, --export-plot=-, --export-design=- and --metrics can write to "
-                              "the standard output");
+        return QStringLiteral("only one of --export=-, --export-plot=-, --export-design=-, --efficiency and --metrics "
+                              "can write to the standard output");
     return {};
 }
 
@@ -83,14 +85,15 @@ QString planDesignExport(Request &request) {
     if (QString problem = planDesign(*request.design, request.exportPath.isEmpty() ? request.formatName : QString());
         !problem.isEmpty())
         return problem;
-    if (!request.design->exportPath.isEmpty()) request.action = Request::Action::Export;
+    if (!request.design->exportPath.isEmpty() || request.design->efficiency) request.action = Request::Action::Export;
     return {};
 }
 
 // Events without --export-design are for the window; work without a window
 // would leave them unused.
 QString planDesignWindow(const Request &request) {
-    if (!request.design || !request.design->exportPath.isEmpty() || request.action == Request::Action::OpenWindow)
+    if (!request.design || !request.design->exportPath.isEmpty() || request.design->efficiency ||
+        request.action == Request::Action::OpenWindow)
         return {};
     return QStringLiteral("--events without --export-design opens the window; give --export-design=PATH to write "
                           "the design with the other work");

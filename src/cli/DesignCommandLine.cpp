@@ -4,11 +4,14 @@
 
 #include <QCommandLineParser>
 
+#include <cmath>
 #include <optional>
 
 namespace {
 
 constexpr long long kMaxAfniRun = 1'000'000;
+// Far beyond any run's useful baseline; the model refuses more columns than volumes anyway.
+constexpr long long kMaxPolort = 1000;
 
 QString text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
@@ -77,6 +80,51 @@ QString readExportDesign(const QString &value, DesignJob &job) {
     return {};
 }
 
+QString readEfficiency(const QString &, DesignJob &job) {
+    job.efficiency = true;
+    return {};
+}
+
+QString readContrastText(const QString &value, DesignJob &job) {
+    job.contrasts << value;
+    return {};
+}
+
+QString readDrift(const QString &value, DesignJob &job) {
+    const std::optional<DriftModel> model = driftModelNamed(value.toStdString());
+    if (!model) return QStringLiteral("unknown drift model '%1'; use spm, nilearn, afni or none").arg(value);
+    job.efficiencyOptions.drift.model = *model;
+    return {};
+}
+
+QString readHighPass(const QString &value, DesignJob &job) {
+    const NumberRead<double> number = readDouble(value.toStdString());
+    if (!number.ok() || !std::isfinite(number.value) || !(number.value > 0.0))
+        return QStringLiteral("'%1' is not a positive number of seconds").arg(value);
+    job.efficiencyOptions.drift.highPassSeconds = number.value;
+    return {};
+}
+
+QString readPolort(const QString &value, DesignJob &job) {
+    const auto degree = wholeNumber(value, 0, kMaxPolort);
+    if (!degree) return QStringLiteral("'%1' is not a whole number from 0 to %2").arg(value).arg(kMaxPolort);
+    job.efficiencyOptions.drift.polort = static_cast<int>(*degree);
+    return {};
+}
+
+QString readAr1(const QString &value, DesignJob &job) {
+    const NumberRead<double> number = readDouble(value.toStdString());
+    if (!number.ok() || !(number.value >= 0.0 && number.value < 1.0))
+        return QStringLiteral("'%1' is not a number from 0 to below 1").arg(value);
+    job.efficiencyOptions.ar1 = number.value;
+    return {};
+}
+
+QString readTrueFrom(const QString &value, DesignJob &job) {
+    job.trueFrom = value;
+    return {};
+}
+
 const DesignOptionRow kDesignOptionRows[] = {
     {"events", "PATH",
      "An events file: BIDS events.tsv (one regressor per trial_type), FSL 3-column or AFNI stim-times (one "
@@ -104,6 +152,29 @@ const DesignOptionRow kDesignOptionRows[] = {
      "Write the design matrix (one row per volume) to PATH and exit without opening a window: .csv, .tsv, .1D, "
      "or with --format=fsl a folder of one EV file per regressor.",
      readExportDesign},
+    {"efficiency", "",
+     "Print the design's efficiency as one JSON object and exit: each contrast's variance, efficiency, nsd and VIF, "
+     "each regressor's VIF, the condition number. With --events.",
+     readEfficiency},
+    {"contrast", "TEXT",
+     "A contrast for --efficiency over the design's columns: go-stop=go - stop, mean=0.5*go + 0.5*stop, "
+     "any=go; stop. Repeat for several; without any, one per condition.",
+     readContrastText, true},
+    {"drift", "MODEL",
+     "The drifts --efficiency models beside the design: spm (the default, cosines to --high-pass), nilearn "
+     "(cosines to 100 s), afni (Legendre polynomials to --polort) or none.",
+     readDrift},
+    {"high-pass", "SECONDS", "The cosine drifts' cutoff period: 128 s for spm, 100 s for nilearn by default.",
+     readHighPass},
+    {"polort", "N", "The afni drifts' degree; 1 + floor(run length / 150 s) by default, as 3dDeconvolve's.",
+     readPolort},
+    {"ar1", "RHO", "The noise's correlation between neighbouring volumes for --efficiency, from 0 (the default) to "
+                   "below 1.",
+     readAr1},
+    {"true-from", "TEXT",
+     "The true HRF for --efficiency, in any text --from reads: each one-row contrast's expected estimate beside its "
+     "truth when the model's HRF is not the true one.",
+     readTrueFrom},
 };
 
 } // namespace
@@ -112,7 +183,18 @@ std::span<const DesignOptionRow> designOptionRows() { return kDesignOptionRows; 
 
 QString planDesign(DesignJob &job, const QString &formatName) {
     if (job.eventPaths.isEmpty()) return QStringLiteral("the design options need events: give --events=PATH");
-    // Without --export-design the window opens the design.
+    if (!job.efficiency) {
+        if (!job.contrasts.isEmpty()) return QStringLiteral("--contrast is for --efficiency; give --efficiency");
+        if (job.efficiencyOptions != EfficiencyOptions{} || !job.trueFrom.isEmpty())
+            return QStringLiteral("--drift, --high-pass, --polort, --ar1 and --true-from are for --efficiency; give "
+                                  "--efficiency");
+    }
+    const DriftOptions &drift = job.efficiencyOptions.drift;
+    if (drift.highPassSeconds && drift.model != DriftModel::Spm && drift.model != DriftModel::Nilearn)
+        return QStringLiteral("--high-pass is for the cosine drifts: give --drift=spm or --drift=nilearn");
+    if (drift.polort && drift.model != DriftModel::Afni)
+        return QStringLiteral("--polort is for AFNI's drifts: give --drift=afni");
+    // Without --export-design the window opens the design (or --efficiency prints its figures).
     if (job.exportPath.isEmpty()) {
         if (!formatName.isEmpty()) return QStringLiteral("--format is for --export or --export-design");
         return {};

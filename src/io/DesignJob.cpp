@@ -9,6 +9,31 @@
 
 #include <string>
 
+DesignJobInput readDesignJob(const ParameterValues &values, const DesignJob &job) {
+    DesignJobInput input;
+    const Outcome<EventSet> events = readEventFiles(job.eventPaths, job.read);
+    if (!events.ok()) {
+        input.error = events.error();
+        return input;
+    }
+    input.notes = events.value().notes;
+    input.conditions = events.value().conditions;
+    input.options = job.design;
+    input.options.volumes = job.volumes.value_or(defaultVolumeCount(
+        input.conditions, values[parameterIndex(Parameter::Tr)], values[parameterIndex(Parameter::KernelLength)]));
+    DesignBuild build = buildDesignMatrix(values, input.conditions, input.options);
+    if (!build.ok()) {
+        input.error = oneLineMessage(QStringLiteral("cannot make the design: %1").arg(QString::fromStdString(build.error)));
+        return input;
+    }
+    input.matrix = std::move(build.matrix);
+    const double tr = designRepetitionTime(values[parameterIndex(Parameter::Tr)]);
+    const std::string outside = eventsOutsideRun(input.conditions, tr, values[parameterIndex(Parameter::KernelLength)],
+                                                 input.options.volumes);
+    if (!outside.empty()) input.notes << oneLineMessage(QString::fromStdString(outside));
+    return input;
+}
+
 DesignJobResult runDesignJob(const ParameterValues &values, const DesignJob &job) {
     using Status = DesignJobResult::Status;
     const bool toStandardOutput = job.exportPath == QLatin1String(kStandardOutputPath);
@@ -17,30 +42,17 @@ DesignJobResult runDesignJob(const ParameterValues &values, const DesignJob &job
                 QStringLiteral("--export-design: FSL's design is a folder of files, one per regressor; give a folder, "
                                "not - (the standard output takes csv, tsv or 1d)"),
                 {}};
-    const Outcome<EventSet> events = readEventFiles(job.eventPaths, job.read);
-    if (!events.ok()) return {Status::BadInput, events.error(), {}};
-    DesignOptions options = job.design;
-    options.volumes = job.volumes.value_or(defaultVolumeCount(events.value().conditions,
-                                                              values[parameterIndex(Parameter::Tr)],
-                                                              values[parameterIndex(Parameter::KernelLength)]));
-    const DesignBuild build = buildDesignMatrix(values, events.value().conditions, options);
-    if (!build.ok())
-        return {Status::BadInput, oneLineMessage(QStringLiteral("cannot make the design: %1").arg(QString::fromStdString(build.error))),
-                events.value().notes};
+    DesignJobInput input = readDesignJob(values, job);
+    if (!input.error.isEmpty()) return {Status::BadInput, input.error, input.notes};
     // "-" is the standard output, as for every other export of the command line.
     const QString problem =
         toStandardOutput ? writeOutput(job.exportPath,
                                        [&](QIODevice &device) {
-                                           const std::string text = designText(build.matrix, job.format);
+                                           const std::string text = designText(input.matrix, job.format);
                                            return device.write(text.data(), qint64(text.size())) ==
                                                   qint64(text.size());
                                        })
-                         : writeDesign(build.matrix, job.format, job.exportPath);
-    if (!problem.isEmpty()) return {Status::WriteFailed, problem, events.value().notes};
-    QStringList notes = events.value().notes;
-    const double tr = designRepetitionTime(values[parameterIndex(Parameter::Tr)]);
-    const std::string outside = eventsOutsideRun(events.value().conditions, tr,
-                                                 values[parameterIndex(Parameter::KernelLength)], options.volumes);
-    if (!outside.empty()) notes << oneLineMessage(QString::fromStdString(outside));
-    return {Status::Written, {}, notes};
+                         : writeDesign(input.matrix, job.format, job.exportPath);
+    if (!problem.isEmpty()) return {Status::WriteFailed, problem, input.notes};
+    return {Status::Written, {}, input.notes};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design/DesignMatrix.h"
+#include "efficiency/DesignEfficiency.h"
 #include "io/EventFile.h"
 #include "io/SampleFormat.h"
 #include "model/Parameter.h"
@@ -22,7 +23,26 @@ struct DesignJob {
     DesignOptions design;
     QString exportPath;
     SampleFormat format = SampleFormat::Csv;
+    // --efficiency: the design's figures as JSON on the standard output, with
+    // the contrasts (--contrast, each as readContrast reads it; none: one per
+    // condition), the drifts and noise, and the true HRF's text (--true-from,
+    // read as --from reads it) when given.
+    bool efficiency = false;
+    QStringList contrasts;
+    EfficiencyOptions efficiencyOptions;
+    QString trueFrom;
 };
+
+// A job's events read and its design built, or why not.
+struct DesignJobInput {
+    std::vector<DesignCondition> conditions;
+    DesignOptions options; // with the run's volumes
+    DesignMatrix matrix;
+    // One line when there is no design; the files' notes either way.
+    QString error;
+    QStringList notes;
+};
+DesignJobInput readDesignJob(const ParameterValues &values, const DesignJob &job);
 
 struct DesignJobResult {
     enum class Status {
