@@ -29,10 +29,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QMenu>
 #include <QMessageBox>
 #include <QAbstractButton>
 #include <QMimeData>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -276,6 +280,15 @@ TEST_F(DocumentTest, PackagePanelWritesAndCopiesEachPackagesText) {
     ASSERT_NE(panel, nullptr);
     QApplication::processEvents();
     EXPECT_EQ(panel->packageText(Package::Spm).toStdString(), packageText(Package::Spm, model()).text);
+    // Long lines wrap at the panel's width: no box scrolls sideways, and each
+    // shows every line it holds.
+    for (const PackageInfo &package : kPackages) {
+        const auto *text = panel->findChild<QPlainTextEdit *>(QStringLiteral("text-") + QLatin1String(package.key.data(), qsizetype(package.key.size())));
+        ASSERT_NE(text, nullptr) << package.key;
+        EXPECT_FALSE(text->horizontalScrollBar()->isVisible()) << package.key;
+        if (text->document()->lineCount() <= 12)
+            EXPECT_FALSE(text->verticalScrollBar()->isVisible()) << package.key << " " << text->document()->lineCount();
+    }
     change(Parameter::ResponseDispersion, 0.8f);
     EXPECT_EQ(panel->packageText(Package::NeuroElf).toStdString(), packageText(Package::NeuroElf, model()).text);
     auto *copy = panel->findChild<QPushButton *>(QStringLiteral("copy-afni"));

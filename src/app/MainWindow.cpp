@@ -305,8 +305,10 @@ void MainWindow::createPackageDock() {
     packageScroll->setWidgetResizable(true);
     auto *packagePanel = new PackagePanel(packageScroll);
     packageScroll->setWidget(packagePanel);
+    // The panel, its scroll bar and the frame around both: nothing scrolls sideways.
     packageScroll->setMinimumWidth(packagePanel->minimumSizeHint().width() +
-                                   packageScroll->verticalScrollBar()->sizeHint().width());
+                                   packageScroll->verticalScrollBar()->sizeHint().width() +
+                                   2 * packageScroll->frameWidth());
     packageDock_->setWidget(packageScroll);
     addDockWidget(Qt::RightDockWidgetArea, packageDock_);
     packageDock_->hide();

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextOption>
 
 namespace {
 
@@ -39,7 +40,11 @@ PackagePanel::PackagePanel(QWidget *parent) : QWidget(parent) {
         row.text->setObjectName(QStringLiteral("text-") + key);
         row.text->setReadOnly(true);
         row.text->setFont(fixed);
-        row.text->setLineWrapMode(QPlainTextEdit::NoWrap);
+        // Long lines (FSL's, AFNI's) wrap at the panel's width, anywhere if a
+        // word is longer: a box that scrolled sideways hid most of them.
+        row.text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        row.text->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        row.text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         row.text->setAccessibleName(tr("%1 text").arg(tableText(package.name)));
         row.text->setMinimumWidth(row.text->fontMetrics().horizontalAdvance(QLatin1Char('m')) * kTextColumns);
         row.note = new QLabel(this);
@@ -64,13 +69,22 @@ void PackagePanel::showParameters(const HRF &model) {
         const Row &row = rows_[static_cast<std::size_t>(package.id)];
         const QString shown = QString::fromStdString(text.text).trimmed();
         row.text->setPlainText(shown);
-        const int lines = std::clamp(static_cast<int>(shown.count(QLatin1Char('\n'))) + 1, kFewestTextLines,
-                                     kMostTextLines);
-        // Room for the scroll bar that long lines bring, so that it never hides the last line.
-        row.text->setFixedHeight(row.text->fontMetrics().lineSpacing() * (lines + 1) +
-                                 row.text->horizontalScrollBar()->sizeHint().height());
         row.note->setText(QString::fromStdString(text.note));
         row.note->setVisible(!text.note.empty());
+    }
+    fitTextHeights();
+}
+
+void PackagePanel::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    fitTextHeights();
+}
+
+void PackagePanel::fitTextHeights() {
+    for (const Row &row : rows_) {
+        // The document's lines as laid out at the box's width, wrapped ones included.
+        const int lines = std::clamp(row.text->document()->lineCount(), kFewestTextLines, kMostTextLines);
+        row.text->setFixedHeight(row.text->fontMetrics().lineSpacing() * (lines + 1));
     }
 }
 

@@ -28,7 +28,14 @@ signals:
     // After Copy: what was copied, for the status bar.
     void copied(const QString &message);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // Each text box as tall as its lines wrapped at the panel's width (within
+    // a few and a most), so that none scrolls sideways or hides a line.
+    void fitTextHeights();
+
     struct Row {
         QPlainTextEdit *text = nullptr; // child of the panel
         QLabel *note = nullptr;         // child of the panel
