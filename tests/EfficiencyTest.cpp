@@ -140,6 +140,13 @@ TEST(DriftModel, ColumnsAreThePackagesFormulas) {
         EXPECT_NEAR(afni.columns[1][i], (3 * x * x - 1) / 2 + offset, 1e-12);
     }
     EXPECT_EQ(driftColumns({DriftModel::Afni, {}, 2}, n, tr).columns.size(), 2u);
+    // A TR far beyond any run asks for more drifts than volumes, never an
+    // integer out of range: the model refuses such a run.
+    for (const DriftModel model : {DriftModel::Spm, DriftModel::Afni}) {
+        const std::size_t count = driftCount({model, {}, {}}, 10, 1e300);
+        EXPECT_GT(count, 10u) << driftModelName(model);
+        EXPECT_LE(count, 12u) << driftModelName(model);
+    }
 }
 
 // The figures against the same quantities computed another way, for every

@@ -84,7 +84,7 @@ EfficiencyResult designEfficiency(const DesignMatrix &design, double tr, std::sp
     if (total > volumes)
         return refuse("the model has " + std::to_string(total) + " columns (" + std::to_string(designCount) +
                       " regressors, " + std::to_string(driftCountNeeded) + " drifts and the constant) but the run only " +
-                      std::to_string(volumes) + " volumes");
+                      std::to_string(volumes) + (volumes == 1 ? " volume" : " volumes"));
 
     const DriftColumns drifts = driftColumns(options.drift, volumes, tr);
     const auto rows = static_cast<Eigen::Index>(volumes);

@@ -16,6 +16,15 @@ constexpr std::array kModelNames{std::pair{DriftModel::Spm, std::string_view("sp
 // 3dDeconvolve's default baseline degree: one more per 150 s of run.
 constexpr double kAfniSecondsPerDegree = 150.0;
 
+// A count worked out in floating point, as a whole number: more than the
+// volumes (or not finite, from an extreme TR) is one more than them, which the
+// model then refuses as more columns than volumes.
+std::size_t countOf(double count, std::size_t volumes) {
+    if (!(count > 0)) return 0;
+    if (!(count <= static_cast<double>(volumes))) return volumes + 1;
+    return static_cast<std::size_t>(count);
+}
+
 std::string driftName(std::size_t k) { return "drift_" + std::to_string(k); }
 
 // spm_dctmtx's columns without the constant: sqrt(2/N)·cos(π·k·(n + ½)/N).
@@ -37,7 +46,7 @@ DriftColumns cosines(std::size_t volumes, std::size_t count) {
 // SPM (fix(2·N·TR/cutoff + 1) with the constant) and nilearn count them.
 std::size_t cosineCount(std::size_t volumes, double tr, double cutoff) {
     const double count = std::floor(2.0 * static_cast<double>(volumes) * tr / cutoff);
-    return count > 0 ? static_cast<std::size_t>(count) : 0;
+    return countOf(count, volumes);
 }
 
 // Legendre polynomials P_1 … P_degree at x = 2n/(N − 1) − 1, by their
@@ -99,7 +108,7 @@ std::size_t driftCount(const DriftOptions &options, std::size_t volumes, double 
     case DriftModel::Afni: {
         if (options.polort) return static_cast<std::size_t>(std::max(*options.polort, 0));
         const double runSeconds = static_cast<double>(volumes) * tr;
-        return 1 + static_cast<std::size_t>(std::floor(runSeconds / kAfniSecondsPerDegree));
+        return 1 + countOf(std::floor(runSeconds / kAfniSecondsPerDegree), volumes);
     }
     case DriftModel::None:
         break;
