@@ -746,6 +746,23 @@ TEST_F(DesignModelTest, ControlsScrollInANarrowPanel) {
     }
 }
 
+// The curve's points follow the run's length within their bounds, whatever
+// the length: none, negative (a negative TR), infinite or not a number.
+TEST(DesignComputation, CurvePointsStayWithinTheirBounds) {
+    const struct {
+        double runLength;
+        std::size_t points;
+    } cases[] = {{60.0, 601},
+                 {1.0, kMinDesignCurvePoints},
+                 {0.0, kMinDesignCurvePoints},
+                 {-600.0, kMinDesignCurvePoints},
+                 {-INFINITY, kMinDesignCurvePoints},
+                 {3600.0, kMaxDesignCurvePoints},
+                 {INFINITY, kMaxDesignCurvePoints},
+                 {NAN, kMaxDesignCurvePoints}};
+    for (const auto &c : cases) EXPECT_EQ(designCurvePoints(c.runLength), c.points) << c.runLength;
+}
+
 // The panel's fields go through the one number reader: a value the design
 // cannot use is refused with a message, and the settings and the field keep
 // what they had; an empty run length is the events' default.

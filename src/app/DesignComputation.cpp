@@ -26,7 +26,10 @@ std::string kernelLengthError(const ParameterValues &values) {
 std::size_t designCurvePoints(double runLength) {
     const double wanted = std::ceil(runLength * kDesignCurvePointsPerSecond) + 1.0;
     if (!(wanted < static_cast<double>(kMaxDesignCurvePoints))) return kMaxDesignCurvePoints;
-    return std::max(kMinDesignCurvePoints, static_cast<std::size_t>(wanted));
+    // A run of no length or less (a TR the design then refuses) is compared
+    // before any conversion: -inf is no size.
+    if (wanted < static_cast<double>(kMinDesignCurvePoints)) return kMinDesignCurvePoints;
+    return static_cast<std::size_t>(wanted);
 }
 
 std::size_t curvePointsAside(std::size_t volumes, std::size_t points) {
