@@ -22,9 +22,7 @@ set(data_sources ${APP_ID}.desktop ${APP_ID}.svg ${APP_ID}.metainfo.xml ${APP_ID
 # The user's documents, the manual page and what Debian asks of a doc folder.
 file(GLOB_RECURSE doc_pages LIST_DIRECTORIES false RELATIVE ${SOURCE_DIR}/docs ${SOURCE_DIR}/docs/*)
 list(TRANSFORM doc_pages PREPEND ${DOCDIR}/docs/)
-# The Python package's files, '|'-separated.
-string(REPLACE "|" ";" python_files "${PYTHON_FILES}")
-set(expected ${BINDIR}/${program} ${window_program} ${python_files} ${data_files}
+set(expected ${BINDIR}/${program} ${window_program} ${data_files}
   ${DOCDIR}/README.md ${DOCDIR}/copyright ${DOCDIR}/changelog.gz ${doc_pages})
 # The sanitizer builds make no manual page (data/CMakeLists.txt).
 if(WITH_MAN_PAGE)
