@@ -46,15 +46,17 @@ HRF modelOf(const std::vector<double> &values) {
 // An array over a vector that it owns, without a copy.
 template <typename Item, typename Scalar>
 py::array_t<Scalar> ownedArray(std::vector<Item> items, std::vector<py::ssize_t> shape) {
-    auto *held = new std::vector<Item>(std::move(items));
-    py::capsule owner(held, [](void *p) { delete static_cast<std::vector<Item> *>(p); });
+    auto held = std::make_unique<std::vector<Item>>(std::move(items));
+    // The capsule owns the vector from here on and deletes it with the array.
+    py::capsule owner(held.get(), [](void *p) { delete static_cast<std::vector<Item> *>(p); });
+    const std::vector<Item> &data = *held.release();
     std::vector<py::ssize_t> strides(shape.size());
     py::ssize_t stride = sizeof(Scalar);
     for (std::size_t i = shape.size(); i-- > 0;) {
         strides[i] = stride;
         stride *= shape[i];
     }
-    return py::array_t<Scalar>(shape, strides, reinterpret_cast<const Scalar *>(held->data()), owner);
+    return py::array_t<Scalar>(shape, strides, reinterpret_cast<const Scalar *>(data.data()), owner);
 }
 
 py::list parameterTable() {

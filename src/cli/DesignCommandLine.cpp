@@ -48,12 +48,17 @@ QString readVolumes(const QString &value, DesignJob &job) {
     return {};
 }
 
-QString readSliceTimeReference(const QString &value, DesignJob &job) {
+// A number from 0 to below 1 (a place in a volume, a correlation), or why not.
+QString readFraction(const QString &value, double &fraction) {
     const NumberRead<double> number = readDouble(value.toStdString());
     if (!number.ok() || !(number.value >= 0.0 && number.value < 1.0))
         return QStringLiteral("'%1' is not a number from 0 to below 1").arg(value);
-    job.design.sliceTimeReference = number.value;
+    fraction = number.value;
     return {};
+}
+
+QString readSliceTimeReference(const QString &value, DesignJob &job) {
+    return readFraction(value, job.design.sliceTimeReference);
 }
 
 QString readHrfScale(const QString &value, DesignJob &job) {
@@ -112,13 +117,7 @@ QString readPolort(const QString &value, DesignJob &job) {
     return {};
 }
 
-QString readAr1(const QString &value, DesignJob &job) {
-    const NumberRead<double> number = readDouble(value.toStdString());
-    if (!number.ok() || !(number.value >= 0.0 && number.value < 1.0))
-        return QStringLiteral("'%1' is not a number from 0 to below 1").arg(value);
-    job.efficiencyOptions.ar1 = number.value;
-    return {};
-}
+QString readAr1(const QString &value, DesignJob &job) { return readFraction(value, job.efficiencyOptions.ar1); }
 
 QString readTrueFrom(const QString &value, DesignJob &job) {
     job.trueFrom = value;
