@@ -13,6 +13,7 @@
 #include "support/FileFixtures.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDockWidget>
 #include <QApplication>
 #include <QGroupBox>
@@ -758,6 +759,10 @@ TEST_F(WindowTest, TheWindowAndItsPanelsFitASmallOrScaledScreen) {
         ASSERT_TRUE(writeFile(events, "2 4 1\n10 0 1\n"));
         ASSERT_TRUE(small.design().openEvents({events}));
         expectWithinScreen("with the panels");
+        // With derivatives the read-out and the legend want more than the
+        // scaled screen has: the Design view docks shorter and scrolls.
+        small.findChild<QCheckBox *>(QStringLiteral("designDerivatives"))->click();
+        expectWithinScreen("with derivatives");
         // Docked, a panel lies beside the form, never over it; only a panel
         // wider than the screen leaves room for floats, within the screen.
         auto *content = small.findChild<QScrollArea *>(QStringLiteral("contentScroll"));

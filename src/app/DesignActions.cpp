@@ -27,6 +27,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QMainWindow>
+#include <QScrollArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -73,12 +74,28 @@ DesignActions::DesignActions(QMainWindow &window, std::shared_ptr<HrfDocument> d
     : QObject(&window), window_(window), history_(history), model_(std::make_unique<DesignModel>(document)) {
     dock_ = new DesignDock(window);
     panel_ = new DesignPanel(*model_, std::move(document), dock_);
-    dock_->setWidget(panel_);
+    // Where the screen has less room than the panel wants (a large scale), it
+    // docks shorter than its content and scrolls it, rather than float over
+    // the parameters taller than the screen.
+    auto *scroll = new QScrollArea(dock_);
+    scroll->setObjectName(QStringLiteral("designScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(panel_);
+    dock_->setWidget(scroll);
     window.addDockWidget(Qt::BottomDockWidgetArea, dock_);
     room_ = new PanelRoom(window, Qt::Vertical);
-    room_->add(*dock_, [this] {
-        return dockedExtent(*dock_, Qt::Vertical, panel_->sizeHint().expandedTo(panel_->minimumSize()).height());
-    });
+    room_->add(
+        *dock_,
+        [this] {
+            return dockedExtent(*dock_, Qt::Vertical, panel_->sizeHint().expandedTo(panel_->minimumSize()).height());
+        },
+        // At the least the controls and the read-out show; the plot scrolls.
+        [this] {
+            const int besidePlot = panel_->minimumSizeHint().height() - panel_->view()->minimumHeight();
+            return dockedExtent(*dock_, Qt::Vertical, std::max(besidePlot, 0));
+        });
     panel_->changeSettings = [this](const DesignSettings &settings, const QString &what) {
         changeDesign({model_->state().conditions, settings}, what);
     };

@@ -22,8 +22,8 @@ int along(Qt::Orientation across, QSize size) { return across == Qt::Horizontal 
 PanelRoom::PanelRoom(QMainWindow &window, Qt::Orientation across)
     : QObject(&window), window_(window), across_(across) {}
 
-void PanelRoom::add(QDockWidget &dock, std::function<int()> extent) {
-    panels_.push_back({&dock, std::move(extent)});
+void PanelRoom::add(QDockWidget &dock, std::function<int()> extent, std::function<int()> least) {
+    panels_.push_back({&dock, std::move(extent), std::move(least)});
     const auto fitThis = [this, &dock] { fit(dock); };
     connect(&dock, &QDockWidget::visibilityChanged, this, fitThis);
     connect(&dock, &QDockWidget::topLevelChanged, this, fitThis);
@@ -90,7 +90,7 @@ void PanelRoom::grow(QDockWidget &changed, int needed) {
                                : window_.menuBar()->sizeHint().height() +
                                      (window_.statusBar()->isVisible() ? window_.statusBar()->sizeHint().height() : 0);
         const int least = content ? along(across_, content->minimumSizeHint()) : 0;
-        if (size + growth - chrome - needed < least) {
+        if (size + growth - chrome - leastNeeded(needed) < least) {
             floatDockOnScreen(changed, window_,
                               across_ == Qt::Horizontal ? Qt::AlignRight | Qt::AlignTop : Qt::AlignLeft | Qt::AlignBottom);
             return;
@@ -106,6 +106,15 @@ void PanelRoom::grow(QDockWidget &changed, int needed) {
         window_.setMinimumHeight(window_.minimumHeight() + growth);
         window_.resize(window_.width(), size + growth);
     }
+}
+
+int PanelRoom::leastNeeded(int needed) const {
+    int least = 0;
+    for (const Panel &panel : panels_) {
+        if (!panel.dock->isVisible() || panel.dock->isFloating()) continue;
+        least = std::max(least, panel.least ? std::min(panel.least(), panel.measured) : panel.measured);
+    }
+    return std::min(least, needed);
 }
 
 int dockedExtent(const QDockWidget &dock, Qt::Orientation across, int content) {

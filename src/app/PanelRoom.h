@@ -19,8 +19,10 @@ class QMainWindow;
 // side share one column (or row). Where the screen has less room than the
 // panel wants (a small screen, a large scale), the window grows to the
 // screen's edge and the panel takes the rest from the window's content,
-// which then scrolls; only a panel that would leave the content less than
-// its scroll area needs floats, against the screen's edge on its side.
+// which then scrolls. A panel that scrolls its own content can take less
+// than it wants too, down to its least extent, so that both scroll; only a
+// panel that would leave the content less than its scroll area needs even
+// at its least floats, against the screen's edge on its side.
 class PanelRoom : public QObject {
     Q_OBJECT
 public:
@@ -30,8 +32,10 @@ public:
     // Watches a dock of this side. extent gives the room the docked panel
     // takes, separator included; it is asked when the panel is docked and
     // again whenever its content asks for a new layout (a pin added, a text
-    // grown), so that the room follows the panel.
-    void add(QDockWidget &dock, std::function<int()> extent);
+    // grown), so that the room follows the panel. least, where given, is the
+    // least room the panel can be docked in (it scrolls the rest); without
+    // it the panel needs its whole extent.
+    void add(QDockWidget &dock, std::function<int()> extent, std::function<int()> least = {});
     // Leaves the window's size alone from now on, for a window being torn
     // down (its teardown hides the docks).
     void release() { released_ = true; }
@@ -43,6 +47,7 @@ private:
     struct Panel {
         QDockWidget *dock;
         std::function<int()> extent;
+        std::function<int()> least;
         int measured = 0;
     };
     // A panel shown, hidden, docked or floated: the room follows it exactly.
@@ -52,6 +57,8 @@ private:
     // window does not shift while the user edits.
     void refit(Panel &panel);
     void grow(QDockWidget &changed, int needed);
+    // The least room the panels docked on this side can share.
+    int leastNeeded(int needed) const;
 
     QMainWindow &window_;
     Qt::Orientation across_;
