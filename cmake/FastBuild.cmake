@@ -37,13 +37,30 @@ function(hrfplot_fast_build target)
     return()
   endif()
   set(headers ${hrfplot_pch_std})
+  set(kinds "")
   foreach(kind IN LISTS ARGN)
     if(kind STREQUAL "UNITY")
       # Small batches keep both cores busy.
       set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
     else()
       list(APPEND headers ${hrfplot_pch_${kind}})
+      list(APPEND kinds ${kind})
     endif()
   endforeach()
-  target_precompile_headers(${target} PRIVATE ${headers})
+  # Targets of one type that precompile the same headers share one header,
+  # the first's: with the sanitizers, precompiling Qt's widgets takes longer
+  # than compiling most of the files that use them. Libraries and programs
+  # are apart, their code being position-independent in different ways.
+  # A shared header the compiler cannot use for a target is read as text,
+  # silently, and the time is lost; the warning says so.
+  target_compile_options(${target} PRIVATE -Winvalid-pch)
+  get_target_property(type ${target} TYPE)
+  string(JOIN "_" donor_key hrfplot_pch_donor ${type} ${kinds})
+  get_property(donor GLOBAL PROPERTY ${donor_key})
+  if(donor)
+    target_precompile_headers(${target} REUSE_FROM ${donor})
+  else()
+    target_precompile_headers(${target} PRIVATE ${headers})
+    set_property(GLOBAL PROPERTY ${donor_key} ${target})
+  endif()
 endfunction()
