@@ -170,9 +170,9 @@ TEST_F(CommandLineProcess, HelpAndVersionNeedNoDisplay) {
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.err, QString());
     for (const ParameterInfo &row : kParameters)
-        EXPECT_TRUE(help.out.contains(QStringLiteral("--%1 <").arg(row.key.data()))) << row.key;
-    EXPECT_TRUE(help.out.contains("--export <PATH>"));
-    EXPECT_TRUE(help.out.contains("--fit <PATH>"));
+        EXPECT_TRUE(help.out.contains(QStringLiteral("\n  --%1=").arg(row.key.data()))) << row.key;
+    EXPECT_TRUE(help.out.contains("\n  --export=PATH "));
+    EXPECT_TRUE(help.out.contains("\n  --fit=PATH "));
     const ProcessResult version = runHrfplot({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, QStringLiteral("hrfplot " HRFPLOT_VERSION "\n"));

@@ -1,10 +1,4 @@
 #pragma once
 
-#include <QString>
-
-#include <string_view>
-
-// The parameter table's texts (keys, labels, units) as Qt strings.
-inline QString tableText(std::string_view utf8) {
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
+// tableText now lives with the files' texts, where the command line reaches it too.
+#include "io/TableText.h"

@@ -2,21 +2,14 @@
 
 #include "cli/CommandLineOptions.h"
 #include "cli/CommandLinePlan.h"
-#include "cli/DesignCommandLine.h"
+#include "cli/OptionHelp.h"
 #include "io/MessageText.h"
-#include "model/NumberText.h"
+#include "io/TableText.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 namespace {
-
-QString text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
-
-QString describe(const ParameterInfo &row) {
-    QString description = text(row.name);
-    if (!row.unit.empty()) description += QStringLiteral(" in ") + text(row.unit);
-    return description + QStringLiteral(" (default %1).").arg(QString::fromStdString(formatNumber(row.defaultValue)));
-}
 
 CommandLineRequest refusal(const QString &error) {
     CommandLineRequest request;
@@ -24,16 +17,6 @@ CommandLineRequest refusal(const QString &error) {
     // The parser's own messages quote arguments too, which may hold line breaks.
     request.error = oneLineMessage(error);
     return request;
-}
-
-// Reads one option's value with its reader, or says why not, naming it.
-template <typename Reader>
-QString readOption(const QString &name, const QStringList &values, bool isFlag, Reader read) {
-    if (values.isEmpty() && !isFlag) return {};
-    const QString value = isFlag ? QString() : values.front();
-    if (!isFlag && value.isEmpty()) return QStringLiteral("--%1: the value is empty").arg(name);
-    const QString problem = read(value);
-    return problem.isEmpty() ? QString() : QStringLiteral("--%1: %2").arg(name, problem);
 }
 
 } // namespace
@@ -45,29 +28,15 @@ bool CommandLineRequest::setsParameters() const {
     return false;
 }
 
-CommandLine::CommandLine()
-    : helpOption_({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and exit.")),
-      versionOption_({QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("Show the version and exit.")) {
+CommandLine::CommandLine() {
     // "-tr 2" is taken as "--tr 2", not as the letters t and r.
     parser_.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser_.setApplicationDescription(
-        QStringLiteral("Plots the double-gamma haemodynamic response function, or writes its samples to a file."));
-    parser_.addOption(helpOption_);
-    parser_.addOption(versionOption_);
-    for (const ParameterInfo &row : kParameters)
-        parser_.addOption(QCommandLineOption(text(row.key), describe(row),
-                                             row.unit.empty() ? QStringLiteral("NUMBER") : QStringLiteral("SECONDS")));
     for (const OptionRow &row : optionRows()) {
-        if (row.isFlag())
-            parser_.addOption(QCommandLineOption(text(row.name), text(row.description)));
-        else
-            parser_.addOption(QCommandLineOption(text(row.name), text(row.description), text(row.valueName)));
+        QStringList names{tableText(row.name)};
+        if (row.shortName) names.prepend(QString(QLatin1Char(row.shortName)));
+        if (row.isFlag()) parser_.addOption(QCommandLineOption(names, tableText(row.description)));
+        else parser_.addOption(QCommandLineOption(names, tableText(row.description), tableText(row.valueName)));
     }
-    addDesignOptions(parser_);
-    parser_.addPositionalArgument(QStringLiteral("FILE"),
-                                  QStringLiteral("A parameter file (.hrf.json) to start from; options override its "
-                                                 "values."),
-                                  QStringLiteral("[FILE]"));
 }
 
 CommandLineRequest CommandLine::parse(const QStringList &arguments) {
@@ -83,19 +52,19 @@ CommandLineRequest CommandLine::parse(const QStringList &arguments) {
 
 QString CommandLine::readArguments(const QStringList &arguments, CommandLineRequest &request) {
     if (!parser_.parse(arguments)) return parser_.errorText();
-    if (parser_.isSet(helpOption_)) {
-        request.action = CommandLineRequest::Action::ShowHelp;
-        return {};
-    }
-    if (parser_.isSet(versionOption_)) {
-        request.action = CommandLineRequest::Action::ShowVersion;
-        return {};
+    // Help and version win over everything else.
+    for (const OptionRow &row : optionRows()) {
+        if (row.category != OptionCategory::General || !parser_.isSet(tableText(row.name))) continue;
+        return row.read({}, request);
     }
     // A second value would silently replace the first: a script that sets
     // an option twice has a mistake in it.
+    QSet<QString> repeatable;
+    for (const OptionRow &row : optionRows())
+        if (row.repeatable) repeatable.insert(tableText(row.name));
     QSet<QString> seen;
     for (const QString &name : parser_.optionNames()) {
-        if (seen.contains(name) && !isRepeatableDesignOption(name))
+        if (seen.contains(name) && !repeatable.contains(name))
             return QStringLiteral("--%1 is given more than once; give each option once").arg(name);
         seen.insert(name);
     }
@@ -107,25 +76,27 @@ QString CommandLine::readArguments(const QStringList &arguments, CommandLineRequ
 }
 
 QString CommandLine::readValues(CommandLineRequest &request) const {
-    for (const ParameterInfo &row : kParameters) {
-        const QString name = text(row.key);
-        const QString problem = readOption(name, parser_.values(name), false, [&](const QString &value) {
-            return readParameterOption(row.id, value, request);
-        });
-        if (!problem.isEmpty()) return problem;
-    }
     for (const OptionRow &row : optionRows()) {
-        const QString name = text(row.name);
+        const QString name = tableText(row.name);
         if (!parser_.isSet(name)) continue;
-        const QString problem = readOption(name, parser_.values(name), row.isFlag(),
-                                           [&](const QString &value) { return row.read(value, request); });
-        if (!problem.isEmpty()) return problem;
+        const QStringList values = row.isFlag() ? QStringList{QString()} : parser_.values(name);
+        for (const QString &value : values) {
+            if (!row.isFlag() && value.isEmpty()) return QStringLiteral("--%1: the value is empty").arg(name);
+            if (const QString problem = row.read(value, request); !problem.isEmpty())
+                return QStringLiteral("--%1: %2").arg(name, problem);
+        }
     }
-    return readDesignOptions(parser_, request.design);
+    return {};
 }
 
 QString CommandLine::helpText() const {
-    return parser_.helpText() +
+    // The program's name as it was run, as usage lines give it.
+    const QString program = QCoreApplication::arguments().value(0, QStringLiteral("hrfplot"));
+    return QStringLiteral("Usage: %1 [options] [FILE]\n"
+                          "Plots the double-gamma haemodynamic response function, or writes its samples to a "
+                          "file.\n\n")
+               .arg(program) +
+           optionHelp(optionRows()) +
            QStringLiteral("\nExamples:\n"
                           "  hrfplot --tr=1.5 --onset=-2           open the window with these values\n"
                           "  hrfplot saved.hrf.json --ratio=8      a saved file, one value changed\n"

@@ -6,12 +6,12 @@
 #include <QString>
 #include <QStringList>
 
-// The program's command line: hrfplot [OPTIONS] [FILE.hrf.json]. Every
-// parameter of the table is an option under its key, taking a number as
-// readFloat reads it (NumberText.h), "inf" and "nan" included; both
-// "--tr=1.5" and "--tr 1.5" work, and so do negative values ("--onset -2").
-// The other options are the rows of optionRows() (CommandLineOptions.h).
-// Each option may be given once.
+// The program's command line: hrfplot [OPTIONS] [FILE.hrf.json]. The options
+// are the rows of the option table, optionRows() (CommandLineOptions.h): every
+// parameter of the parameter table under its key, taking a number as readFloat
+// reads it (NumberText.h), "inf" and "nan" included, and the other options;
+// both "--tr=1.5" and "--tr 1.5" work, and so do negative values ("--onset
+// -2"). Each option may be given once, but for the table's repeatable rows.
 //
 // parse() reads a command line in three steps, each stopping at the first
 // problem:
@@ -28,7 +28,9 @@ public:
     // Parses the arguments, the program's name first. Needs no application object.
     CommandLineRequest parse(const QStringList &arguments);
 
-    // For --help; needs a QCoreApplication (for the program's name).
+    // For --help: the options grouped by category (optionHelp, OptionHelp.h),
+    // examples, how numbers are read, the exit status. Needs a
+    // QCoreApplication (for the program's name).
     QString helpText() const;
     // For --version: "hrfplot" and the project's version.
     static QString versionText();
@@ -38,6 +40,4 @@ private:
     QString readValues(CommandLineRequest &request) const;
 
     QCommandLineParser parser_;
-    QCommandLineOption helpOption_;
-    QCommandLineOption versionOption_;
 };

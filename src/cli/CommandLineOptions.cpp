@@ -2,18 +2,64 @@
 
 #include "fit/ShapeProblem.h"
 #include "io/CurveFile.h"
+#include "io/TableText.h"
 #include "model/NumberText.h"
 
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
 using Request = CommandLineRequest;
 
-QString text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+constexpr long long kMaxAfniRun = 1'000'000;
+// Far beyond any run's useful baseline; the model refuses more columns than volumes anyway.
+constexpr long long kMaxPolort = 1000;
+
+QString readHelp(const QString &, Request &request) {
+    request.action = Request::Action::ShowHelp;
+    return {};
+}
+
+QString readVersion(const QString &, Request &request) {
+    request.action = Request::Action::ShowVersion;
+    return {};
+}
+
+// A parameter's value, read as readFloat reads a number (NumberText.h).
+template <Parameter parameter>
+QString readParameter(const QString &value, Request &request) {
+    const NumberRead<float> number = readFloat(value.toStdString());
+    if (!number.ok()) return QStringLiteral("'%1' %2").arg(value, QString::fromLatin1(refusalReason(number.status)));
+    request.parameters[parameterIndex(parameter)] = number.value;
+    return {};
+}
+
+// "Repetition time (TR) in s (default 2)."
+std::string parameterHelp(const ParameterInfo &row) {
+    std::string help(row.name);
+    if (!row.unit.empty()) help += " in " + std::string(row.unit);
+    return help + " (default " + formatNumber(row.defaultValue) + ").";
+}
+
+template <std::size_t index>
+OptionRow parameterRow() {
+    constexpr const ParameterInfo &row = kParameters[index];
+    return {OptionCategory::Parameters, row.key, row.unit.empty() ? "NUMBER" : "SECONDS", parameterHelp(row),
+            readParameter<row.id>};
+}
+
+template <std::size_t... index>
+std::vector<OptionRow> parameterRows(std::index_sequence<index...>) {
+    return {parameterRow<index>()...};
+}
+
 
 QString readExport(const QString &value, Request &request) {
     request.exportPath = value;
@@ -23,7 +69,8 @@ QString readExport(const QString &value, Request &request) {
 QString readFormat(const QString &value, Request &request) {
     request.formatName = value;
     request.exportFormat = sampleFormatForName(value);
-    if (!request.exportFormat) return QStringLiteral("unknown format '%1'; use %2").arg(value, text(kSampleFormatNames));
+    if (!request.exportFormat)
+        return QStringLiteral("unknown format '%1'; use %2").arg(value, tableText(kSampleFormatNames));
     return {};
 }
 
@@ -100,8 +147,8 @@ QString readFitColumn(const QString &value, Request &request) {
 template <typename Rows>
 QString keyList(const Rows &rows, std::string_view last = {}) {
     QStringList keys;
-    for (const auto &row : rows) keys << text(row.key);
-    if (!last.empty()) keys << text(last);
+    for (const auto &row : rows) keys << tableText(row.key);
+    if (!last.empty()) keys << tableText(last);
     const QString final = keys.takeLast();
     return keys.join(QStringLiteral(", ")) + QStringLiteral(" or ") + final;
 }
@@ -132,14 +179,14 @@ QString readNormalise(const QString &value, Request &request) {
     request.normaliseName = value;
     request.normalisation = sampleNormalisationForName(value.toStdString());
     if (!request.normalisation)
-        return QStringLiteral("unknown normalisation '%1'; use %2").arg(value, text(kSampleNormalisationNames));
+        return QStringLiteral("unknown normalisation '%1'; use %2").arg(value, tableText(kSampleNormalisationNames));
     return {};
 }
 
 // The keys of the six shape parameters, for a message.
 QString shapeKeys() {
     QStringList keys;
-    for (const FittedParameter &row : kFittedParameters) keys << text(parameterInfo(row.id).key);
+    for (const FittedParameter &row : kFittedParameters) keys << tableText(parameterInfo(row.id).key);
     return keys.join(QStringLiteral(", "));
 }
 
@@ -157,73 +204,270 @@ QString readFitHold(const QString &value, Request &request) {
     return {};
 }
 
-const OptionRow kOptionRows[] = {
-    {"preset", "NAME",
-     "Start from a published HRF: spm (SPM canonical), glover (Glover 1999), fsl (FSL FEAT double gamma), "
-     "afni-spmg1 (AFNI SPMG1), nilearn-spm or nilearn-glover; the repetition time stays. Applied over FILE; "
-     "--from and the parameter options override it.",
-     readPreset},
-    {"from", "TEXT",
-     "Start from parameters written in another package's terms: an SPM p vector or spm_hrf line, AFNI TWOGAM(...) "
-     "or EXPR, NeuroElf hrf('twogamma', ...), nilearn keyword arguments, an fmrihrf hrf_gamma pair or an hrfplot "
-     "command line (what --as prints). Applied over FILE and --preset; the parameter options override it. A "
-     "repetition time in the text (spm_hrf's RT, t_r, --tr) is not applied: --tr sets it.",
-     readFrom},
-    {"as", "PACKAGE",
-     "Print the parameters in a package's own terms (spm, nilearn, afni, fsl, neuroelf, fmrihrf, or all) and exit "
-     "without opening a window; refused for an HRF that is not a finite curve. Not with the other work.",
-     readAs},
-    {"export", "PATH",
-     "Write the samples to PATH (- for the standard output) and exit without opening a window. The format follows "
-     "the extension: .csv, .tsv, .1D (AFNI) or .txt (FSL custom basis, sampled every 0.05 s).",
-     readExport},
-    {"format", "FORMAT", "The export's format, whatever the extension: csv, tsv, 1d or fsl.", readFormat},
-    {"normalise", "HOW",
-     "Scale the export's values: none (the model's samples, the default), sum (divided by the sum of the HRF "
-     "samples, as SPM, FSL and nilearn do) or peak (by the largest magnitude, as AFNI does), in double precision.",
-     readNormalise},
-    {"allow-nonfinite", "",
-     "Let --export and --export-design write values that are not finite numbers (nan, inf), which they refuse "
-     "otherwise, naming the first.",
-     readAllowNonFinite},
-    {"export-plot", "PATH",
-     "Draw the plot to PATH (.png, .svg or .pdf; - for the standard output) and exit without opening a window; "
-     "needs no display.",
-     readExportPlot},
-    {"plot-format", "FORMAT", "The plot's format, whatever the extension: png, svg or pdf.", readPlotFormat},
-    {"size", "WxH", "The size of --export-plot's plot in points (pixels of a PNG), e.g. 1200x800; 800x500 if not given.",
-     readSize},
-    {"plot-titles", "", "Add the axes' titles to --export-plot's plot (the window's plot has none).", readPlotTitles},
-    {"plot-legend", "", "Add a legend of the curves drawn to --export-plot's plot, to the right of it.",
-     readPlotLegend},
-    {"metrics", "",
-     "Print the shape of the HRF (peak, width, undershoot, zero crossing, area, the largest sample, SPM's p) as one "
-     "JSON object and exit without opening a window.",
-     readMetrics},
-    {"fit", "PATH",
-     "Fit the model to the curve in PATH, print the fitted parameters as one JSON object and exit without opening "
-     "a window. PATH is a CSV or TSV with a header line (a \"time\" column in seconds, and the values: the \"hrf\" "
-     "column, the only other one or --fit-column's) or a file of one value a line (.1D, .txt, .dat...), read in "
-     "double precision. Not with --export, --export-plot or --metrics: run those separately.",
-     readFit},
-    {"fit-dt", "SECONDS",
-     "For --fit on a file of one value a line: the seconds between its values; the repetition time (--tr, or the "
-     "parameter file's) if not given, which a note then says. Refused for a file with a time column.",
-     readFitInterval},
-    {"fit-column", "NAME", "For --fit on a CSV or TSV with several columns of values: the one to fit.", readFitColumn},
-    {"fit-hold", "NAMES",
-     "For --fit: the shape parameters to keep at their given values, by their option's name, separated by commas "
-     "(onset, response-delay, response-dispersion, undershoot-delay, undershoot-dispersion, ratio).",
-     readFitHold},
-};
+// The design options read into the request's design job, which the first of
+// them makes (DesignCommandLine.h).
+DesignJob &designJob(Request &request) {
+    if (!request.design) request.design.emplace();
+    return *request.design;
+}
+
+// A whole number from minimum to maximum, or nothing.
+std::optional<long long> wholeNumber(const QString &value, long long minimum, long long maximum) {
+    bool ok = false;
+    const long long number = value.toLongLong(&ok);
+    if (!ok || number < minimum || number > maximum) return std::nullopt;
+    return number;
+}
+
+QString readEvents(const QString &value, Request &request) {
+    designJob(request).eventPaths << value;
+    return {};
+}
+
+QString readEventsFormat(const QString &value, Request &request) {
+    DesignJob &job = designJob(request);
+    job.read.format = eventFormatForName(value.toStdString());
+    if (!job.read.format) return QStringLiteral("unknown format '%1'; use bids, fsl or afni").arg(value);
+    return {};
+}
+
+QString readAfniRun(const QString &value, Request &request) {
+    DesignJob &job = designJob(request);
+    const auto run = wholeNumber(value, 1, kMaxAfniRun);
+    if (!run) return QStringLiteral("'%1' is not a run number from 1").arg(value);
+    job.read.afniRun = static_cast<int>(*run);
+    return {};
+}
+
+QString readVolumes(const QString &value, Request &request) {
+    DesignJob &job = designJob(request);
+    const auto volumes = wholeNumber(value, 1, static_cast<long long>(kMaxDesignVolumes));
+    if (!volumes) return QStringLiteral("'%1' is not a whole number from 1 to %2").arg(value).arg(kMaxDesignVolumes);
+    job.volumes = static_cast<std::size_t>(*volumes);
+    return {};
+}
+
+// A number from 0 to below 1 (a place in a volume, a correlation), or why not.
+QString readFraction(const QString &value, double &fraction) {
+    const NumberRead<double> number = readDouble(value.toStdString());
+    if (!number.ok() || !(number.value >= 0.0 && number.value < 1.0))
+        return QStringLiteral("'%1' is not a number from 0 to below 1").arg(value);
+    fraction = number.value;
+    return {};
+}
+
+QString readSliceTimeReference(const QString &value, Request &request) {
+    return readFraction(value, designJob(request).design.sliceTimeReference);
+}
+
+QString readHrfScale(const QString &value, Request &request) {
+    DesignJob &job = designJob(request);
+    if (value == QLatin1String("area")) job.design.scale = HrfScale::Area;
+    else if (value == QLatin1String("none")) job.design.scale = HrfScale::None;
+    else return QStringLiteral("'%1' is neither area nor none").arg(value);
+    return {};
+}
+
+QString readDerivatives(const QString &, Request &request) {
+    designJob(request).design.derivatives = true;
+    return {};
+}
+
+QString readOrthogonalise(const QString &value, Request &request) {
+    DesignJob &job = designJob(request);
+    if (value != QLatin1String("yes") && value != QLatin1String("no"))
+        return QStringLiteral("'%1' is neither yes nor no").arg(value);
+    job.design.orthogonalise = value == QLatin1String("yes");
+    return {};
+}
+
+QString readExportDesign(const QString &value, Request &request) {
+    designJob(request).exportPath = value;
+    return {};
+}
+
+QString readEfficiency(const QString &, Request &request) {
+    designJob(request).efficiency = true;
+    return {};
+}
+
+QString readContrastText(const QString &value, Request &request) {
+    designJob(request).contrasts << value;
+    return {};
+}
+
+QString readDrift(const QString &value, Request &request) {
+    DesignJob &job = designJob(request);
+    const std::optional<DriftModel> model = driftModelNamed(value.toStdString());
+    if (!model) return QStringLiteral("unknown drift model '%1'; use spm, nilearn, afni or none").arg(value);
+    job.efficiencyOptions.drift.model = *model;
+    return {};
+}
+
+QString readHighPass(const QString &value, Request &request) {
+    DesignJob &job = designJob(request);
+    const NumberRead<double> number = readDouble(value.toStdString());
+    if (!number.ok() || !std::isfinite(number.value) || !(number.value > 0.0))
+        return QStringLiteral("'%1' is not a positive number of seconds").arg(value);
+    job.efficiencyOptions.drift.highPassSeconds = number.value;
+    return {};
+}
+
+QString readPolort(const QString &value, Request &request) {
+    DesignJob &job = designJob(request);
+    const auto degree = wholeNumber(value, 0, kMaxPolort);
+    if (!degree) return QStringLiteral("'%1' is not a whole number from 0 to %2").arg(value).arg(kMaxPolort);
+    job.efficiencyOptions.drift.polort = static_cast<int>(*degree);
+    return {};
+}
+
+QString readAr1(const QString &value, Request &request) {
+    return readFraction(value, designJob(request).efficiencyOptions.ar1);
+}
+
+QString readTrueFrom(const QString &value, Request &request) {
+    designJob(request).trueFrom = value;
+    return {};
+}
+
+std::vector<OptionRow> makeOptionRows() {
+    std::vector<OptionRow> rows = {
+        {OptionCategory::General, "help", "", "Show this help and exit.", readHelp, false, 'h'},
+        {OptionCategory::General, "version", "", "Show the version and exit.", readVersion, false, 'v'},
+    };
+    for (OptionRow &row : parameterRows(std::make_index_sequence<kParameterCount>{})) rows.push_back(std::move(row));
+    const OptionRow others[] = {
+        {OptionCategory::Packages, "preset", "NAME",
+         "Start from a published HRF: spm (SPM canonical), glover (Glover 1999), fsl (FSL FEAT double gamma), "
+         "afni-spmg1 (AFNI SPMG1), nilearn-spm or nilearn-glover; the repetition time stays. Applied over FILE; "
+         "--from and the parameter options override it.",
+         readPreset},
+        {OptionCategory::Packages, "from", "TEXT",
+         "Start from parameters written in another package's terms: an SPM p vector or spm_hrf line, AFNI TWOGAM(...) "
+         "or EXPR, NeuroElf hrf('twogamma', ...), nilearn keyword arguments, an fmrihrf hrf_gamma pair or an hrfplot "
+         "command line (what --as prints). Applied over FILE and --preset; the parameter options override it. A "
+         "repetition time in the text (spm_hrf's RT, t_r, --tr) is not applied: --tr sets it.",
+         readFrom},
+        {OptionCategory::Packages, "as", "PACKAGE",
+         "Print the parameters in a package's own terms (spm, nilearn, afni, fsl, neuroelf, fmrihrf, or all) and exit "
+         "without opening a window; refused for an HRF that is not a finite curve. Not with the other work.",
+         readAs},
+        {OptionCategory::Exports, "export", "PATH",
+         "Write the samples to PATH (- for the standard output) and exit without opening a window. The format follows "
+         "the extension: .csv, .tsv, .1D (AFNI) or .txt (FSL custom basis, sampled every 0.05 s).",
+         readExport},
+        {OptionCategory::Exports, "format", "FORMAT",
+         "The export's format, whatever the extension: csv, tsv, 1d or fsl.", readFormat},
+        {OptionCategory::Exports, "normalise", "HOW",
+         "Scale the export's values: none (the model's samples, the default), sum (divided by the sum of the HRF "
+         "samples, as SPM, FSL and nilearn do) or peak (by the largest magnitude, as AFNI does), in double precision.",
+         readNormalise},
+        {OptionCategory::Exports, "allow-nonfinite", "",
+         "Let --export and --export-design write values that are not finite numbers (nan, inf), which they refuse "
+         "otherwise, naming the first.",
+         readAllowNonFinite},
+        {OptionCategory::Exports, "export-plot", "PATH",
+         "Draw the plot to PATH (.png, .svg or .pdf; - for the standard output) and exit without opening a window; "
+         "needs no display.",
+         readExportPlot},
+        {OptionCategory::Exports, "plot-format", "FORMAT",
+         "The plot's format, whatever the extension: png, svg or pdf.", readPlotFormat},
+        {OptionCategory::Exports, "size", "WxH",
+         "The size of --export-plot's plot in points (pixels of a PNG), e.g. 1200x800; 800x500 if not given.",
+         readSize},
+        {OptionCategory::Exports, "plot-titles", "",
+         "Add the axes' titles to --export-plot's plot (the window's plot has none).", readPlotTitles},
+        {OptionCategory::Exports, "plot-legend", "",
+         "Add a legend of the curves drawn to --export-plot's plot, to the right of it.", readPlotLegend},
+        {OptionCategory::Exports, "metrics", "",
+         "Print the shape of the HRF (peak, width, undershoot, zero crossing, area, the largest sample, SPM's p) as "
+         "one JSON object and exit without opening a window.",
+         readMetrics},
+        {OptionCategory::Fit, "fit", "PATH",
+         "Fit the model to the curve in PATH, print the fitted parameters as one JSON object and exit without opening "
+         "a window. PATH is a CSV or TSV with a header line (a \"time\" column in seconds, and the values: the \"hrf\" "
+         "column, the only other one or --fit-column's) or a file of one value a line (.1D, .txt, .dat...), read in "
+         "double precision. Not with --export, --export-plot or --metrics: run those separately.",
+         readFit},
+        {OptionCategory::Fit, "fit-dt", "SECONDS",
+         "For --fit on a file of one value a line: the seconds between its values; the repetition time (--tr, or the "
+         "parameter file's) if not given, which a note then says. Refused for a file with a time column.",
+         readFitInterval},
+        {OptionCategory::Fit, "fit-column", "NAME",
+         "For --fit on a CSV or TSV with several columns of values: the one to fit.", readFitColumn},
+        {OptionCategory::Fit, "fit-hold", "NAMES",
+         "For --fit: the shape parameters to keep at their given values, by their option's name, separated by commas "
+         "(onset, response-delay, response-dispersion, undershoot-delay, undershoot-dispersion, ratio).",
+         readFitHold},
+        {OptionCategory::Design, "events", "PATH",
+         "An events file: BIDS events.tsv (one regressor per trial_type), FSL 3-column or AFNI stim-times (one "
+         "condition each, named after the file). Repeat for several files. Without --export-design, the window "
+         "opens with the design.",
+         readEvents, true},
+        {OptionCategory::Design, "events-format", "FORMAT",
+         "The events files' format, whatever their content: bids, fsl or afni.", readEventsFormat},
+        {OptionCategory::Design, "afni-run", "K",
+         "For AFNI stim-times files: the run (line) to read, from 1; 1 if not given.", readAfniRun},
+        {OptionCategory::Design, "volumes", "N",
+         "The run's length in volumes; if not given, enough for the last event's end and the kernel.", readVolumes},
+        {OptionCategory::Design, "slice-time-ref", "F",
+         "Where in each volume its sample is taken, from 0 (the start, the default) to below 1; 0.5 the middle.",
+         readSliceTimeReference},
+        {OptionCategory::Design, "hrf-scale", "SCALE",
+         "area (the default: the HRF divided by its area, so long blocks settle at 1) or none.", readHrfScale},
+        {OptionCategory::Design, "derivatives", "",
+         "Add each condition's time and dispersion derivative regressors; with --export, the HRF's time and dispersion "
+         "derivatives as columns after it.",
+         readDerivatives},
+        {OptionCategory::Design, "orthogonalise", "yes|no",
+         "Orthogonalise each derivative against the columns of its condition before it (yes, the default) or not.",
+         readOrthogonalise},
+        {OptionCategory::Design, "export-design", "PATH",
+         "Write the design matrix (one row per volume) to PATH and exit without opening a window: .csv, .tsv, .1D, "
+         "or with --format=fsl a folder of one EV file per regressor.",
+         readExportDesign},
+        {OptionCategory::Efficiency, "efficiency", "",
+         "Print the design's efficiency as one JSON object and exit: each contrast's variance, efficiency, nsd and "
+         "VIF, each regressor's VIF, the condition number. With --events.",
+         readEfficiency},
+        {OptionCategory::Efficiency, "contrast", "TEXT",
+         "A contrast for --efficiency over the design's columns: go-stop=go - stop, mean=0.5*go + 0.5*stop, "
+         "any=go; stop. Repeat for several; without any, one per condition.",
+         readContrastText, true},
+        {OptionCategory::Efficiency, "drift", "MODEL",
+         "The drifts --efficiency models beside the design: spm (the default, cosines to --high-pass), nilearn "
+         "(cosines to 100 s), afni (Legendre polynomials to --polort) or none.",
+         readDrift},
+        {OptionCategory::Efficiency, "high-pass", "SECONDS",
+         "The cosine drifts' cutoff period: 128 s for spm, 100 s for nilearn by default.", readHighPass},
+        {OptionCategory::Efficiency, "polort", "N",
+         "The afni drifts' degree; 1 + floor(run length / 150 s) by default, as 3dDeconvolve's.", readPolort},
+        {OptionCategory::Efficiency, "ar1", "RHO",
+         "The noise's correlation between neighbouring volumes for --efficiency, from 0 (the default) to below 1.",
+         readAr1},
+        {OptionCategory::Efficiency, "true-from", "TEXT",
+         "The true HRF for --efficiency, in any text --from reads: each one-row contrast's expected estimate beside "
+         "its truth when the model's HRF is not the true one.",
+         readTrueFrom},
+    };
+    rows.insert(rows.end(), std::begin(others), std::end(others));
+    return rows;
+}
 
 } // namespace
 
-std::span<const OptionRow> optionRows() { return kOptionRows; }
+std::span<const OptionRow> optionRows() {
+    static const std::vector<OptionRow> rows = makeOptionRows();
+    return rows;
+}
 
-QString readParameterOption(Parameter parameter, const QString &value, CommandLineRequest &request) {
-    const NumberRead<float> number = readFloat(value.toStdString());
-    if (!number.ok()) return QStringLiteral("'%1' %2").arg(value, QString::fromLatin1(refusalReason(number.status)));
-    request.parameters[parameterIndex(parameter)] = number.value;
-    return {};
+// optionCategoryInfo finds a category's row by its value.
+static_assert([] {
+    for (std::size_t i = 0; i < kOptionCategories.size(); ++i)
+        if (kOptionCategories[i].id != static_cast<OptionCategory>(i)) return false;
+    return true;
+}());
+
+const OptionCategoryInfo &optionCategoryInfo(OptionCategory category) {
+    return kOptionCategories[static_cast<std::size_t>(category)];
 }

@@ -4,28 +4,62 @@
 
 #include <QString>
 
+#include <array>
 #include <span>
+#include <string>
 #include <string_view>
 
-// The options other than the parameters (each parameter of the table is an
-// option under its key), one row each: its name, the name of its value
-// (empty for a flag), its help, and the function that reads its value into
-// the request. Adding an option is adding a row, its member in
-// CommandLineRequest, and where it goes with other options a rule in
-// planRequest (CommandLinePlan.h).
+// What an option is for: --help lists the options under these headings, in
+// this order, and the manual page (help2man, from --help) makes each heading
+// a subsection of its OPTIONS.
+enum class OptionCategory { General, Parameters, Exports, Design, Efficiency, Fit, Packages };
+
+struct OptionCategoryInfo {
+    OptionCategory id;
+    std::string_view heading;
+};
+
+// General's heading is "Options": that line is where help2man starts the
+// manual page's OPTIONS section, which the other headings are subsections of.
+inline constexpr std::array<OptionCategoryInfo, 7> kOptionCategories = {{
+    {OptionCategory::General, "Options"},
+    {OptionCategory::Parameters, "Parameters"},
+    {OptionCategory::Exports, "Exports"},
+    {OptionCategory::Design, "Design"},
+    {OptionCategory::Efficiency, "Efficiency"},
+    {OptionCategory::Fit, "Fit"},
+    {OptionCategory::Packages, "Packages"},
+}};
+
+// The command line's option table: every option, once, with its category,
+// its name, the name of its value (empty for a flag), its help, and the
+// function that reads its value into the request. The parser, --help, the
+// manual page, the once-only rule and the empty-value refusal all come from
+// it. The parameters' rows are made from the parameter table (model/
+// Parameter.h): one option under each parameter's key.
+//
+// Adding an option is adding a row, its member in CommandLineRequest, and
+// where it goes with other options a rule in planRequest (CommandLinePlan.h).
 struct OptionRow {
+    OptionCategory category;
     std::string_view name;
     std::string_view valueName;
-    std::string_view description;
+    std::string description;
     // Reads the value as given (empty for a flag, never empty otherwise) into
     // the request: empty on success, otherwise why not, to follow "--name: ".
     QString (*read)(const QString &value, CommandLineRequest &request);
+    // May be given more than once, each value read in turn (--events).
+    bool repeatable = false;
+    // A one-letter name besides the long one (-h), or none.
+    char shortName = 0;
 
     bool isFlag() const { return valueName.empty(); }
 };
 
+// The table, in the order the values are read (and so the order in which a
+// command line's first problem is found): help and version, the parameters,
+// then the other options. --help lists them by category, each category's rows
+// in this order.
 std::span<const OptionRow> optionRows();
 
-// Reads the value of a parameter's option into the request, as readFloat
-// reads a number (NumberText.h): empty on success, otherwise why not.
-QString readParameterOption(Parameter parameter, const QString &value, CommandLineRequest &request);
+const OptionCategoryInfo &optionCategoryInfo(OptionCategory category);

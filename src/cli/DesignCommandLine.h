@@ -4,34 +4,17 @@
 
 #include <QString>
 
-#include <span>
-#include <string_view>
-#include <optional>
-
-class QCommandLineParser;
-
-// The command line's design options:
+// The rules between the command line's design options:
 //
 //   --events=PATH (repeatable) [--events-format=bids|fsl|afni] [--afni-run=K]
 //   [--volumes=N] [--slice-time-ref=F] [--hrf-scale=area|none] [--derivatives]
 //   [--orthogonalise=yes|no] [--export-design=PATH [--format=csv|tsv|1d|fsl]]
+//   [--efficiency [--contrast=TEXT …] [--drift=MODEL] [--high-pass=SECONDS]
+//    [--polort=N] [--ar1=RHO] [--true-from=TEXT]]
 //
-// One row per option, each with the function that reads its value into a
-// design job; planDesign then checks what goes together.
-struct DesignOptionRow {
-    std::string_view name;
-    std::string_view valueName; // empty for a flag
-    std::string_view description;
-    // Reads the value (empty for a flag) into the job: empty on success,
-    // otherwise why not, to follow "--name: ".
-    QString (*read)(const QString &value, DesignJob &job);
-    // May be given more than once (--events).
-    bool repeatable = false;
-
-    bool isFlag() const { return valueName.empty(); }
-};
-
-std::span<const DesignOptionRow> designOptionRows();
+// Their rows, with the functions that read each value into the request's
+// design job, are in the option table (CommandLineOptions.h), under Design and
+// Efficiency; the job is made by the first of them given.
 
 // After every design option is read: refuses a design without events, and
 // settles the format from --format's name (empty
@@ -43,11 +26,3 @@ QString planDesign(DesignJob &job, const QString &formatName);
 // Whether the only design option given is --derivatives (which --export
 // takes for the samples' derivative columns).
 bool isDerivativesAlone(const DesignJob &job);
-
-// The rows on a parser; whether an option may be given more than once.
-void addDesignOptions(QCommandLineParser &parser);
-bool isRepeatableDesignOption(const QString &name);
-
-// Reads the design options set on the parser into job, made when any is set:
-// empty on success, otherwise "--name: " and why not.
-QString readDesignOptions(const QCommandLineParser &parser, std::optional<DesignJob> &job);
