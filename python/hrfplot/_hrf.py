@@ -14,6 +14,11 @@ PARAMETERS = tuple(row["key"].replace("-", "_") for row in _TABLE)
 _DEFAULTS = {row["key"].replace("-", "_"): row["default"] for row in _TABLE}
 
 
+def _choices(keys):
+    """'a, b or c', as the command line lists what an option takes."""
+    return ", ".join(keys[:-1]) + " or " + keys[-1]
+
+
 class HRF:
     """A double-gamma HRF with hrfplot's eight parameters.
 
@@ -60,6 +65,54 @@ class HRF:
 
     def __hash__(self):
         return hash(np.float32(self._values).tobytes())
+
+    @classmethod
+    def _of(cls, values):
+        h = cls.__new__(cls)
+        h._values = tuple(values)
+        return h
+
+    @classmethod
+    def from_text(cls, text, base=None):
+        """The HRF another package's text describes: what ``hrfplot --from=TEXT`` reads.
+
+        An SPM p vector or spm_hrf line, AFNI's TWOGAM or EXPR, NeuroElf's hrf call,
+        nilearn's keyword arguments, fmrihrf's hrf_gamma pair or an hrfplot command
+        line (which also carries FSL's). The parameters the text does not give come
+        from ``base`` (the defaults when None); the repetition time always does, and a
+        different one in the text is named in a warning, as the command line notes it.
+        Raises ValueError with --from's message when the text is none of these."""
+        if not isinstance(text, str):
+            raise TypeError(f"text must be a str, not {type(text).__name__}")
+        base = HRF() if base is None else base
+        values, notice = _core.from_text(text, list(base._values))
+        if notice:
+            warnings.warn(notice, stacklevel=2)
+        return cls._of(values)
+
+    @classmethod
+    def preset(cls, name, tr=2.0):
+        """A published HRF as these parameters: what ``hrfplot --preset=NAME --tr=TR``
+        draws. Names: spm, glover, fsl, afni-spmg1, nilearn-spm, nilearn-glover. The
+        repetition time is the user's (and sets the nilearn presets' one-step onset)."""
+        keys = _core.preset_keys()
+        if name not in keys:
+            raise ValueError(f"unknown preset '{name}'; use {_choices(keys)}")
+        return cls._of(_core.preset(name, list(HRF(tr=tr)._values)))
+
+    def as_text(self, package, note=False):
+        """The HRF in another package's own terms: what ``hrfplot --as=PACKAGE`` prints
+        (spm, nilearn, afni, fsl, neuroelf, fmrihrf), each number in the fewest digits
+        that read back to these very parameters. With ``note=True``, a pair (text,
+        note): what the text does not carry or where the package's curve differs.
+        Raises ValueError when no package's text can draw the HRF."""
+        keys = _core.package_keys()
+        if package not in keys:
+            raise ValueError(f"unknown package '{package}'; use {_choices(keys)}")
+        text, remark = _core.as_text(package, list(self._values))
+        if not text.endswith("\n"):
+            text += "\n"
+        return (text, remark) if note else text
 
     def parameters(self):
         """The eight parameters as a dict, in the model's order."""
