@@ -8,8 +8,22 @@ the command line prints or writes for the same inputs.
     >>> h = hrfplot.HRF(tr=0.8)
     >>> h.samples().head()          # what `hrfplot --tr=0.8 --export=-` writes
     >>> h.metrics()["peak_time"]    # what `hrfplot --tr=0.8 --metrics` prints
+    >>> hrfplot.design_matrix("events.tsv", tr=0.8)   # what --export-design writes
+
+``hrfplot.nilearn`` holds exact drop-ins for nilearn's compute_regressor and
+make_first_level_design_matrix; it is imported on first use.
 """
 
+from ._design import design_matrix, efficiency, read_events
 from ._hrf import HRF, PARAMETERS
 
-__all__ = ["HRF", "PARAMETERS"]
+__all__ = ["HRF", "PARAMETERS", "design_matrix", "efficiency", "read_events"]
+
+
+def __getattr__(name):
+    # The nilearn drop-ins import pandas' machinery; they load when first used.
+    if name == "nilearn":
+        from . import nilearn
+
+        return nilearn
+    raise AttributeError(f"module 'hrfplot' has no attribute {name!r}")
