@@ -15,9 +15,10 @@ make_first_level_design_matrix; it is imported on first use.
 """
 
 from ._design import design_matrix, efficiency, read_events
+from ._fit import FitError, FitResult, fit
 from ._hrf import HRF, PARAMETERS
 
-__all__ = ["HRF", "PARAMETERS", "design_matrix", "efficiency", "read_events"]
+__all__ = ["HRF", "PARAMETERS", "FitError", "FitResult", "design_matrix", "efficiency", "fit", "read_events"]
 
 
 def __getattr__(name):
