@@ -24,7 +24,7 @@ __all__ = ["HRF", "PARAMETERS", "FitError", "FitResult", "design_matrix", "effic
 def __getattr__(name):
     # The nilearn drop-ins import pandas' machinery; they load when first used.
     if name == "nilearn":
-        from . import nilearn
+        import importlib
 
-        return nilearn
+        return importlib.import_module(".nilearn", __name__)
     raise AttributeError(f"module 'hrfplot' has no attribute {name!r}")
