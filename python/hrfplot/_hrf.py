@@ -1,9 +1,8 @@
 """The HRF: eight parameters, its samples, metrics and continuous curve."""
 
 import json
+import numbers
 import warnings
-
-import numpy as np
 
 from . import _core
 
@@ -42,7 +41,8 @@ class HRF:
         values = []
         for name in PARAMETERS:
             value = given[name]
-            if isinstance(value, bool) or not isinstance(value, (int, float, np.integer, np.floating)):
+            # numpy's scalar types register as numbers.Real, so numpy need not be imported.
+            if isinstance(value, bool) or not isinstance(value, numbers.Real):
                 raise TypeError(f"{name} must be a number, not {type(value).__name__}")
             values.append(float(value))
         self._values = tuple(_core.read_parameters(values))
@@ -61,9 +61,13 @@ class HRF:
     def __eq__(self, other):
         if not isinstance(other, HRF):
             return NotImplemented
+        import numpy as np
+
         return np.array_equal(np.float32(self._values), np.float32(other._values), equal_nan=True)
 
     def __hash__(self):
+        import numpy as np
+
         return hash(np.float32(self._values).tobytes())
 
     @classmethod
@@ -142,6 +146,8 @@ class HRF:
     def __call__(self, t):
         """The continuous HRF in double precision at time(s) t (seconds, absolute as the
         samples' times): a float for a number, an array of t's shape for an array."""
+        import numpy as np
+
         times = np.asarray(t, dtype=np.float64)
         values = _core.evaluate(list(self._values), times)
         return float(values) if times.ndim == 0 else values
