@@ -3,13 +3,14 @@
 
     PYTHONPATH=build/python /usr/bin/python3 bench/python_peer.py [--repeats N]
 
-The peer re-implements in numpy, from nilearn's published description (never
-its code), what make_first_level_design_matrix does at its default
-oversampling of 50: a grid of TR/50 from frame_times[0] - 24 s, onsets and
-offsets rounded up onto it (a zero duration one grid step), each kernel
-sampled on linspace(0, 32, rint(32/dt)) one step late and divided by its sum,
-np.convolve, linear interpolation at the frame times, the columns of each
-condition orthogonalised (pinv), the cosine drifts and the full-rank check.
+The peer is the tests' numpy re-implementation of nilearn's algorithm
+(tests/python/nilearn_reference.py, from nilearn's published description,
+never its code) at its default oversampling of 50: a grid of TR/50 from
+frame_times[0] - 24 s, onsets and offsets rounded up onto it (a zero duration
+one grid step), each kernel sampled on linspace(0, 32, rint(32/dt)) one step
+late and divided by its sum, np.convolve as nilearn calls it, linear
+interpolation at the frame times, the columns of each condition orthogonalised
+(pinv); then the cosine drifts and the full-rank check.
 
 The design: a 10-minute run at TR 0.8 (750 frames), 200 events in 3
 conditions (half impulses, half 0.5 to 3 s), hrf_model "glover + derivative +
@@ -29,9 +30,11 @@ import warnings
 
 import numpy as np
 import pandas as pd
-from scipy.stats import gamma
 
 import hrfplot.nilearn
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "python"))
+from nilearn_reference import direct_convolve, reference_regressors  # noqa: E402
 
 TR = 0.8
 FRAMES = 750
@@ -52,41 +55,11 @@ def events():
     return pd.DataFrame({"onset": onsets, "duration": durations, "trial_type": rng.choice(CONDITIONS, EVENTS)})
 
 
-# ---- the peer: nilearn's algorithm as described ----------------------------------
-
-def gamma_difference(tr, delay, undershoot, dispersion, u_dispersion, ratio, onset=0.0):
-    dt = tr / OVERSAMPLING
-    t = np.linspace(0, 32.0, int(np.rint(32.0 / dt))) - onset
-    h = (gamma.pdf(t, delay / dispersion, loc=dt, scale=dispersion)
-         - ratio * gamma.pdf(t, undershoot / u_dispersion, loc=dt, scale=u_dispersion))
-    return h / h.sum()
-
-
-def kernels(tr):
-    glover = (6.0, 12.0, 0.9, 0.9, 0.48)
-    main = gamma_difference(tr, *glover)
-    return [main, (main - gamma_difference(tr, *glover, onset=0.1)) / 0.1,
-            (gamma_difference(tr, 6.0, 12.0, 0.9, 1.0, 0.48) - gamma_difference(tr, 6.0, 12.0, 0.91, 1.0, 0.48)) / 0.01]
-
+# ---- the peer: nilearn's algorithm as described (the tests' reference) ----------
 
 def peer_regressors(onsets, durations, amplitudes, frame_times):
-    n = frame_times.size
-    tr = np.min(np.diff(frame_times))
-    count = (n - 1) / (frame_times.max() - frame_times.min()) * (
-        frame_times.max() * (1 + 1 / (n - 1)) - frame_times.min() - MIN_ONSET) * OVERSAMPLING + 1
-    grid = np.linspace(frame_times.min() + MIN_ONSET, frame_times.max() * (1 + 1 / (n - 1)), int(np.rint(count)))
-    stimulus = np.zeros(grid.size)
-    first = np.minimum(np.searchsorted(grid, onsets), grid.size - 1)
-    last = np.minimum(np.searchsorted(grid, onsets + durations), grid.size - 1)
-    last = np.where((last < grid.size - 1) & (last == first), last + 1, last)
-    np.add.at(stimulus, first, amplitudes)
-    np.add.at(stimulus, last, -amplitudes)
-    stimulus = np.cumsum(stimulus)
-    matrix = np.column_stack([np.interp(frame_times, grid, np.convolve(stimulus, k)[:stimulus.size])
-                              for k in kernels(tr)])
-    for i in range(1, matrix.shape[1]):
-        matrix[:, i] -= (matrix[:, i] @ matrix[:, :i]) @ np.linalg.pinv(matrix[:, :i])
-    return matrix
+    return reference_regressors(np.vstack((onsets, durations, amplitudes)), MODEL, frame_times, OVERSAMPLING,
+                                min_onset=MIN_ONSET, convolve=direct_convolve)
 
 
 def peer_design(frame_times, table, high_pass=0.01):
