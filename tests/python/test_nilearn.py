@@ -172,6 +172,9 @@ def test_drifts_and_names_are_nilearns(frame_times):
     np.testing.assert_array_equal(cosine.index.to_numpy(), frame_times)
     np.testing.assert_allclose(cosine.iloc[:, 6:].to_numpy(), drifts, rtol=0, atol=1e-12)
     np.testing.assert_array_equal(cosine[["reg0", "reg1"]].to_numpy(), reg)
+    # Each condition's events with their modulation as amplitudes.
+    go, _ = nilearn.compute_regressor([[10.0, 60.0], [2.0, 0.0], [2.0, 1.0]], "spm + derivative", frame_times)
+    np.testing.assert_array_equal(cosine[["go", "go_derivative"]].to_numpy(), go)
     with pytest.warns(UserWarning):
         polynomial = nilearn.make_first_level_design_matrix(
             frame_times, events, drift_model="polynomial", drift_order=3,
