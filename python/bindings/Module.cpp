@@ -1,7 +1,8 @@
 // hrfplot._core: the Python face of the layers the command line uses. Every
-// function here calls the same code as the command line and returns what it
+// function calls the same code as the command line and returns what it
 // prints or writes, as numbers or arrays; the pure-Python package (hrfplot/)
-// shapes them into the API. Parameters arrive as Python floats (doubles) and
+// shapes them into the API. The model's functions are here, the other
+// layers' in the files beside this one (Conventions, Design, Fit, Nilearn). Parameters arrive as Python floats (doubles) and
 // are read as the command line reads the same number typed as text, so that
 // HRF(tr=0.8) is bit for bit --tr=0.8.
 #include "model/ContinuousHrf.h"
@@ -117,7 +118,8 @@ std::vector<double> spmVector(const std::vector<double> &values) {
 
 PYBIND11_MODULE(_core, module) {
     using namespace hrfplot_python;
-    module.doc() = "hrfplot's core: the model, its samples and metrics, as the command line computes them.";
+    module.doc() = "hrfplot's core: the model, the conventions, events, designs, fits and exact regressors, as the "
+                   "command line computes them.";
     module.def("parameter_table", &parameterTable,
                "The eight parameters in order: key (the command line's option), name, unit and default.");
     module.def("read_parameters", &readParameters, py::arg("values"),
