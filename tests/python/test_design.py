@@ -208,3 +208,17 @@ def test_many_calls_neither_crash_nor_grow(files):
     for _ in range(300):
         work()
     assert resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before < 20_000  # kilobytes
+
+
+def test_designs_computed_on_several_threads_at_once_are_the_same(files):
+    # The computation runs without the GIL: threads overlap in it and must not
+    # disturb one another.
+    from concurrent.futures import ThreadPoolExecutor
+    events = pd.DataFrame({"onset": np.arange(0, 600, 3.1), "duration": 0.5,
+                           "trial_type": np.tile(["a", "b"], 100)[:194]})
+    expected = hrfplot.design_matrix(events, 0.8, derivatives=True).to_numpy()
+    with ThreadPoolExecutor(max_workers=4) as pool:
+        results = list(pool.map(lambda _: hrfplot.design_matrix(events, 0.8, derivatives=True).to_numpy(),
+                                range(16)))
+    for result in results:
+        np.testing.assert_array_equal(result, expected)
