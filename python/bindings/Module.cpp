@@ -1,7 +1,8 @@
 // hrfplot._core: the Python face of the layers the command line uses. Every
-// function here calls the same code as the command line and returns what it
+// function calls the same code as the command line and returns what it
 // prints or writes, as numbers or arrays; the pure-Python package (hrfplot/)
-// shapes them into the API. Parameters arrive as Python floats (doubles) and
+// shapes them into the API. The model's functions are here, the other
+// layers' in the files beside this one (Conventions, Design, Fit, Nilearn). Parameters arrive as Python floats (doubles) and
 // are read as the command line reads the same number typed as text, so that
 // HRF(tr=0.8) is bit for bit --tr=0.8.
 #include "model/ContinuousHrf.h"
@@ -12,8 +13,8 @@
 #include "model/ShapeMetrics.h"
 #include "model/SpmVector.h"
 
-#include <pybind11/numpy.h>
-#include <pybind11/pybind11.h>
+#include "Core.h"
+
 #include <pybind11/stl.h>
 
 #include <memory>
@@ -21,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace py = pybind11;
+namespace hrfplot_python {
 
 namespace {
 
@@ -35,6 +36,8 @@ float parameterValue(const ParameterInfo &row, double value) {
     return read.value;
 }
 
+} // namespace
+
 HRF modelOf(const std::vector<double> &values) {
     if (values.size() != kParameterCount)
         throw py::value_error("expected " + std::to_string(kParameterCount) + " parameters");
@@ -43,21 +46,19 @@ HRF modelOf(const std::vector<double> &values) {
     return model;
 }
 
-// An array over a vector that it owns, without a copy.
-template <typename Item, typename Scalar>
-py::array_t<Scalar> ownedArray(std::vector<Item> items, std::vector<py::ssize_t> shape) {
-    auto held = std::make_unique<std::vector<Item>>(std::move(items));
-    // The capsule owns the vector from here on and deletes it with the array.
-    py::capsule owner(held.get(), [](void *p) { delete static_cast<std::vector<Item> *>(p); });
-    const std::vector<Item> &data = *held.release();
-    std::vector<py::ssize_t> strides(shape.size());
-    py::ssize_t stride = sizeof(Scalar);
-    for (std::size_t i = shape.size(); i-- > 0;) {
-        strides[i] = stride;
-        stride *= shape[i];
-    }
-    return py::array_t<Scalar>(shape, strides, reinterpret_cast<const Scalar *>(data.data()), owner);
+std::vector<double> valuesOf(const HRF &model) {
+    std::vector<double> read;
+    for (const ParameterInfo &row : kParameters) read.push_back(static_cast<double>((model.*row.get)()));
+    return read;
 }
+
+std::vector<double> doubles(const py::array_t<double, py::array::c_style | py::array::forcecast> &array) {
+    if (array.ndim() != 1) throw py::value_error("expected a one-dimensional array");
+    const double *data = array.data();
+    return {data, data + array.size()};
+}
+
+namespace {
 
 py::list parameterTable() {
     py::list rows;
@@ -72,12 +73,7 @@ py::list parameterTable() {
     return rows;
 }
 
-std::vector<double> readParameters(const std::vector<double> &values) {
-    const HRF model = modelOf(values);
-    std::vector<double> read;
-    for (const ParameterInfo &row : kParameters) read.push_back(static_cast<double>((model.*row.get)()));
-    return read;
-}
+std::vector<double> readParameters(const std::vector<double> &values) { return valuesOf(modelOf(values)); }
 
 py::tuple samples(const std::vector<double> &values) {
     const HRF model = modelOf(values);
@@ -118,8 +114,12 @@ std::vector<double> spmVector(const std::vector<double> &values) {
 
 } // namespace
 
+} // namespace hrfplot_python
+
 PYBIND11_MODULE(_core, module) {
-    module.doc() = "hrfplot's core: the model, its samples and metrics, as the command line computes them.";
+    using namespace hrfplot_python;
+    module.doc() = "hrfplot's core: the model, the conventions, events, designs, fits and exact regressors, as the "
+                   "command line computes them.";
     module.def("parameter_table", &parameterTable,
                "The eight parameters in order: key (the command line's option), name, unit and default.");
     module.def("read_parameters", &readParameters, py::arg("values"),
@@ -136,4 +136,8 @@ PYBIND11_MODULE(_core, module) {
         "A parameter's value as the program writes it: the shortest text that reads back as the same "
         "single-precision number.");
     module.def("spm_p", &spmVector, py::arg("values"), "SPM's parameter vector p (seven numbers).");
+    bindConventions(module);
+    bindDesign(module);
+    bindFit(module);
+    bindNilearn(module);
 }

@@ -1,9 +1,8 @@
 """The HRF: eight parameters, its samples, metrics and continuous curve."""
 
 import json
+import numbers
 import warnings
-
-import numpy as np
 
 from . import _core
 
@@ -12,6 +11,11 @@ from . import _core
 _TABLE = _core.parameter_table()
 PARAMETERS = tuple(row["key"].replace("-", "_") for row in _TABLE)
 _DEFAULTS = {row["key"].replace("-", "_"): row["default"] for row in _TABLE}
+
+
+def _choices(keys):
+    """'a, b or c', as the command line lists what an option takes."""
+    return ", ".join(keys[:-1]) + " or " + keys[-1]
 
 
 class HRF:
@@ -37,7 +41,8 @@ class HRF:
         values = []
         for name in PARAMETERS:
             value = given[name]
-            if isinstance(value, bool) or not isinstance(value, (int, float, np.integer, np.floating)):
+            # numpy's scalar types register as numbers.Real, so numpy need not be imported.
+            if isinstance(value, bool) or not isinstance(value, numbers.Real):
                 raise TypeError(f"{name} must be a number, not {type(value).__name__}")
             values.append(float(value))
         self._values = tuple(_core.read_parameters(values))
@@ -56,10 +61,62 @@ class HRF:
     def __eq__(self, other):
         if not isinstance(other, HRF):
             return NotImplemented
+        import numpy as np
+
         return np.array_equal(np.float32(self._values), np.float32(other._values), equal_nan=True)
 
     def __hash__(self):
+        import numpy as np
+
         return hash(np.float32(self._values).tobytes())
+
+    @classmethod
+    def _of(cls, values):
+        h = cls.__new__(cls)
+        h._values = tuple(values)
+        return h
+
+    @classmethod
+    def from_text(cls, text, base=None):
+        """The HRF another package's text describes: what ``hrfplot --from=TEXT`` reads.
+
+        An SPM p vector or spm_hrf line, AFNI's TWOGAM or EXPR, NeuroElf's hrf call,
+        nilearn's keyword arguments, fmrihrf's hrf_gamma pair or an hrfplot command
+        line (which also carries FSL's). The parameters the text does not give come
+        from ``base`` (the defaults when None); the repetition time always does, and a
+        different one in the text is named in a warning, as the command line notes it.
+        Raises ValueError with --from's message when the text is none of these."""
+        if not isinstance(text, str):
+            raise TypeError(f"text must be a str, not {type(text).__name__}")
+        base = HRF() if base is None else base
+        values, notice = _core.from_text(text, list(base._values))
+        if notice:
+            warnings.warn(notice, stacklevel=2)
+        return cls._of(values)
+
+    @classmethod
+    def preset(cls, name, tr=2.0):
+        """A published HRF as these parameters: what ``hrfplot --preset=NAME --tr=TR``
+        draws. Names: spm, glover, fsl, afni-spmg1, nilearn-spm, nilearn-glover. The
+        repetition time is the user's (and sets the nilearn presets' one-step onset)."""
+        keys = _core.preset_keys()
+        if name not in keys:
+            raise ValueError(f"unknown preset '{name}'; use {_choices(keys)}")
+        return cls._of(_core.preset(name, list(HRF(tr=tr)._values)))
+
+    def as_text(self, package, note=False):
+        """The HRF in another package's own terms: what ``hrfplot --as=PACKAGE`` prints
+        (spm, nilearn, afni, fsl, neuroelf, fmrihrf), each number in the fewest digits
+        that read back to these very parameters. With ``note=True``, a pair (text,
+        note): what the text does not carry or where the package's curve differs.
+        Raises ValueError when no package's text can draw the HRF."""
+        keys = _core.package_keys()
+        if package not in keys:
+            raise ValueError(f"unknown package '{package}'; use {_choices(keys)}")
+        text, remark = _core.as_text(package, list(self._values))
+        if not text.endswith("\n"):
+            text += "\n"
+        return (text, remark) if note else text
 
     def parameters(self):
         """The eight parameters as a dict, in the model's order."""
@@ -89,6 +146,8 @@ class HRF:
     def __call__(self, t):
         """The continuous HRF in double precision at time(s) t (seconds, absolute as the
         samples' times): a float for a number, an array of t's shape for an array."""
+        import numpy as np
+
         times = np.asarray(t, dtype=np.float64)
         values = _core.evaluate(list(self._values), times)
         return float(values) if times.ndim == 0 else values

@@ -9,17 +9,12 @@
 
 #include <string>
 
-DesignJobInput readDesignJob(const ParameterValues &values, const DesignJob &job) {
+DesignJobInput designOfConditions(const ParameterValues &values, std::vector<DesignCondition> conditions,
+                                  const DesignOptions &options, std::optional<std::size_t> volumes) {
     DesignJobInput input;
-    const Outcome<EventSet> events = readEventFiles(job.eventPaths, job.read);
-    if (!events.ok()) {
-        input.error = events.error();
-        return input;
-    }
-    input.notes = events.value().notes;
-    input.conditions = events.value().conditions;
-    input.options = job.design;
-    input.options.volumes = job.volumes.value_or(defaultVolumeCount(
+    input.conditions = std::move(conditions);
+    input.options = options;
+    input.options.volumes = volumes.value_or(defaultVolumeCount(
         input.conditions, values[parameterIndex(Parameter::Tr)], values[parameterIndex(Parameter::KernelLength)]));
     DesignBuild build = buildDesignMatrix(values, input.conditions, input.options);
     if (!build.ok()) {
@@ -31,6 +26,18 @@ DesignJobInput readDesignJob(const ParameterValues &values, const DesignJob &job
     const std::string outside = eventsOutsideRun(input.conditions, tr, values[parameterIndex(Parameter::KernelLength)],
                                                  input.options.volumes);
     if (!outside.empty()) input.notes << oneLineMessage(QString::fromStdString(outside));
+    return input;
+}
+
+DesignJobInput readDesignJob(const ParameterValues &values, const DesignJob &job) {
+    const Outcome<EventSet> events = readEventFiles(job.eventPaths, job.read);
+    if (!events.ok()) {
+        DesignJobInput input;
+        input.error = events.error();
+        return input;
+    }
+    DesignJobInput input = designOfConditions(values, events.value().conditions, job.design, job.volumes);
+    input.notes = events.value().notes + input.notes;
     return input;
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <vector>
 
 // A design matrix made from events files and written to a file, without a
 // window: what the command line's --export-design does.
@@ -43,6 +44,13 @@ struct DesignJobInput {
     QStringList notes;
 };
 DesignJobInput readDesignJob(const ParameterValues &values, const DesignJob &job);
+
+// The design of conditions already read (a job's files, or events given as a
+// table by the Python module), for `volumes` volumes (nothing:
+// defaultVolumeCount), built as readDesignJob builds it, with its note on
+// events outside the run.
+DesignJobInput designOfConditions(const ParameterValues &values, std::vector<DesignCondition> conditions,
+                                  const DesignOptions &options, std::optional<std::size_t> volumes);
 
 struct DesignJobResult {
     enum class Status {

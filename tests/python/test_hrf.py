@@ -88,3 +88,15 @@ def test_many_calls_neither_crash_nor_grow():
         h.samples(), h(np.arange(1000.0)), h.metrics()
     after = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
     assert after - before < 20_000  # kilobytes
+
+
+def test_import_and_texts_load_neither_numpy_nor_pandas():
+    # They take several times longer to import than the core: `import hrfplot` and
+    # the conventions wait for neither; the tables and arrays load them on first use.
+    import subprocess
+    import sys
+    code = ("import sys, hrfplot; h = hrfplot.HRF.preset('glover', tr=0.8); h.as_text('spm'); h.metrics(); "
+            "print(sorted(m for m in ('numpy', 'pandas') if m in sys.modules)); hrfplot.design_matrix; "
+            "print(sorted(m for m in ('numpy', 'pandas') if m in sys.modules))")
+    done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True)
+    assert done.stdout.split("\n")[:2] == ["[]", "['numpy']"]
