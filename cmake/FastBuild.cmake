@@ -50,7 +50,9 @@ function(hrfplot_fast_build target)
   # Targets of one type that precompile the same headers share one header,
   # the first's: with the sanitizers, precompiling Qt's widgets takes longer
   # than compiling most of the files that use them. Libraries and programs
-  # are apart, their code being position-independent in different ways.
+  # are apart, their code being position-independent in different ways, and
+  # so are the targets with Qt (which asks for -fPIC) from those without:
+  # a target that links Qt names CORE among its kinds.
   # A shared header the compiler cannot use for a target is read as text,
   # silently, and the time is lost; the warning says so.
   target_compile_options(${target} PRIVATE -Winvalid-pch)
