@@ -71,7 +71,8 @@ std::optional<double> RobustnessMap::ratio(std::size_t contrast, std::size_t row
 
 RobustnessResult robustnessMap(const ParameterValues &values, std::span<const DesignCondition> conditions,
                                const DesignOptions &options, const DesignMatrix &design,
-                               std::span<const Contrast> contrasts, const EfficiencyOptions &efficiency) {
+                               std::span<const Contrast> contrasts, const EfficiencyOptions &efficiency,
+                               const std::function<bool()> &keepGoing) {
     RobustnessResult result;
     std::vector<std::string> mains;
     for (const DesignCondition &condition : conditions) mains.push_back(condition.name);
@@ -97,6 +98,10 @@ RobustnessResult robustnessMap(const ParameterValues &values, std::span<const De
     TermRegressors terms(std::move(events), design.times, values[parameterIndex(Parameter::KernelLength)]);
     for (std::size_t row = 0; row < map.dispersions.size(); ++row)
         for (std::size_t column = 0; column < map.delays.size(); ++column) {
+            if (keepGoing && !keepGoing()) {
+                result.error = "stopped";
+                return result;
+            }
             ParameterValues truth = values;
             truth[parameterIndex(Parameter::ResponseDelay)] = map.delays[column];
             truth[parameterIndex(Parameter::ResponseDispersion)] = map.dispersions[row];

@@ -5,6 +5,7 @@
 #include "efficiency/DesignEfficiency.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -42,7 +43,10 @@ struct RobustnessResult {
 // The map for the design that `values`, `conditions` and `options` make
 // (`design`, already built from them): the model is the design's, and the data
 // under each grid HRF are its conditions' main columns built with that HRF.
-// Refused as designEfficiency refuses the model.
+// Refused as designEfficiency refuses the model. `keepGoing`, when given, is
+// asked before each cell: once it says no, the map stops and is refused as
+// stopped (a caller whose inputs have changed wants no more of it).
 RobustnessResult robustnessMap(const ParameterValues &values, std::span<const DesignCondition> conditions,
                                const DesignOptions &options, const DesignMatrix &design,
-                               std::span<const Contrast> contrasts, const EfficiencyOptions &efficiency);
+                               std::span<const Contrast> contrasts, const EfficiencyOptions &efficiency,
+                               const std::function<bool()> &keepGoing = {});
