@@ -52,7 +52,8 @@ EfficiencyActions::~EfficiencyActions() { delete dock_.data(); }
 
 QAction *EfficiencyActions::toggleAction() const {
     QAction *const action = dock_->toggleViewAction();
-    action->setText(tr("&Efficiency"));
+    // The Design menu's E is its event-related design's.
+    action->setText(tr("E&fficiency"));
     action->setObjectName(QStringLiteral("efficiencyAction"));
     return action;
 }
