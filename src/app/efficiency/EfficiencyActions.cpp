@@ -7,8 +7,11 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QMainWindow>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QUndoCommand>
+
+#include <algorithm>
 
 namespace {
 
@@ -35,8 +38,14 @@ EfficiencyActions::EfficiencyActions(QMainWindow &window, DesignModel &design, s
     dock_ = new QDockWidget(tr("Efficiency"), &window);
     dock_->setObjectName(QStringLiteral("efficiencyDock"));
     dock_->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::TopDockWidgetArea | Qt::RightDockWidgetArea);
-    panel_ = new EfficiencyPanel(*model_, dock_);
-    dock_->setWidget(panel_);
+    panel_ = new EfficiencyPanel(*model_);
+    // Where the dock is shorter or narrower than the panel, the panel scrolls.
+    auto *scroll = new QScrollArea(dock_);
+    scroll->setObjectName(QStringLiteral("efficiencyScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(panel_);
+    dock_->setWidget(scroll);
     window.addDockWidget(Qt::BottomDockWidgetArea, dock_);
     dock_->hide();
     panel_->changeState = [this, &history](const EfficiencyState &state, const QString &what) {
@@ -46,6 +55,15 @@ EfficiencyActions::EfficiencyActions(QMainWindow &window, DesignModel &design, s
             [&window](const QString &text) { window.statusBar()->showMessage(text, kMessageTimeout); });
     // Nothing is computed while nobody looks.
     connect(dock_, &QDockWidget::visibilityChanged, model_.get(), &EfficiencyModel::setActive);
+    // Shown the first time beside another panel, it takes the width its
+    // tables and maps want (at most half the window's), not an even share.
+    connect(dock_, &QDockWidget::visibilityChanged, this, [this, &window](bool visible) {
+        if (!visible || sized_ || dock_->isFloating()) return;
+        sized_ = true;
+        const QWidget *scroll = dock_->widget();
+        const int wanted = panel_->sizeHint().width() + (dock_->width() - scroll->width());
+        window.resizeDocks({dock_.data()}, {std::min(wanted, window.width() / 2)}, Qt::Horizontal);
+    });
 }
 
 EfficiencyActions::~EfficiencyActions() { delete dock_.data(); }

@@ -35,4 +35,5 @@ private:
     std::unique_ptr<EfficiencyModel> model_;
     QPointer<QDockWidget> dock_; // owned by the window
     EfficiencyPanel *panel_ = nullptr; // owned by the dock
+    bool sized_ = false; // given its width on its first showing
 };

@@ -54,6 +54,19 @@ public:
     }
 };
 
+// Rows one line high, numbers as wide as they are, and a small least size:
+// the panel shares its dock's height with the Design view.
+void compactTable(QTableWidget &table) {
+    constexpr int kLeastRows = 3;
+    const int line = table.fontMetrics().height() + 6;
+    table.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table.verticalHeader()->setDefaultSectionSize(line);
+    table.horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table.setMinimumHeight(table.horizontalHeader()->sizeHint().height() + kLeastRows * line + 2 * table.frameWidth());
+    table.setSizeAdjustPolicy(QAbstractScrollArea::AdjustIgnored);
+    table.setMinimumWidth(0);
+}
+
 QTableWidgetItem *readOnly(const QString &text) {
     auto *item = new QTableWidgetItem(text);
     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
@@ -110,6 +123,7 @@ EfficiencyPanel::EfficiencyPanel(EfficiencyModel &model, QWidget *parent) : QWid
     contrasts_->horizontalHeaderItem(VifColumn)->setToolTip(tr("The contrast's variance inflation factor"));
     contrasts_->setItemDelegateForColumn(EfficiencyColumn, new BarDelegate(contrasts_));
     contrasts_->verticalHeader()->hide();
+    compactTable(*contrasts_);
     contrasts_->horizontalHeader()->setSectionResizeMode(TextColumn, QHeaderView::Stretch);
     contrasts_->setSelectionBehavior(QAbstractItemView::SelectRows);
     add_ = new QPushButton(tr("Add"), this);
@@ -137,6 +151,7 @@ EfficiencyPanel::EfficiencyPanel(EfficiencyModel &model, QWidget *parent) : QWid
         tr("1 / (1 \u2212 R\u00b2) of the regressor on every other column; above 5 is the usual rule of thumb "
            "for too much collinearity"));
     regressors_->verticalHeader()->hide();
+    compactTable(*regressors_);
     regressors_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     regressors_->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
@@ -152,29 +167,38 @@ EfficiencyPanel::EfficiencyPanel(EfficiencyModel &model, QWidget *parent) : QWid
     robustnessContrast_ = new QComboBox(this);
     robustnessContrast_->setObjectName(QStringLiteral("efficiencyRobustnessContrast"));
     robustnessContrast_->setAccessibleName(tr("Contrast of the robustness map"));
+    robustnessContrast_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     robustness_ = new FigureMap(this);
     robustness_->setObjectName(QStringLiteral("efficiencyRobustness"));
     robustness_->setAccessibleName(tr("Robustness map"));
-
-    auto *left = new QVBoxLayout;
-    left->addLayout(controls);
-    left->addWidget(contrasts_, 2);
-    left->addLayout(buttons);
-    left->addWidget(regressors_, 1);
-    left->addWidget(status_);
-    auto *right = new QVBoxLayout;
-    right->addWidget(new QLabel(tr("Correlations"), this));
-    right->addWidget(correlations_, 1);
-    auto *robustnessTitle = new QLabel(tr("Estimate \u00f7 truth, true delay across, dispersion down:"), this);
-    robustnessTitle->setWordWrap(true);
+    auto *robustnessTitle = new QLabel(tr("Estimate \u00f7 truth"), this);
     robustnessTitle->setToolTip(tr("Each contrast's expected estimate when the true HRF's response delay (\u00b13 s) "
                                    "and dispersion (\u00b150 %) differ from the model's, over its truth"));
-    right->addWidget(robustnessTitle);
-    right->addWidget(robustnessContrast_);
-    right->addWidget(robustness_, 2);
-    auto *layout = new QHBoxLayout(this);
-    layout->addLayout(left, 3);
-    layout->addLayout(right, 2);
+
+    // Each table with its map on its right (the contrasts with the
+    // robustness map, the regressors with their correlations), so that the
+    // panel is short enough to sit beside the Design view.
+    auto *robustness = new QVBoxLayout;
+    robustness->addWidget(robustnessTitle);
+    robustness->addWidget(robustnessContrast_);
+    robustness->addWidget(robustness_, 1);
+    robustness->addStretch(0);
+    auto *correlations = new QVBoxLayout;
+    correlations->addWidget(new QLabel(tr("Correlations"), this));
+    correlations->addWidget(correlations_, 1);
+    auto *layout = new QGridLayout(this);
+    layout->addLayout(controls, 0, 0, 1, 2);
+    layout->addWidget(contrasts_, 1, 0);
+    layout->addLayout(robustness, 1, 1);
+    layout->addLayout(buttons, 2, 0, 1, 2);
+    auto *regressorRow = new QHBoxLayout;
+    regressorRow->addWidget(regressors_, 1);
+    regressorRow->addLayout(correlations);
+    layout->addLayout(regressorRow, 3, 0, 1, 2);
+    layout->addWidget(status_, 4, 0, 1, 2);
+    layout->setColumnStretch(0, 1);
+    layout->setRowStretch(1, 3);
+    layout->setRowStretch(3, 2);
 
     connect(drift_, &QComboBox::activated, this, &EfficiencyPanel::commitSettings);
     connect(highPass_, &QLineEdit::editingFinished, this, &EfficiencyPanel::commitSettings);
@@ -262,7 +286,7 @@ void EfficiencyPanel::showResult() {
         status_->setText(tr("Condition number %1 (columns scaled to unit length)")
                              .arg(qText(shownFigure(result->report.conditionNumber))));
 
-    FigureMap::Grid correlation{tr("row"), tr("column"), names, names, {}, 0.0, 1.0};
+    FigureMap::Grid correlation{tr("row"), tr("column"), names, names, {}, 0.0, 1.0, true};
     if (figures)
         for (const std::vector<double> &row : result->report.correlations)
             correlation.values.insert(correlation.values.end(), row.begin(), row.end());

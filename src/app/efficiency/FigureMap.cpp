@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kCellPoints = 18;
+constexpr int kCellPoints = 14;
 constexpr int kMinCellPoints = 8;
 constexpr int kLabelGap = 4;
 const QColor kLow(49, 104, 178);
@@ -34,7 +34,8 @@ int widest(const QFontMetrics &metrics, const QStringList &labels) {
 } // namespace
 
 FigureMap::FigureMap(QWidget *parent) : QWidget(parent) {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    // As large as its cells want and no larger: the tables beside it take the rest.
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
     setMouseTracking(true);
 }
 
@@ -50,9 +51,16 @@ QColor FigureMap::colourOf(std::optional<double> value) const {
     return t < 0 ? blend(kMiddle, kLow, -t) : blend(kMiddle, kHigh, t);
 }
 
+QStringList FigureMap::rowLabels() const {
+    if (!grid_.columnsAreRows) return grid_.rows;
+    QStringList labels;
+    for (int r = 0; r < grid_.rows.size(); ++r) labels << QStringLiteral("%1 %2").arg(r + 1).arg(grid_.rows[r]);
+    return labels;
+}
+
 QRect FigureMap::cellsRect() const {
     const QFontMetrics metrics = fontMetrics();
-    const int left = widest(metrics, grid_.rows) + kLabelGap;
+    const int left = widest(metrics, rowLabels()) + kLabelGap;
     const int top = metrics.height() + kLabelGap;
     const int columns = std::max<int>(1, static_cast<int>(grid_.columns.size()));
     const int rows = std::max<int>(1, static_cast<int>(grid_.rows.size()));
@@ -70,14 +78,16 @@ std::optional<std::pair<int, int>> FigureMap::cellAt(QPoint point) const {
 QSize FigureMap::sizeHint() const {
     const QFontMetrics metrics = fontMetrics();
     const int cell = std::max(kCellPoints, metrics.height());
-    return {widest(metrics, grid_.rows) + kLabelGap + cell * std::max<int>(1, static_cast<int>(grid_.columns.size())),
+    return {widest(metrics, rowLabels()) + kLabelGap + cell * std::max<int>(1, static_cast<int>(grid_.columns.size())),
             metrics.height() + kLabelGap + cell * std::max<int>(1, static_cast<int>(grid_.rows.size()))};
 }
 
 QSize FigureMap::minimumSizeHint() const {
     const QFontMetrics metrics = fontMetrics();
-    return {widest(metrics, grid_.rows) + kLabelGap + kMinCellPoints * std::max<int>(1, static_cast<int>(grid_.columns.size())),
-            metrics.height() + kLabelGap + kMinCellPoints * std::max<int>(1, static_cast<int>(grid_.rows.size()))};
+    // Each row at least a line high, so that its label can be read.
+    const int cell = std::max(kMinCellPoints, metrics.height());
+    return {widest(metrics, rowLabels()) + kLabelGap + cell * std::max<int>(1, static_cast<int>(grid_.columns.size())),
+            metrics.height() + kLabelGap + cell * std::max<int>(1, static_cast<int>(grid_.rows.size()))};
 }
 
 void FigureMap::paintEvent(QPaintEvent *) {
@@ -87,17 +97,21 @@ void FigureMap::paintEvent(QPaintEvent *) {
     const int cell = cells.width() / static_cast<int>(grid_.columns.size());
     const QFontMetrics metrics = fontMetrics();
     painter.setPen(palette().color(QPalette::WindowText));
-    for (int r = 0; r < grid_.rows.size(); ++r)
+    const QStringList rows = rowLabels();
+    for (int r = 0; r < rows.size(); ++r)
         painter.drawText(QRect(0, cells.top() + r * cell, cells.left() - kLabelGap, cell),
-                         Qt::AlignRight | Qt::AlignVCenter, grid_.rows[r]);
+                         Qt::AlignRight | Qt::AlignVCenter, rows[r]);
+    QStringList columns = grid_.columns;
+    if (grid_.columnsAreRows)
+        for (int c = 0; c < columns.size(); ++c) columns[c] = QString::number(c + 1);
     // Column labels where they fit: the first, the middle and the last when
     // the cells are narrower than their labels.
-    const int labelWidth = widest(metrics, grid_.columns);
+    const int labelWidth = widest(metrics, columns);
     const int every = std::max(1, static_cast<int>(std::ceil(static_cast<double>(labelWidth + kLabelGap) / cell)));
     for (int c = 0; c < grid_.columns.size(); ++c) {
         if (every > 1 && c != 0 && c != grid_.columns.size() - 1 && c != grid_.columns.size() / 2) continue;
         const QRect place(cells.left() + c * cell + cell / 2 - labelWidth / 2, 0, labelWidth, metrics.height());
-        painter.drawText(place, Qt::AlignCenter, grid_.columns[c]);
+        painter.drawText(place, Qt::AlignCenter, columns[c]);
     }
     for (int r = 0; r < grid_.rows.size(); ++r)
         for (int c = 0; c < grid_.columns.size(); ++c) {

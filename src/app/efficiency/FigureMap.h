@@ -26,6 +26,9 @@ public:
         std::vector<std::optional<double>> values; // row by row
         double centre = 0.0;
         double span = 1.0;
+        // Columns that are the rows again (a correlation matrix): labelled by
+        // number, each row's label led by its number, where the names do not fit.
+        bool columnsAreRows = false;
     };
     void setGrid(Grid grid);
     const Grid &grid() const { return grid_; }
@@ -44,6 +47,8 @@ protected:
 
 private:
     QRect cellsRect() const;
+    // The labels as drawn: numbered where the columns are the rows.
+    QStringList rowLabels() const;
 
     Grid grid_;
 };
