@@ -2,6 +2,7 @@
 #include "efficiency/Contrast.h"
 #include "efficiency/DesignEfficiency.h"
 #include "efficiency/DriftModel.h"
+#include "efficiency/RobustnessMap.h"
 #include "model/Parameter.h"
 
 #include <Eigen/Dense>
@@ -306,4 +307,103 @@ TEST(DesignEfficiency, RefusesModelsThatCannotBeEstimated) {
         EXPECT_FALSE(result.ok());
         EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
     }
+}
+
+// The robustness map against a direct computation: for cells across the grid,
+// the design built whole with that cell's HRF as the true one and its
+// estimates taken from designEfficiency. The model's own HRF, at the centre,
+// gives back the truth; an HRF that cannot be made leaves its cell empty.
+TEST(RobustnessMap, AgreesWithTheEstimatesOfEachTrueHrf) {
+    const double tr = 1.5;
+    const std::size_t volumes = 160;
+    const std::vector<DesignCondition> conditions = randomConditions(5, volumes * tr);
+    ParameterValues values = withTr(tr);
+    values[parameterIndex(Parameter::ResponseDispersion)] = 0.9;
+    DesignOptions options;
+    options.volumes = volumes;
+    options.derivatives = true;
+    const DesignMatrix design = designOf(conditions, tr, volumes, true, &values);
+    const std::vector<std::string> columns = names(design);
+    const std::vector<std::string> mains{"go", "stop"};
+    std::vector<Contrast> contrasts = conditionContrasts(columns, mains);
+    contrasts.push_back(readContrast("diff=go - stop", columns).contrast);
+    contrasts.push_back(readContrast("both=go; stop", columns).contrast); // no single estimate: not mapped
+    contrasts.push_back(readContrast("mean=0.5*go + 0.5*stop", columns).contrast);
+
+    for (const double rho : {0.0, 0.4}) {
+        SCOPED_TRACE("rho " + std::to_string(rho));
+        EfficiencyOptions efficiency;
+        efficiency.ar1 = rho;
+        const RobustnessResult result = robustnessMap(values, conditions, options, design, contrasts, efficiency);
+        ASSERT_TRUE(result.ok()) << result.error;
+        const RobustnessMap &map = result.map;
+        ASSERT_EQ(map.delays.size(), kRobustnessSteps);
+        ASSERT_EQ(map.dispersions.size(), kRobustnessSteps);
+        EXPECT_DOUBLE_EQ(map.delays.front(), 3.0);
+        EXPECT_DOUBLE_EQ(map.delays[4], 6.0);
+        EXPECT_DOUBLE_EQ(map.delays.back(), 9.0);
+        EXPECT_DOUBLE_EQ(map.dispersions.front(), 0.45);
+        EXPECT_DOUBLE_EQ(map.dispersions.back(), 1.35);
+        ASSERT_EQ(map.contrasts, (std::vector<std::string>{"go", "stop", "diff", "mean"}));
+        EXPECT_EQ(map.truths, (std::vector<double>{1.0, 1.0, 0.0, 1.0}));
+
+        std::size_t compared = 0;
+        for (const auto &[row, column] : {std::pair{0, 0}, {0, 8}, {8, 0}, {8, 8}, {4, 4}, {2, 6}}) {
+            SCOPED_TRACE("cell " + std::to_string(row) + ", " + std::to_string(column));
+            ParameterValues truth = values;
+            truth[parameterIndex(Parameter::ResponseDelay)] = map.delays[column];
+            truth[parameterIndex(Parameter::ResponseDispersion)] = map.dispersions[row];
+            DesignOptions truthOptions = options;
+            truthOptions.derivatives = false;
+            const DesignBuild build = buildDesignMatrix(truth, conditions, truthOptions);
+            if (!build.ok()) {
+                // A narrow, late response ends past the kernel with less area
+                // than the undershoot: no design, and no cell.
+                for (std::size_t k = 0; k < map.contrasts.size(); ++k)
+                    EXPECT_FALSE(map.estimates[k][row * kRobustnessSteps + column]) << build.error;
+                continue;
+            }
+            ++compared;
+            const DesignMatrix &trueDesign = build.matrix;
+            const EfficiencyResult direct = designEfficiency(design, tr, mains, contrasts, efficiency, &trueDesign);
+            ASSERT_TRUE(direct.ok()) << direct.error;
+            std::size_t k = 0;
+            for (const ContrastFigures &figures : direct.report.contrasts) {
+                if (!figures.estimate) continue;
+                const std::optional<double> estimate = map.estimates[k][row * kRobustnessSteps + column];
+                ASSERT_TRUE(estimate) << figures.name;
+                EXPECT_NEAR(*estimate, *figures.estimate, 1e-9 * std::max(1.0, std::abs(*figures.estimate)))
+                    << figures.name;
+                if (map.truths[k] != 0.0)
+                    EXPECT_DOUBLE_EQ(*map.ratio(k, row, column), *estimate / map.truths[k]);
+                else
+                    EXPECT_FALSE(map.ratio(k, row, column)) << "a truth of 0 has no ratio";
+                ++k;
+            }
+            if (row == 4 && column == 4) {
+                EXPECT_NEAR(*map.ratio(0, row, column), 1.0, 1e-9);
+                EXPECT_NEAR(*map.estimates[2][row * kRobustnessSteps + column], 0.0, 1e-9);
+            }
+        }
+        EXPECT_GE(compared, 4u);
+        // A later peak than the model's loses amplitude; the map is not flat.
+        EXPECT_LT(*map.ratio(0, 4, 8), 0.95);
+    }
+
+    // An HRF the grid cannot make (a negative response delay) leaves its cell
+    // empty rather than a NaN.
+    ParameterValues early = values;
+    early[parameterIndex(Parameter::ResponseDelay)] = 1.0;
+    const DesignMatrix earlyDesign = designOf(conditions, tr, volumes, true, &early);
+    const RobustnessResult edge = robustnessMap(early, conditions, options, earlyDesign, contrasts, {});
+    ASSERT_TRUE(edge.ok()) << edge.error;
+    for (std::size_t column = 0; column < kRobustnessSteps; ++column)
+        EXPECT_EQ(edge.map.estimates[0][column].has_value(), edge.map.delays[column] > 0.0)
+            << edge.map.delays[column];
+
+    // The model's refusals are the map's.
+    DesignMatrix silent = design;
+    std::fill(silent.columns[0].values.begin(), silent.columns[0].values.end(), 0.0);
+    const RobustnessResult refused = robustnessMap(values, conditions, options, silent, contrasts, {});
+    EXPECT_NE(refused.error.find("is 0 at every volume"), std::string::npos) << refused.error;
 }

@@ -4,6 +4,7 @@
 #include "app/ClipboardActions.h"
 #include "app/CurveActions.h"
 #include "app/DesignActions.h"
+#include "app/efficiency/EfficiencyActions.h"
 #include "app/ExportActions.h"
 #include "app/FileActions.h"
 #include "app/HRFView.h"
@@ -90,6 +91,9 @@ MainWindow::MainWindow(QWidget *parent)
     curves_ = new CurveActions(*this, *document_, *history_, *shapeDock_);
     design_ = new DesignActions(*this, document_, *history_);
     design_->takeFocusedWork(*exports_, *clipboard_);
+    efficiency_ = new EfficiencyActions(*this, design_->model(), document_, *history_);
+    splitDockWidget(design_->dock(), efficiency_->dock(), Qt::Horizontal);
+    efficiency_->dock()->hide();
     connect(shapeDock_->panel(), &ShapePanel::fitRequested, curves_, &CurveActions::fitPin);
     connect(shapeDock_->panel(), &ShapePanel::pinRequested, curves_, &CurveActions::pinCurrent);
     createPackageDock();
@@ -237,6 +241,7 @@ void MainWindow::createMenus() {
     // Help: Alt+H, as in most windows; the HRF check box has R.
     QMenu *const helpMenu = menuBar()->addMenu(tr("&Help"));
     design_->addMenuTo(*menuBar(), helpMenu->menuAction());
+    menuBar()->findChild<QMenu *>(QStringLiteral("designMenu"))->addAction(efficiency_->toggleAction());
     helpMenu->setObjectName(QStringLiteral("helpMenu"));
     QAction *const about = helpMenu->addAction(tr("&About hrfplot"), this, &MainWindow::showAbout);
     about->setMenuRole(QAction::AboutRole);

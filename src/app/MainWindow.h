@@ -10,6 +10,7 @@
 class ClipboardActions;
 class CurveActions;
 class DesignActions;
+class EfficiencyActions;
 class ExportActions;
 class FileActions;
 class FloatField;
@@ -97,6 +98,7 @@ private:
     ClipboardActions *clipboard_ = nullptr;
     CurveActions *curves_ = nullptr;
     DesignActions *design_ = nullptr;
+    EfficiencyActions *efficiency_ = nullptr;
     // The parameter rows' controls, in the table's order; children of the
     // parameters box.
     std::array<FloatField *, kParameterCount> fields{};

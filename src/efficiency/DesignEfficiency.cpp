@@ -31,6 +31,20 @@ MatrixXd whitened(const MatrixXd &x, double rho) {
     return w;
 }
 
+// Lᵀ u for the whitening L above: what weights on whitened data are on the
+// data itself.
+VectorXd whitenedTranspose(const VectorXd &u, double rho) {
+    if (rho == 0.0) return u;
+    const double scale = 1.0 / std::sqrt(1.0 - rho * rho);
+    const Eigen::Index n = u.size();
+    VectorXd v(n);
+    for (Eigen::Index j = 0; j < n; ++j) {
+        const double own = j == 0 ? u(0) : u(j) * scale;
+        v(j) = j + 1 < n ? own - rho * scale * u(j + 1) : own;
+    }
+    return v;
+}
+
 // Σᵢ (vᵢ − v̄)².
 double centredSquares(const VectorXd &v) { return (v.array() - v.mean()).square().sum(); }
 
@@ -63,6 +77,85 @@ std::string dependence(const MatrixXd &x, const std::vector<std::string> &names,
            " is a combination of the other columns (the design cannot separate them)";
 }
 
+// X, whitened, and its inverse Gram matrices: what every figure is made of.
+struct Model {
+    MatrixXd x;
+    MatrixXd xw;           // L X, with LᵀL = V⁻¹
+    MatrixXd mInverse;     // (Xᵀ V⁻¹ X)⁻¹
+    MatrixXd plainInverse; // (Xᵀ X)⁻¹
+    std::vector<std::string> columns;
+    std::vector<std::string> driftColumns;
+    double conditionNumber = 0.0;
+};
+
+// The model of a design, or why it cannot be estimated.
+std::string buildModel(const DesignMatrix &design, double tr, const EfficiencyOptions &options, Model &model) {
+    if (!(options.ar1 >= 0.0 && options.ar1 < 1.0)) return "the AR(1) coefficient must be at least 0 and below 1";
+    if (std::string problem = driftProblem(options.drift); !problem.empty()) return problem;
+    const std::size_t volumes = design.times.size();
+    const std::size_t designCount = design.columns.size();
+    if (designCount == 0) return "the design has no regressors";
+    const std::size_t driftCountNeeded = driftCount(options.drift, volumes, tr);
+    const std::size_t total = designCount + driftCountNeeded + 1;
+    if (total > volumes)
+        return "the model has " + std::to_string(total) + " columns (" + std::to_string(designCount) +
+               " regressors, " + std::to_string(driftCountNeeded) + " drifts and the constant) but the run only " +
+               std::to_string(volumes) + (volumes == 1 ? " volume" : " volumes");
+
+    const DriftColumns drifts = driftColumns(options.drift, volumes, tr);
+    const auto rows = static_cast<Eigen::Index>(volumes);
+    MatrixXd &x = model.x;
+    x.resize(rows, static_cast<Eigen::Index>(total));
+    for (std::size_t j = 0; j < designCount; ++j) {
+        if (design.columns[j].values.size() != volumes) return "a regressor's length is not the run's";
+        x.col(static_cast<Eigen::Index>(j)) = Eigen::Map<const VectorXd>(design.columns[j].values.data(), rows);
+        model.columns.push_back(design.columns[j].name);
+    }
+    for (std::size_t k = 0; k < drifts.columns.size(); ++k) {
+        x.col(static_cast<Eigen::Index>(designCount + k)) = Eigen::Map<const VectorXd>(drifts.columns[k].data(), rows);
+        model.columns.push_back(drifts.names[k]);
+    }
+    x.col(x.cols() - 1).setOnes();
+    model.columns.emplace_back(kConstantName);
+    for (std::size_t j = 0; j < model.columns.size(); ++j)
+        if (std::count(model.columns.begin(), model.columns.end(), model.columns[j]) > 1)
+            return "two columns of the model are named " + quoted(model.columns[j]) + "; rename the condition";
+    model.driftColumns = drifts.names;
+
+    if (std::string problem = dependence(x, model.columns, model.conditionNumber); !problem.empty()) return problem;
+
+    model.xw = whitened(x, options.ar1);
+    model.mInverse = inverseOfGram(model.xw);
+    // The plain (unwhitened) inverse for the VIFs, which describe the
+    // regressors themselves, not the noise.
+    model.plainInverse = options.ar1 == 0.0 ? model.mInverse : inverseOfGram(x);
+    return {};
+}
+
+// A contrast's rows as a matrix over every column of the model, or why not.
+std::string contrastMatrix(const Contrast &contrast, std::size_t designCount, Eigen::Index columns, MatrixXd &c) {
+    c = MatrixXd::Zero(static_cast<Eigen::Index>(contrast.rows.size()), columns);
+    for (std::size_t r = 0; r < contrast.rows.size(); ++r) {
+        if (contrast.rows[r].size() != designCount)
+            return "the contrast " + quoted(contrast.name) + " does not weigh the design's columns";
+        for (std::size_t j = 0; j < designCount; ++j)
+            c(static_cast<Eigen::Index>(r), static_cast<Eigen::Index>(j)) = contrast.rows[r][j];
+    }
+    if (c.rows() == 0) return "the contrast " + quoted(contrast.name) + " has no rows";
+    return {};
+}
+
+// Every condition's main column at amplitude 1: the weights whose sum with a
+// contrast's row is its truth.
+VectorXd amplitudes(const std::vector<std::string> &columns, std::span<const std::string> mainColumns) {
+    VectorXd weights = VectorXd::Zero(static_cast<Eigen::Index>(columns.size()));
+    for (const std::string &main : mainColumns) {
+        const auto at = std::find(columns.begin(), columns.end(), main);
+        if (at != columns.end()) weights(at - columns.begin()) = 1.0;
+    }
+    return weights;
+}
+
 } // namespace
 
 EfficiencyResult designEfficiency(const DesignMatrix &design, double tr, std::span<const std::string> mainColumns,
@@ -74,48 +167,21 @@ EfficiencyResult designEfficiency(const DesignMatrix &design, double tr, std::sp
         result.error = std::move(why);
         return result;
     };
-    if (!(options.ar1 >= 0.0 && options.ar1 < 1.0)) return refuse("the AR(1) coefficient must be at least 0 and below 1");
-    if (std::string problem = driftProblem(options.drift); !problem.empty()) return refuse(problem);
+    Model model;
+    if (std::string problem = buildModel(design, tr, options, model); !problem.empty()) return refuse(problem);
     const std::size_t volumes = design.times.size();
     const std::size_t designCount = design.columns.size();
-    if (designCount == 0) return refuse("the design has no regressors");
-    const std::size_t driftCountNeeded = driftCount(options.drift, volumes, tr);
-    const std::size_t total = designCount + driftCountNeeded + 1;
-    if (total > volumes)
-        return refuse("the model has " + std::to_string(total) + " columns (" + std::to_string(designCount) +
-                      " regressors, " + std::to_string(driftCountNeeded) + " drifts and the constant) but the run only " +
-                      std::to_string(volumes) + (volumes == 1 ? " volume" : " volumes"));
-
-    const DriftColumns drifts = driftColumns(options.drift, volumes, tr);
     const auto rows = static_cast<Eigen::Index>(volumes);
-    MatrixXd x(rows, static_cast<Eigen::Index>(total));
-    for (std::size_t j = 0; j < designCount; ++j) {
-        if (design.columns[j].values.size() != volumes) return refuse("a regressor's length is not the run's");
-        x.col(static_cast<Eigen::Index>(j)) = Eigen::Map<const VectorXd>(design.columns[j].values.data(), rows);
-        report.columns.push_back(design.columns[j].name);
-    }
-    for (std::size_t k = 0; k < drifts.columns.size(); ++k) {
-        x.col(static_cast<Eigen::Index>(designCount + k)) = Eigen::Map<const VectorXd>(drifts.columns[k].data(), rows);
-        report.columns.push_back(drifts.names[k]);
-    }
-    x.col(x.cols() - 1).setOnes();
-    report.columns.emplace_back(kConstantName);
-    for (std::size_t j = 0; j < report.columns.size(); ++j)
-        if (std::count(report.columns.begin(), report.columns.end(), report.columns[j]) > 1)
-            return refuse("two columns of the model are named " + quoted(report.columns[j]) +
-                          "; rename the condition");
+    const MatrixXd &x = model.x;
+    const MatrixXd &xw = model.xw;
+    const MatrixXd &mInverse = model.mInverse;
+    const MatrixXd &plainInverse = model.plainInverse;
+    report.columns = model.columns;
     report.drift = options.drift.model;
-    report.driftColumns = drifts.names;
+    report.driftColumns = model.driftColumns;
     report.ar1 = options.ar1;
+    report.conditionNumber = model.conditionNumber;
 
-    if (std::string problem = dependence(x, report.columns, report.conditionNumber); !problem.empty())
-        return refuse(problem);
-
-    const MatrixXd xw = whitened(x, options.ar1);
-    const MatrixXd mInverse = inverseOfGram(xw);
-    // The plain (unwhitened) inverse for the VIFs, which describe the
-    // regressors themselves, not the noise.
-    const MatrixXd plainInverse = options.ar1 == 0.0 ? mInverse : inverseOfGram(x);
 
     for (std::size_t j = 0; j < designCount; ++j) {
         const auto col = static_cast<Eigen::Index>(j);
@@ -124,11 +190,7 @@ EfficiencyResult designEfficiency(const DesignMatrix &design, double tr, std::sp
 
     // The expected data under the true HRF: every condition's main column at amplitude 1.
     std::optional<VectorXd> trueData;
-    VectorXd truthWeights = VectorXd::Zero(x.cols());
-    for (const std::string &main : mainColumns) {
-        const auto at = std::find(report.columns.begin(), report.columns.end(), main);
-        if (at != report.columns.end()) truthWeights(at - report.columns.begin()) = 1.0;
-    }
+    const VectorXd truthWeights = amplitudes(report.columns, mainColumns);
     if (trueDesign) {
         if (trueDesign->times.size() != volumes) return refuse("the true HRF's design has another run length");
         VectorXd data = VectorXd::Zero(rows);
@@ -148,14 +210,9 @@ EfficiencyResult designEfficiency(const DesignMatrix &design, double tr, std::sp
         ContrastFigures figures;
         figures.name = contrast.name;
         figures.rows = contrast.rows.size();
-        MatrixXd c = MatrixXd::Zero(static_cast<Eigen::Index>(contrast.rows.size()), x.cols());
-        for (std::size_t r = 0; r < contrast.rows.size(); ++r) {
-            if (contrast.rows[r].size() != designCount)
-                return refuse("the contrast " + quoted(contrast.name) + " does not weigh the design's columns");
-            for (std::size_t j = 0; j < designCount; ++j)
-                c(static_cast<Eigen::Index>(r), static_cast<Eigen::Index>(j)) = contrast.rows[r][j];
-        }
-        if (c.rows() == 0) return refuse("the contrast " + quoted(contrast.name) + " has no rows");
+        MatrixXd c;
+        if (std::string problem = contrastMatrix(contrast, designCount, x.cols(), c); !problem.empty())
+            return refuse(problem);
         figures.variance = (c * mInverse * c.transpose()).trace();
         figures.efficiency = 1.0 / figures.variance;
         if (c.rows() == 1) {
@@ -192,5 +249,31 @@ EfficiencyResult designEfficiency(const DesignMatrix &design, double tr, std::sp
     for (std::size_t i = 0; i < designCount; ++i)
         for (std::size_t j = 0; j < designCount; ++j)
             report.correlations[i][j] = correlation(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(j));
+    return result;
+}
+
+EstimatorsResult contrastEstimators(const DesignMatrix &design, double tr, std::span<const std::string> mainColumns,
+                                    std::span<const Contrast> contrasts, const EfficiencyOptions &options) {
+    EstimatorsResult result;
+    Model model;
+    if (std::string problem = buildModel(design, tr, options, model); !problem.empty()) {
+        result.error = std::move(problem);
+        return result;
+    }
+    const VectorXd truthWeights = amplitudes(model.columns, mainColumns);
+    for (const Contrast &contrast : contrasts) {
+        MatrixXd c;
+        if (std::string problem = contrastMatrix(contrast, design.columns.size(), model.x.cols(), c);
+            !problem.empty()) {
+            result.error = std::move(problem);
+            return result;
+        }
+        if (c.rows() != 1) continue;
+        const VectorXd row = c.row(0).transpose();
+        // c M⁻¹ (LX)ᵀ (L y) = (Lᵀ (LX) M⁻¹ cᵀ)·y.
+        const VectorXd weights = whitenedTranspose(model.xw * (model.mInverse * row), options.ar1);
+        result.estimators.push_back(
+            {contrast.name, std::vector<double>(weights.data(), weights.data() + weights.size()), row.dot(truthWeights)});
+    }
     return result;
 }

@@ -67,5 +67,26 @@ EfficiencyResult designEfficiency(const DesignMatrix &design, double tr, std::sp
                                   std::span<const Contrast> contrasts, const EfficiencyOptions &options,
                                   const DesignMatrix *trueDesign = nullptr);
 
+// What turns data into a one-row contrast's expected estimate: the weights w
+// over the volumes with w·y = c M⁻¹ Xᵀ V⁻¹ y, and its truth c·a with every
+// condition's amplitude 1. Made once for a model, they give the estimate
+// under any true HRF by one sum over the volumes.
+struct ContrastEstimator {
+    std::string name;
+    std::vector<double> weights;
+    double truth = 0.0;
+};
+
+struct EstimatorsResult {
+    std::vector<ContrastEstimator> estimators; // the one-row contrasts, in order
+    std::string error;
+    bool ok() const { return error.empty(); }
+};
+
+// The estimators of the one-row contrasts among `contrasts` (the others have
+// no single estimate), refused as designEfficiency refuses the model.
+EstimatorsResult contrastEstimators(const DesignMatrix &design, double tr, std::span<const std::string> mainColumns,
+                                    std::span<const Contrast> contrasts, const EfficiencyOptions &options);
+
 // The report as one JSON object on one line.
 std::string efficiencyJson(const EfficiencyReport &report);
