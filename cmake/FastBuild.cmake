@@ -52,7 +52,9 @@ function(hrfplot_fast_build target)
   # than compiling most of the files that use them. Libraries and programs
   # are apart, their code being position-independent in different ways, and
   # so are the targets with Qt (which asks for -fPIC) from those without:
-  # a target that links Qt names CORE among its kinds.
+  # a target that links Qt names CORE among its kinds. A header is not used
+  # where a Qt module's macro it was made with is not defined either, so a
+  # target names every Qt module it links (CORE, GUI, WIDGETS, QTEST).
   # A shared header the compiler cannot use for a target is read as text,
   # silently, and the time is lost; the warning says so.
   target_compile_options(${target} PRIVATE -Winvalid-pch)
