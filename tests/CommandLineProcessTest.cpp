@@ -592,6 +592,43 @@ TEST_F(CommandLineProcess, ADashWritesToTheStandardOutput) {
     EXPECT_TRUE(svg.outBytes.contains("<svg"));
 }
 
+// The FIR basis through the command line: nilearn's column names, the boxes'
+// values (a block of 3 s from 1 s at TR 2 fills half of volume 0's window and
+// all of volume 1's, two volumes later at delay 2), and --efficiency's default contrast per condition
+// over all its delays.
+TEST_F(CommandLineProcess, FirBasisExportsAndMeasuresItsColumns) {
+    ASSERT_TRUE(writeFile(folder.filePath("events.tsv"),
+                          "onset\tduration\ttrial_type\n1\t3\tgo\n20\t0\tstop\n40\t2\tgo\n60\t4\tstop\n"));
+    const ProcessResult design = runHrfplot(withFolder(
+        {"--events=%D/events.tsv", "--basis=fir", "--fir-delays=0,2", "--volumes=40", "--export-design=-", "--format=tsv"},
+        folder.path()));
+    ASSERT_EQ(design.exitCode, 0) << design.err.toStdString();
+    const QStringList lines = design.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 41);
+    EXPECT_EQ(lines[0], "time\tgo_delay_0\tgo_delay_2\tstop_delay_0\tstop_delay_2");
+    EXPECT_EQ(lines[1], "0\t0.5\t0\t0\t0");
+    EXPECT_EQ(lines[2], "2\t1\t0\t0\t0");
+    EXPECT_EQ(lines[3], "4\t0\t0.5\t0\t0");
+    EXPECT_EQ(lines[4], "6\t0\t1\t0\t0");
+    EXPECT_EQ(lines[5], "8\t0\t0\t0\t0");
+    EXPECT_EQ(lines[11], "20\t0\t0\t0.5\t0"); // the impulse at 20 s, unit area over a TR of 2
+
+    const ProcessResult efficiency = runHrfplot(withFolder(
+        {"--events=%D/events.tsv", "--basis=fir", "--fir-delays=0,1,2", "--volumes=40", "--efficiency", "--drift=none"},
+        folder.path()));
+    ASSERT_EQ(efficiency.exitCode, 0) << efficiency.err.toStdString();
+    const QJsonObject json = QJsonDocument::fromJson(efficiency.out.toUtf8()).object();
+    const QJsonArray contrasts = json["contrasts"].toArray();
+    ASSERT_EQ(contrasts.size(), 2) << efficiency.out.toStdString();
+    EXPECT_EQ(contrasts[0].toObject()["name"].toString(), "go");
+    EXPECT_EQ(contrasts[1].toObject()["name"].toString(), "stop");
+    const ProcessResult named = runHrfplot(withFolder({"--events=%D/events.tsv", "--basis=fir", "--fir-delays=0,1",
+                                                       "--volumes=40", "--efficiency", "--contrast=go_delay_1"},
+                                                      folder.path()));
+    ASSERT_EQ(named.exitCode, 0) << named.err.toStdString();
+    EXPECT_TRUE(named.out.contains("\"go_delay_1\"")) << named.out.toStdString();
+}
+
 // A plot with nothing on it is written, as the window would show it, with
 // the status bar's word on the error stream.
 TEST_F(CommandLineProcess, AnEmptyPlotIsWrittenWithAWarning) {
@@ -739,6 +776,18 @@ TEST_F(CommandLineProcess, DesignRefusalsWriteNothing) {
         {{"--events=%D/ok.tsv", "--metrics"}, 2,
          "hrfplot: --events without --export-design opens the window; give --export-design=PATH to write the design "
          "with the other work"},
+        {{"--events=%D/ok.tsv", "--basis=spline", "--export-design=%D/d.csv"}, 2,
+         "hrfplot: --basis: 'spline' is neither hrf nor fir"},
+        {{"--events=%D/ok.tsv", "--basis=fir", "--fir-delays=0,x", "--export-design=%D/d.csv"}, 2,
+         "hrfplot: --fir-delays: 'x' is not a delay in volumes from 0 to 100000"},
+        {{"--events=%D/ok.tsv", "--basis=fir", "--fir-delays=1,1", "--export-design=%D/d.csv"}, 2,
+         "hrfplot: --fir-delays: the delay 1 is given twice"},
+        {{"--events=%D/ok.tsv", "--fir-delays=0,1", "--export-design=%D/d.csv"}, 2,
+         "hrfplot: --fir-delays is for --basis=fir; give --basis=fir"},
+        {{"--events=%D/ok.tsv", "--basis=fir", "--derivatives", "--export-design=%D/d.csv"}, 2,
+         "hrfplot: --derivatives is for the HRF basis; the FIR basis has none"},
+        {{"--events=%D/ok.tsv", "--basis=fir"}, 2,
+         "hrfplot: --basis=fir is for --export-design and --efficiency; the window draws the HRF basis"},
         {{"--events=%D/ok.tsv", "--format=tsv"}, 2, "hrfplot: --format is for --export or --export-design"},
         {{"--events=%D/ok.tsv", "--volumes=3", "--volumes=4", "--export-design=%D/d.csv"}, 2,
          "hrfplot: --volumes is given more than once; give each option once"},

@@ -111,6 +111,23 @@ int exportDesign(const DesignJob &job, const HRF &parameters, QTextStream &err) 
     return kExitUsage;
 }
 
+// Without --contrast, a FIR design's one contrast per condition asks whether
+// it has any response: a row per delay, as an F test over its columns would.
+std::vector<Contrast> firContrasts(const std::vector<std::string> &columns, std::span<const DesignCondition> conditions,
+                                   const std::vector<int> &delays) {
+    std::vector<Contrast> contrasts;
+    std::size_t column = 0;
+    for (const DesignCondition &condition : conditions) {
+        Contrast contrast{condition.name, {}};
+        for (std::size_t d = 0; d < delays.size(); ++d, ++column) {
+            std::vector<double> &row = contrast.rows.emplace_back(columns.size(), 0.0);
+            row[column] = 1.0;
+        }
+        contrasts.push_back(std::move(contrast));
+    }
+    return contrasts;
+}
+
 // --efficiency: the figures of the design the job's events make, as JSON.
 // Contrasts, a true HRF or a model that cannot be estimated are refused with
 // exit 2 and the reason, never printed as NaN.
@@ -134,7 +151,9 @@ int printEfficiency(const DesignJob &job, const HRF &parameters, QTextStream &ou
         }
         contrasts.push_back(read.contrast);
     }
-    if (job.contrasts.isEmpty()) contrasts = conditionContrasts(columns, mains);
+    if (job.contrasts.isEmpty()) contrasts = job.design.basis == DesignBasis::Fir
+                                                 ? firContrasts(columns, input.conditions, job.design.firDelays)
+                                                 : conditionContrasts(columns, mains);
     std::optional<DesignMatrix> trueDesign;
     if (!job.trueFrom.isEmpty()) {
         const PackageReading read = readPackageText(job.trueFrom.toStdString(), parameters);

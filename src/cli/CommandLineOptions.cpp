@@ -281,6 +281,30 @@ QString readOrthogonalise(const QString &value, Request &request) {
     return {};
 }
 
+QString readBasis(const QString &value, Request &request) {
+    DesignJob &job = designJob(request);
+    if (value == QLatin1String("hrf")) job.design.basis = DesignBasis::Hrf;
+    else if (value == QLatin1String("fir")) job.design.basis = DesignBasis::Fir;
+    else return QStringLiteral("'%1' is neither hrf nor fir").arg(value);
+    return {};
+}
+
+QString readFirDelays(const QString &value, Request &request) {
+    DesignJob &job = designJob(request);
+    job.firDelaysGiven = true;
+    job.design.firDelays.clear();
+    for (const QString &text : value.split(QLatin1Char(','))) {
+        const auto delay = wholeNumber(text.trimmed(), 0, kMaxFirDelay);
+        if (!delay) return QStringLiteral("'%1' is not a delay in volumes from 0 to %2").arg(text).arg(kMaxFirDelay);
+        if (std::find(job.design.firDelays.begin(), job.design.firDelays.end(), *delay) != job.design.firDelays.end())
+            return QStringLiteral("the delay %1 is given twice").arg(*delay);
+        if (job.design.firDelays.size() == kMaxFirDelays)
+            return QStringLiteral("at most %1 delays").arg(kMaxFirDelays);
+        job.design.firDelays.push_back(static_cast<int>(*delay));
+    }
+    return {};
+}
+
 QString readExportDesign(const QString &value, Request &request) {
     designJob(request).exportPath = value;
     return {};
@@ -422,6 +446,16 @@ std::vector<OptionRow> makeOptionRows() {
         {OptionCategory::Design, "orthogonalise", "yes|no",
          "Orthogonalise each derivative against the columns of its condition before it (yes, the default) or not.",
          readOrthogonalise},
+        {OptionCategory::Design, "basis", "hrf|fir",
+         "What the events are convolved with: the model's HRF (hrf, the default) or nilearn's finite impulse "
+         "response (fir): per condition one column per --fir-delays delay d, named <condition>_delay_<d>, the events "
+         "inside the volume's window [t - d*TR, t - d*TR + TR), exactly, divided by TR (times TR with "
+         "--hrf-scale=none). Not orthogonalised, no derivatives.",
+         readBasis},
+        {OptionCategory::Design, "fir-delays", "D,D,...",
+         "The FIR delays in volumes, whole numbers from 0, separated by commas; 0 if not given, as nilearn's. With "
+         "--basis=fir.",
+         readFirDelays},
         {OptionCategory::Design, "export-design", "PATH",
          "Write the design matrix (one row per volume) to PATH and exit without opening a window: .csv, .tsv, .1D, "
          "or with --format=fsl a folder of one EV file per regressor.",

@@ -10,6 +10,14 @@ QString planDesign(DesignJob &job, const QString &formatName) {
             return QStringLiteral("--drift, --high-pass, --polort, --ar1 and --true-from are for --efficiency; give "
                                   "--efficiency");
     }
+    if (job.design.basis == DesignBasis::Fir) {
+        if (job.design.derivatives)
+            return QStringLiteral("--derivatives is for the HRF basis; the FIR basis has none");
+        if (!job.trueFrom.isEmpty())
+            return QStringLiteral("--true-from compares HRFs; the FIR basis has none");
+    } else if (job.firDelaysGiven) {
+        return QStringLiteral("--fir-delays is for --basis=fir; give --basis=fir");
+    }
     const DriftOptions &drift = job.efficiencyOptions.drift;
     if (drift.highPassSeconds && drift.model != DriftModel::Spm && drift.model != DriftModel::Nilearn)
         return QStringLiteral("--high-pass is for the cosine drifts: give --drift=spm or --drift=nilearn");
@@ -17,6 +25,9 @@ QString planDesign(DesignJob &job, const QString &formatName) {
         return QStringLiteral("--polort is for AFNI's drifts: give --drift=afni");
     // Without --export-design the window opens the design (or --efficiency prints its figures).
     if (job.exportPath.isEmpty()) {
+        if (job.design.basis == DesignBasis::Fir && !job.efficiency)
+            return QStringLiteral("--basis=fir is for --export-design and --efficiency; the window draws the HRF "
+                                  "basis");
         if (!formatName.isEmpty()) return QStringLiteral("--format is for --export or --export-design");
         return {};
     }
@@ -41,5 +52,6 @@ bool isDerivativesAlone(const DesignJob &job) {
     DesignJob alone;
     alone.design.derivatives = true;
     return job.eventPaths.isEmpty() && job.exportPath.isEmpty() && !job.read.format &&
-           job.read.afniRun == alone.read.afniRun && !job.volumes && job.design == alone.design;
+           job.read.afniRun == alone.read.afniRun && !job.volumes && job.design == alone.design &&
+           !job.firDelaysGiven;
 }

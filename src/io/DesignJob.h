@@ -22,6 +22,8 @@ struct DesignJob {
     std::optional<std::size_t> volumes;
     // The regressors; its volumes are replaced by the count above.
     DesignOptions design;
+    // Whether --fir-delays was given (it is for --basis=fir only).
+    bool firDelaysGiven = false;
     QString exportPath;
     SampleFormat format = SampleFormat::Csv;
     // --efficiency: the design's figures as JSON on the standard output, with
