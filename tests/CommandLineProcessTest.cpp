@@ -4,6 +4,7 @@
 
 #include "design/DesignMatrix.h"
 #include "support/FileFixtures.h"
+#include "support/NiftiFixtures.h"
 #include "model/NumberText.h"
 #include "model/HrfDerivatives.h"
 #include "io/ParameterFile.h"
@@ -34,6 +35,7 @@
 #include <utility>
 #include <vector>
 
+#include <nifti1.h>
 #include <unistd.h>
 
 namespace {
@@ -627,6 +629,71 @@ TEST_F(CommandLineProcess, FirBasisExportsAndMeasuresItsColumns) {
                                                       folder.path()));
     ASSERT_EQ(named.exitCode, 0) << named.err.toStdString();
     EXPECT_TRUE(named.out.contains("\"go_delay_1\"")) << named.out.toStdString();
+}
+
+// --bids writes one design per run into the folder, named after the run, each
+// what --events would write for the run's events, TR and volumes, with a line
+// per run on the error stream; a refused run is named and nothing is written.
+TEST_F(CommandLineProcess, BidsWritesADesignPerRun) {
+    const QString root = folder.filePath("ds");
+    const QString func = root + "/sub-01/ses-1/func/sub-01_ses-1_task-x_run-";
+    ASSERT_TRUE(QDir().mkpath(root + "/sub-01/ses-1/func"));
+    ASSERT_TRUE(writeFile(root + "/dataset_description.json", R"({"Name": "t", "BIDSVersion": "1.8.0"})"));
+    ASSERT_TRUE(writeFile(root + "/task-x_bold.json", R"({"RepetitionTime": 0.8})"));
+    ASSERT_TRUE(writeFile(func + "1_events.tsv", "onset\tduration\ttrial_type\n2\t1\tgo\n"));
+    ASSERT_TRUE(writeImage(func + "1_bold.nii.gz", niftiHeader(1, 50, 0.8, NIFTI_UNITS_SEC)));
+    ASSERT_TRUE(writeFile(func + "2_events.tsv", "onset\tduration\ttrial_type\n5\t0\tgo\n"));
+    ASSERT_TRUE(writeImage(func + "2_bold.nii", niftiHeader(2, 40, 800, NIFTI_UNITS_MSEC)));
+
+    const QString out = folder.filePath("designs");
+    const ProcessResult bids = runHrfplot({"--bids=" + root, "--task=x", "--export-design=" + out});
+    ASSERT_EQ(bids.exitCode, 0) << bids.err.toStdString();
+    EXPECT_TRUE(bids.err.contains("hrfplot: run sub-01_ses-1_task-x_run-1: 50 volumes, TR 0.8 s -> " + out +
+                                  "/sub-01_ses-1_task-x_run-1_design.tsv\n"))
+        << bids.err.toStdString();
+    EXPECT_TRUE(bids.err.contains("hrfplot: run sub-01_ses-1_task-x_run-2: 40 volumes, TR 0.8 s -> "));
+    EXPECT_EQ(entriesOf(out), (QStringList{"sub-01_ses-1_task-x_run-1_design.tsv", "sub-01_ses-1_task-x_run-2_design.tsv"}));
+    for (const auto &[run, volumes] : {std::pair{"1", "50"}, std::pair{"2", "40"}}) {
+        const ProcessResult one = runHrfplot({"--events=" + func + run + "_events.tsv", "--tr=0.8",
+                                              QStringLiteral("--volumes=") + volumes, "--export-design=-",
+                                              "--format=tsv"});
+        ASSERT_EQ(one.exitCode, 0) << one.err.toStdString();
+        EXPECT_EQ(contentOf(out + "/sub-01_ses-1_task-x_run-" + run + "_design.tsv"), one.outBytes) << run;
+    }
+
+    ASSERT_TRUE(writeImage(func + "2_bold.nii", niftiHeader(2, 40, 1000, NIFTI_UNITS_MSEC)));
+    const QString refusedOut = folder.filePath("refused");
+    const ProcessResult refused = runHrfplot({"--bids=" + root, "--export-design=" + refusedOut});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.err, "hrfplot: run sub-01_ses-1_task-x_run-2: the image's TR (1 s) differs from the sidecar's "
+                           "RepetitionTime (0.8 s) (give --tr to use one anyway)\n");
+    EXPECT_FALSE(QFileInfo::exists(refusedOut));
+    const ProcessResult given = runHrfplot({"--bids=" + root, "--run=2", "--tr=0.8", "--export-design=" + refusedOut});
+    EXPECT_EQ(given.exitCode, 0) << given.err.toStdString();
+    EXPECT_TRUE(given.err.startsWith("hrfplot: run sub-01_ses-1_task-x_run-2: the image's TR (1 s) differs from the "
+                                     "sidecar's RepetitionTime (0.8 s); --tr's 0.8 s is used\n"))
+        << given.err.toStdString();
+    EXPECT_EQ(entriesOf(refusedOut), QStringList{"sub-01_ses-1_task-x_run-2_design.tsv"});
+
+    const struct {
+        QStringList arguments;
+        const char *err;
+    } misuse[] = {
+        {{"--bids=" + root, "--events=" + func + "1_events.tsv", "--export-design=" + out},
+         "hrfplot: --bids reads each run's events; give --bids or --events\n"},
+        {{"--bids=" + root}, "hrfplot: --bids writes one design per run: give --export-design=FOLDER\n"},
+        {{"--bids=" + root, "--volumes=3", "--export-design=" + out},
+         "hrfplot: --bids reads each run's volumes from its image; leave out --volumes\n"},
+        {{"--events=" + func + "1_events.tsv", "--task=x", "--export-design=-"},
+         "hrfplot: --task, --subject, --session and --run choose the runs of --bids; give --bids=PATH\n"},
+        {{"--bids=" + root, "--subject=01.", "--export-design=" + out},
+         "hrfplot: --subject: '01.' is not a BIDS label (letters and digits)\n"},
+    };
+    for (const auto &c : misuse) {
+        const ProcessResult run = runHrfplot(c.arguments);
+        EXPECT_EQ(run.exitCode, 2) << c.err;
+        EXPECT_EQ(run.err.toStdString(), c.err);
+    }
 }
 
 // A plot with nothing on it is written, as the window would show it, with

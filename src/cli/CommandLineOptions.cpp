@@ -305,6 +305,25 @@ QString readFirDelays(const QString &value, Request &request) {
     return {};
 }
 
+QString readBids(const QString &value, Request &request) {
+    designJob(request).bidsPath = value;
+    return {};
+}
+
+// A BIDS label: letters and digits (BIDS's alphanumeric), after an optional
+// "sub-" style prefix.
+template <QString BidsSelection::*field>
+QString readBidsLabel(const QString &value, Request &request) {
+    const QString label = value.mid(value.indexOf(QLatin1Char('-')) + 1);
+    if (label.isEmpty() || !std::all_of(label.begin(), label.end(), [](QChar c) {
+            return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+                   (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+        }))
+        return QStringLiteral("'%1' is not a BIDS label (letters and digits)").arg(value);
+    designJob(request).bids.*field = value;
+    return {};
+}
+
 QString readExportDesign(const QString &value, Request &request) {
     designJob(request).exportPath = value;
     return {};
@@ -458,8 +477,25 @@ std::vector<OptionRow> makeOptionRows() {
          readFirDelays},
         {OptionCategory::Design, "export-design", "PATH",
          "Write the design matrix (one row per volume) to PATH and exit without opening a window: .csv, .tsv, .1D, "
-         "or with --format=fsl a folder of one EV file per regressor.",
+         "or with --format=fsl a folder of one EV file per regressor. With --bids, a folder that gets one "
+         "<run>_design.tsv per run.",
          readExportDesign},
+        {OptionCategory::Design, "bids", "PATH",
+         "Read the runs of a BIDS dataset instead of --events: PATH is its root, a subject's or session's folder, a "
+         "func folder or one *_bold.nii[.gz]. Each run's events come from its *_events.tsv, its TR from "
+         "RepetitionTime in its *_bold.json sidecars (the nearest up the tree wins), its volumes from its NIfTI "
+         "header; a run without a sidecar TR or an image, or whose image's TR differs, is refused by name (with "
+         "--tr, that TR is used with a warning). With --export-design=FOLDER; a summary line per run on the "
+         "standard error.",
+         readBids},
+        {OptionCategory::Design, "task", "LABEL", "With --bids: only the runs of this task.",
+         readBidsLabel<&BidsSelection::task>},
+        {OptionCategory::Design, "subject", "LABEL", "With --bids: only this subject's runs (01 or sub-01).",
+         readBidsLabel<&BidsSelection::subject>},
+        {OptionCategory::Design, "session", "LABEL", "With --bids: only this session's runs.",
+         readBidsLabel<&BidsSelection::session>},
+        {OptionCategory::Design, "run", "LABEL", "With --bids: only the runs of this index (1 is also 01).",
+         readBidsLabel<&BidsSelection::run>},
         {OptionCategory::Efficiency, "efficiency", "",
          "Print the design's efficiency as one JSON object and exit: each contrast's variance, efficiency, nsd and "
          "VIF, each regressor's VIF, the condition number. With --events.",
