@@ -4,6 +4,7 @@
 
 #include "design/DesignMatrix.h"
 #include "support/FileFixtures.h"
+#include "support/NiftiFixtures.h"
 #include "model/NumberText.h"
 #include "model/HrfDerivatives.h"
 #include "io/ParameterFile.h"
@@ -34,6 +35,7 @@
 #include <utility>
 #include <vector>
 
+#include <nifti1.h>
 #include <unistd.h>
 
 namespace {
@@ -592,6 +594,108 @@ TEST_F(CommandLineProcess, ADashWritesToTheStandardOutput) {
     EXPECT_TRUE(svg.outBytes.contains("<svg"));
 }
 
+// The FIR basis through the command line: nilearn's column names, the boxes'
+// values (a block of 3 s from 1 s at TR 2 fills half of volume 0's window and
+// all of volume 1's, two volumes later at delay 2), and --efficiency's default contrast per condition
+// over all its delays.
+TEST_F(CommandLineProcess, FirBasisExportsAndMeasuresItsColumns) {
+    ASSERT_TRUE(writeFile(folder.filePath("events.tsv"),
+                          "onset\tduration\ttrial_type\n1\t3\tgo\n20\t0\tstop\n40\t2\tgo\n60\t4\tstop\n"));
+    const ProcessResult design = runHrfplot(withFolder(
+        {"--events=%D/events.tsv", "--basis=fir", "--fir-delays=0,2", "--volumes=40", "--export-design=-", "--format=tsv"},
+        folder.path()));
+    ASSERT_EQ(design.exitCode, 0) << design.err.toStdString();
+    const QStringList lines = design.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 41);
+    EXPECT_EQ(lines[0], "time\tgo_delay_0\tgo_delay_2\tstop_delay_0\tstop_delay_2");
+    EXPECT_EQ(lines[1], "0\t0.5\t0\t0\t0");
+    EXPECT_EQ(lines[2], "2\t1\t0\t0\t0");
+    EXPECT_EQ(lines[3], "4\t0\t0.5\t0\t0");
+    EXPECT_EQ(lines[4], "6\t0\t1\t0\t0");
+    EXPECT_EQ(lines[5], "8\t0\t0\t0\t0");
+    EXPECT_EQ(lines[11], "20\t0\t0\t0.5\t0"); // the impulse at 20 s, unit area over a TR of 2
+
+    const ProcessResult efficiency = runHrfplot(withFolder(
+        {"--events=%D/events.tsv", "--basis=fir", "--fir-delays=0,1,2", "--volumes=40", "--efficiency", "--drift=none"},
+        folder.path()));
+    ASSERT_EQ(efficiency.exitCode, 0) << efficiency.err.toStdString();
+    const QJsonObject json = QJsonDocument::fromJson(efficiency.out.toUtf8()).object();
+    const QJsonArray contrasts = json["contrasts"].toArray();
+    ASSERT_EQ(contrasts.size(), 2) << efficiency.out.toStdString();
+    EXPECT_EQ(contrasts[0].toObject()["name"].toString(), "go");
+    EXPECT_EQ(contrasts[1].toObject()["name"].toString(), "stop");
+    const ProcessResult named = runHrfplot(withFolder({"--events=%D/events.tsv", "--basis=fir", "--fir-delays=0,1",
+                                                       "--volumes=40", "--efficiency", "--contrast=go_delay_1"},
+                                                      folder.path()));
+    ASSERT_EQ(named.exitCode, 0) << named.err.toStdString();
+    EXPECT_TRUE(named.out.contains("\"go_delay_1\"")) << named.out.toStdString();
+}
+
+// --bids writes one design per run into the folder, named after the run, each
+// what --events would write for the run's events, TR and volumes, with a line
+// per run on the error stream; a refused run is named and nothing is written.
+TEST_F(CommandLineProcess, BidsWritesADesignPerRun) {
+    const QString root = folder.filePath("ds");
+    const QString func = root + "/sub-01/ses-1/func/sub-01_ses-1_task-x_run-";
+    ASSERT_TRUE(QDir().mkpath(root + "/sub-01/ses-1/func"));
+    ASSERT_TRUE(writeFile(root + "/dataset_description.json", R"({"Name": "t", "BIDSVersion": "1.8.0"})"));
+    ASSERT_TRUE(writeFile(root + "/task-x_bold.json", R"({"RepetitionTime": 0.8})"));
+    ASSERT_TRUE(writeFile(func + "1_events.tsv", "onset\tduration\ttrial_type\n2\t1\tgo\n"));
+    ASSERT_TRUE(writeImage(func + "1_bold.nii.gz", niftiHeader(1, 50, 0.8, NIFTI_UNITS_SEC)));
+    ASSERT_TRUE(writeFile(func + "2_events.tsv", "onset\tduration\ttrial_type\n5\t0\tgo\n"));
+    ASSERT_TRUE(writeImage(func + "2_bold.nii", niftiHeader(2, 40, 800, NIFTI_UNITS_MSEC)));
+
+    const QString out = folder.filePath("designs");
+    const ProcessResult bids = runHrfplot({"--bids=" + root, "--task=x", "--export-design=" + out});
+    ASSERT_EQ(bids.exitCode, 0) << bids.err.toStdString();
+    EXPECT_TRUE(bids.err.contains("hrfplot: run sub-01_ses-1_task-x_run-1: 50 volumes, TR 0.8 s -> " + out +
+                                  "/sub-01_ses-1_task-x_run-1_design.tsv\n"))
+        << bids.err.toStdString();
+    EXPECT_TRUE(bids.err.contains("hrfplot: run sub-01_ses-1_task-x_run-2: 40 volumes, TR 0.8 s -> "));
+    EXPECT_EQ(entriesOf(out), (QStringList{"sub-01_ses-1_task-x_run-1_design.tsv", "sub-01_ses-1_task-x_run-2_design.tsv"}));
+    for (const auto &[run, volumes] : {std::pair{"1", "50"}, std::pair{"2", "40"}}) {
+        const ProcessResult one = runHrfplot({"--events=" + func + run + "_events.tsv", "--tr=0.8",
+                                              QStringLiteral("--volumes=") + volumes, "--export-design=-",
+                                              "--format=tsv"});
+        ASSERT_EQ(one.exitCode, 0) << one.err.toStdString();
+        EXPECT_EQ(contentOf(out + "/sub-01_ses-1_task-x_run-" + run + "_design.tsv"), one.outBytes) << run;
+    }
+
+    ASSERT_TRUE(writeImage(func + "2_bold.nii", niftiHeader(2, 40, 1000, NIFTI_UNITS_MSEC)));
+    const QString refusedOut = folder.filePath("refused");
+    const ProcessResult refused = runHrfplot({"--bids=" + root, "--export-design=" + refusedOut});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.err, "hrfplot: run sub-01_ses-1_task-x_run-2: the image's TR (1 s) differs from the sidecar's "
+                           "RepetitionTime (0.8 s) (give --tr to use one anyway)\n");
+    EXPECT_FALSE(QFileInfo::exists(refusedOut));
+    const ProcessResult given = runHrfplot({"--bids=" + root, "--run=2", "--tr=0.8", "--export-design=" + refusedOut});
+    EXPECT_EQ(given.exitCode, 0) << given.err.toStdString();
+    EXPECT_TRUE(given.err.startsWith("hrfplot: run sub-01_ses-1_task-x_run-2: the image's TR (1 s) differs from the "
+                                     "sidecar's RepetitionTime (0.8 s); --tr's 0.8 s is used\n"))
+        << given.err.toStdString();
+    EXPECT_EQ(entriesOf(refusedOut), QStringList{"sub-01_ses-1_task-x_run-2_design.tsv"});
+
+    const struct {
+        QStringList arguments;
+        const char *err;
+    } misuse[] = {
+        {{"--bids=" + root, "--events=" + func + "1_events.tsv", "--export-design=" + out},
+         "hrfplot: --bids reads each run's events; give --bids or --events\n"},
+        {{"--bids=" + root}, "hrfplot: --bids writes one design per run: give --export-design=FOLDER\n"},
+        {{"--bids=" + root, "--volumes=3", "--export-design=" + out},
+         "hrfplot: --bids reads each run's volumes from its image; leave out --volumes\n"},
+        {{"--events=" + func + "1_events.tsv", "--task=x", "--export-design=-"},
+         "hrfplot: --task, --subject, --session and --run choose the runs of --bids; give --bids=PATH\n"},
+        {{"--bids=" + root, "--subject=01.", "--export-design=" + out},
+         "hrfplot: --subject: '01.' is not a BIDS label (letters and digits)\n"},
+    };
+    for (const auto &c : misuse) {
+        const ProcessResult run = runHrfplot(c.arguments);
+        EXPECT_EQ(run.exitCode, 2) << c.err;
+        EXPECT_EQ(run.err.toStdString(), c.err);
+    }
+}
+
 // A plot with nothing on it is written, as the window would show it, with
 // the status bar's word on the error stream.
 TEST_F(CommandLineProcess, AnEmptyPlotIsWrittenWithAWarning) {
@@ -739,6 +843,18 @@ TEST_F(CommandLineProcess, DesignRefusalsWriteNothing) {
         {{"--events=%D/ok.tsv", "--metrics"}, 2,
          "hrfplot: --events without --export-design opens the window; give --export-design=PATH to write the design "
          "with the other work"},
+        {{"--events=%D/ok.tsv", "--basis=spline", "--export-design=%D/d.csv"}, 2,
+         "hrfplot: --basis: 'spline' is neither hrf nor fir"},
+        {{"--events=%D/ok.tsv", "--basis=fir", "--fir-delays=0,x", "--export-design=%D/d.csv"}, 2,
+         "hrfplot: --fir-delays: 'x' is not a delay in volumes from 0 to 100000"},
+        {{"--events=%D/ok.tsv", "--basis=fir", "--fir-delays=1,1", "--export-design=%D/d.csv"}, 2,
+         "hrfplot: --fir-delays: the delay 1 is given twice"},
+        {{"--events=%D/ok.tsv", "--fir-delays=0,1", "--export-design=%D/d.csv"}, 2,
+         "hrfplot: --fir-delays is for --basis=fir; give --basis=fir"},
+        {{"--events=%D/ok.tsv", "--basis=fir", "--derivatives", "--export-design=%D/d.csv"}, 2,
+         "hrfplot: --derivatives is for the HRF basis; the FIR basis has none"},
+        {{"--events=%D/ok.tsv", "--basis=fir"}, 2,
+         "hrfplot: --basis=fir is for --export-design and --efficiency; the window draws the HRF basis"},
         {{"--events=%D/ok.tsv", "--format=tsv"}, 2, "hrfplot: --format is for --export or --export-design"},
         {{"--events=%D/ok.tsv", "--volumes=3", "--volumes=4", "--export-design=%D/d.csv"}, 2,
          "hrfplot: --volumes is given more than once; give each option once"},

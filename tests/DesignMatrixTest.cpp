@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <span>
 #include <string>
@@ -140,6 +141,118 @@ TEST(DesignMatrix, RefusesWhatItCannotCompute) {
     options.volumes = 10;
     options.scale = HrfScale::None;
     EXPECT_TRUE(buildDesignMatrix(negative, kTwoConditions, options).ok());
+}
+
+// The FIR basis against a direct integration: the events' boxcar summed over
+// each volume's window [t − d·TR, t − d·TR + TR) on a fine midpoint grid, an
+// impulse counted where its onset lies in the window (start in, end out).
+double firByIntegration(std::span<const DesignEvent> events, double t, double tr, int delay, double height) {
+    constexpr int kSteps = 40'000;
+    const double start = t - delay * tr;
+    const double step = tr / kSteps;
+    double sum = 0.0;
+    for (const DesignEvent &event : events) {
+        if (event.duration == 0.0) {
+            if (event.onset >= start && event.onset < start + tr) sum += event.amplitude * height;
+            continue;
+        }
+        double inside = 0.0;
+        for (int i = 0; i < kSteps; ++i) {
+            const double u = start + (i + 0.5) * step;
+            if (u >= event.onset && u < event.onset + event.duration) inside += step;
+        }
+        sum += event.amplitude * height * inside;
+    }
+    return sum;
+}
+
+TEST(DesignMatrix, FirColumnsAreBoxesOfOneTrPerDelay) {
+    struct Case {
+        const char *name;
+        double tr;
+        double sliceTimeReference;
+        HrfScale scale;
+        std::vector<int> delays;
+        std::vector<DesignEvent> events;
+        std::size_t volumes;
+    };
+    const Case cases[] = {
+        {"one block, three delays", 2.0, 0.0, HrfScale::Area, {0, 1, 2}, {{3, 5, 1}}, 10},
+        // Delays in any order; a block before the run, a long one of negative
+        // amplitude and a short one inside a volume, sampled mid-volume.
+        {"mixed blocks", 0.7, 0.5, HrfScale::Area, {3, 0}, {{-1.2, 1.7, 2}, {4, 10, -1}, {9.05, 0.1, 1}}, 30},
+        // Impulses: at a volume's start (inside its window) and inside one;
+        // unscaled boxes have height 1.
+        {"impulses", 2.0, 0.0, HrfScale::None, {0, 1}, {{4, 0, 1}, {5.3, 0, 3}}, 8},
+        {"impulses on the window's end", 1.5, 0.0, HrfScale::Area, {2}, {{3, 0, 1}, {6, 0, 1}}, 8},
+        // Overlapping events add.
+        {"overlaps", 2.0, 0.25, HrfScale::Area, {0, 4}, {{1, 6, 1}, {2, 3, 0.5}, {2, 0, 1}}, 12},
+    };
+    for (const Case &c : cases) {
+        ParameterValues values = defaults();
+        values[parameterIndex(Parameter::Tr)] = c.tr;
+        DesignOptions options;
+        options.volumes = c.volumes;
+        options.sliceTimeReference = c.sliceTimeReference;
+        options.scale = c.scale;
+        options.basis = DesignBasis::Fir;
+        options.firDelays = c.delays;
+        const std::vector<DesignCondition> conditions{{"go", c.events}, {"stop", {{7, 2, 1}}}};
+        const DesignBuild build = buildDesignMatrix(values, conditions, options);
+        ASSERT_TRUE(build.ok()) << c.name << ": " << build.error;
+        ASSERT_EQ(build.matrix.columns.size(), 2 * c.delays.size()) << c.name;
+        EXPECT_TRUE(build.combinations.empty()) << c.name << ": FIR columns stay raw";
+        const double height = c.scale == HrfScale::Area ? 1.0 / c.tr : 1.0;
+        double largest = 0.0;
+        for (std::size_t k = 0; k < c.delays.size(); ++k) {
+            const DesignColumn &column = build.matrix.columns[k];
+            EXPECT_EQ(column.name, "go_delay_" + std::to_string(c.delays[k])) << c.name;
+            EXPECT_EQ(build.matrix.columns[c.delays.size() + k].name, "stop_delay_" + std::to_string(c.delays[k]));
+            for (std::size_t n = 0; n < c.volumes; ++n) {
+                const double expected =
+                    firByIntegration(c.events, build.matrix.times[n], c.tr, c.delays[k], height);
+                // The grid's error: a box edge falls in at most one step.
+                EXPECT_NEAR(column.values[n], expected, 8 * height * c.tr / 40'000)
+                    << c.name << ", " << column.name << " at volume " << n;
+                largest = std::max(largest, std::fabs(column.values[n]));
+            }
+        }
+        EXPECT_GT(largest, 0.0) << c.name << ": the events reach the run";
+    }
+}
+
+TEST(DesignMatrix, RefusesFirBasesNilearnWouldNot) {
+    struct Case {
+        const char *name;
+        std::vector<int> delays;
+        bool derivatives;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"no delay", {}, false, "at least one delay"},
+        {"negative delay", {0, -1}, false, "the FIR delay -1 is not"},
+        {"delay twice", {0, 2, 2}, false, "the FIR delay 2 is given twice"},
+        {"derivatives", {0}, true, "no derivatives"},
+    };
+    for (const Case &c : cases) {
+        DesignOptions options;
+        options.volumes = 10;
+        options.basis = DesignBasis::Fir;
+        options.firDelays = c.delays;
+        options.derivatives = c.derivatives;
+        const DesignBuild build = buildDesignMatrix(defaults(), kTwoConditions, options);
+        EXPECT_NE(build.error.find(c.message), std::string::npos) << c.name << ": " << build.error;
+    }
+    // Two columns of one name are refused, each named by its delay.
+    DesignOptions options;
+    options.volumes = 10;
+    options.basis = DesignBasis::Fir;
+    options.firDelays = {0};
+    const std::vector<DesignCondition> clash{{"a", {{1, 1, 1}}}, {"a", {{2, 1, 1}}}};
+    EXPECT_NE(buildDesignMatrix(defaults(), clash, options).error.find("delay 0 of \"a\""), std::string::npos);
+    // The default run holds the last FIR window after the last event.
+    options.firDelays = {0, 5};
+    EXPECT_DOUBLE_EQ(designKernelLength(defaults(), options), 6 * 2.0);
 }
 
 // The default run holds the last event's end and the kernel after it. A run

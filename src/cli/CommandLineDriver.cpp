@@ -17,6 +17,7 @@
 #include "model/ShapeMetrics.h"
 #include "model/SpmVector.h"
 
+#include <QDir>
 #include <QFileDevice>
 #include <QIODevice>
 #include <QLocale>
@@ -100,7 +101,46 @@ int exportSamples(const CommandLineRequest &request, const HRF &parameters, QTex
     return kExitSuccess;
 }
 
+// --bids: every run chosen is found and checked before any is written, so a
+// refused run leaves nothing behind; then each run's design goes into the
+// folder, with a line saying what it was made of.
+int exportBidsDesigns(const DesignJob &job, const HRF &parameters, QTextStream &err) {
+    const Outcome<std::vector<BidsRun>> runs = findBidsRuns(job.bidsPath, job.bids, job.bidsTr);
+    if (!runs.ok()) {
+        reportError(err, runs.error());
+        return kExitUsage;
+    }
+    for (const BidsRun &run : runs.value())
+        for (const QString &note : run.notes) reportError(err, note);
+    if (!QDir().mkpath(job.exportPath)) {
+        reportError(err, QStringLiteral("cannot make the folder %1").arg(job.exportPath));
+        return kExitWriteFailed;
+    }
+    for (const BidsRun &run : runs.value()) {
+        ParameterValues values = parameterValues(parameters);
+        values[parameterIndex(Parameter::Tr)] = run.tr;
+        DesignJob one = job;
+        one.bidsPath.clear();
+        one.eventPaths = QStringList{run.eventsPath};
+        one.read.format = EventFormat::Bids; // a dataset's events files are BIDS by definition
+        one.volumes = run.volumes;
+        one.exportPath = QDir(job.exportPath).filePath(run.name + QStringLiteral("_design.tsv"));
+        const DesignJobResult result = runDesignJob(values, one);
+        for (const QString &note : result.notes) reportError(err, note);
+        if (result.status != DesignJobResult::Status::Written) {
+            reportError(err, QStringLiteral("run %1: %2").arg(run.name, result.error));
+            return result.status == DesignJobResult::Status::BadInput ? kExitUsage : kExitWriteFailed;
+        }
+        reportError(err, QStringLiteral("run %1: %2 volumes, TR %3 s -> %4")
+                             .arg(run.name)
+                             .arg(run.volumes)
+                             .arg(QString::fromStdString(formatNumber(run.tr)), one.exportPath));
+    }
+    return kExitSuccess;
+}
+
 int exportDesign(const DesignJob &job, const HRF &parameters, QTextStream &err) {
+    if (!job.bidsPath.isEmpty()) return exportBidsDesigns(job, parameters, err);
     const DesignJobResult result = runDesignJob(parameterValues(parameters), job);
     for (const QString &note : result.notes) reportError(err, note);
     switch (result.status) {
@@ -109,6 +149,23 @@ int exportDesign(const DesignJob &job, const HRF &parameters, QTextStream &err) 
     case DesignJobResult::Status::WriteFailed: reportError(err, result.error); return kExitWriteFailed;
     }
     return kExitUsage;
+}
+
+// Without --contrast, a FIR design's one contrast per condition asks whether
+// it has any response: a row per delay, as an F test over its columns would.
+std::vector<Contrast> firContrasts(const std::vector<std::string> &columns, std::span<const DesignCondition> conditions,
+                                   const std::vector<int> &delays) {
+    std::vector<Contrast> contrasts;
+    std::size_t column = 0;
+    for (const DesignCondition &condition : conditions) {
+        Contrast contrast{condition.name, {}};
+        for (std::size_t d = 0; d < delays.size(); ++d, ++column) {
+            std::vector<double> &row = contrast.rows.emplace_back(columns.size(), 0.0);
+            row[column] = 1.0;
+        }
+        contrasts.push_back(std::move(contrast));
+    }
+    return contrasts;
 }
 
 // --efficiency: the figures of the design the job's events make, as JSON.
@@ -134,7 +191,9 @@ int printEfficiency(const DesignJob &job, const HRF &parameters, QTextStream &ou
         }
         contrasts.push_back(read.contrast);
     }
-    if (job.contrasts.isEmpty()) contrasts = conditionContrasts(columns, mains);
+    if (job.contrasts.isEmpty()) contrasts = job.design.basis == DesignBasis::Fir
+                                                 ? firContrasts(columns, input.conditions, job.design.firDelays)
+                                                 : conditionContrasts(columns, mains);
     std::optional<DesignMatrix> trueDesign;
     if (!job.trueFrom.isEmpty()) {
         const PackageReading read = readPackageText(job.trueFrom.toStdString(), parameters);

@@ -281,6 +281,49 @@ QString readOrthogonalise(const QString &value, Request &request) {
     return {};
 }
 
+QString readBasis(const QString &value, Request &request) {
+    DesignJob &job = designJob(request);
+    if (value == QLatin1String("hrf")) job.design.basis = DesignBasis::Hrf;
+    else if (value == QLatin1String("fir")) job.design.basis = DesignBasis::Fir;
+    else return QStringLiteral("'%1' is neither hrf nor fir").arg(value);
+    return {};
+}
+
+QString readFirDelays(const QString &value, Request &request) {
+    DesignJob &job = designJob(request);
+    job.firDelaysGiven = true;
+    job.design.firDelays.clear();
+    for (const QString &text : value.split(QLatin1Char(','))) {
+        const auto delay = wholeNumber(text.trimmed(), 0, kMaxFirDelay);
+        if (!delay) return QStringLiteral("'%1' is not a delay in volumes from 0 to %2").arg(text).arg(kMaxFirDelay);
+        if (std::find(job.design.firDelays.begin(), job.design.firDelays.end(), *delay) != job.design.firDelays.end())
+            return QStringLiteral("the delay %1 is given twice").arg(*delay);
+        if (job.design.firDelays.size() == kMaxFirDelays)
+            return QStringLiteral("at most %1 delays").arg(kMaxFirDelays);
+        job.design.firDelays.push_back(static_cast<int>(*delay));
+    }
+    return {};
+}
+
+QString readBids(const QString &value, Request &request) {
+    designJob(request).bidsPath = value;
+    return {};
+}
+
+// A BIDS label: letters and digits (BIDS's alphanumeric), after an optional
+// "sub-" style prefix.
+template <QString BidsSelection::*field>
+QString readBidsLabel(const QString &value, Request &request) {
+    const QString label = value.mid(value.indexOf(QLatin1Char('-')) + 1);
+    if (label.isEmpty() || !std::all_of(label.begin(), label.end(), [](QChar c) {
+            return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+                   (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+        }))
+        return QStringLiteral("'%1' is not a BIDS label (letters and digits)").arg(value);
+    designJob(request).bids.*field = value;
+    return {};
+}
+
 QString readExportDesign(const QString &value, Request &request) {
     designJob(request).exportPath = value;
     return {};
@@ -422,10 +465,37 @@ std::vector<OptionRow> makeOptionRows() {
         {OptionCategory::Design, "orthogonalise", "yes|no",
          "Orthogonalise each derivative against the columns of its condition before it (yes, the default) or not.",
          readOrthogonalise},
+        {OptionCategory::Design, "basis", "hrf|fir",
+         "What the events are convolved with: the model's HRF (hrf, the default) or nilearn's finite impulse "
+         "response (fir): per condition one column per --fir-delays delay d, named <condition>_delay_<d>, the events "
+         "inside the volume's window [t - d*TR, t - d*TR + TR), exactly, divided by TR (times TR with "
+         "--hrf-scale=none). Not orthogonalised, no derivatives.",
+         readBasis},
+        {OptionCategory::Design, "fir-delays", "D,D,...",
+         "The FIR delays in volumes, whole numbers from 0, separated by commas; 0 if not given, as nilearn's. With "
+         "--basis=fir.",
+         readFirDelays},
         {OptionCategory::Design, "export-design", "PATH",
          "Write the design matrix (one row per volume) to PATH and exit without opening a window: .csv, .tsv, .1D, "
-         "or with --format=fsl a folder of one EV file per regressor.",
+         "or with --format=fsl a folder of one EV file per regressor. With --bids, a folder that gets one "
+         "<run>_design.tsv per run.",
          readExportDesign},
+        {OptionCategory::Design, "bids", "PATH",
+         "Read the runs of a BIDS dataset instead of --events: PATH is its root, a subject's or session's folder, a "
+         "func folder or one *_bold.nii[.gz]. Each run's events come from its *_events.tsv, its TR from "
+         "RepetitionTime in its *_bold.json sidecars (the nearest up the tree wins), its volumes from its NIfTI "
+         "header; a run without a sidecar TR or an image, or whose image's TR differs, is refused by name (with "
+         "--tr, that TR is used with a warning). With --export-design=FOLDER; a summary line per run on the "
+         "standard error.",
+         readBids},
+        {OptionCategory::Design, "task", "LABEL", "With --bids: only the runs of this task.",
+         readBidsLabel<&BidsSelection::task>},
+        {OptionCategory::Design, "subject", "LABEL", "With --bids: only this subject's runs (01 or sub-01).",
+         readBidsLabel<&BidsSelection::subject>},
+        {OptionCategory::Design, "session", "LABEL", "With --bids: only this session's runs.",
+         readBidsLabel<&BidsSelection::session>},
+        {OptionCategory::Design, "run", "LABEL", "With --bids: only the runs of this index (1 is also 01).",
+         readBidsLabel<&BidsSelection::run>},
         {OptionCategory::Efficiency, "efficiency", "",
          "Print the design's efficiency as one JSON object and exit: each contrast's variance, efficiency, nsd and "
          "VIF, each regressor's VIF, the condition number. With --events.",

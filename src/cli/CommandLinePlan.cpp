@@ -82,6 +82,9 @@ QString planDesignExport(Request &request) {
     if (!request.exportPath.isEmpty() && !request.formatName.isEmpty())
         return QStringLiteral("--format: with both --export and --export-design it is unclear which it is for; run "
                               "them separately");
+    // The TR as written on the command line, as the design reads the model's.
+    if (const std::optional<float> tr = request.parameters[parameterIndex(Parameter::Tr)])
+        request.design->bidsTr = designRepetitionTime(*tr);
     if (QString problem = planDesign(*request.design, request.exportPath.isEmpty() ? request.formatName : QString());
         !problem.isEmpty())
         return problem;

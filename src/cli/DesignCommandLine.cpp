@@ -1,22 +1,50 @@
 #include "cli/DesignCommandLine.h"
 
+#include "io/OutputFile.h"
+
 #include <optional>
 
 QString planDesign(DesignJob &job, const QString &formatName) {
-    if (job.eventPaths.isEmpty()) return QStringLiteral("the design options need events: give --events=PATH");
+    if (!job.bidsPath.isEmpty()) {
+        if (!job.eventPaths.isEmpty()) return QStringLiteral("--bids reads each run's events; give --bids or --events");
+        if (job.volumes) return QStringLiteral("--bids reads each run's volumes from its image; leave out --volumes");
+        if (job.efficiency)
+            return QStringLiteral("--efficiency measures one design; give the run's --events, --tr and --volumes");
+        if (job.exportPath.isEmpty())
+            return QStringLiteral("--bids writes one design per run: give --export-design=FOLDER");
+        if (!formatName.isEmpty()) return QStringLiteral("--bids writes each run's design as TSV; leave out --format");
+        if (job.exportPath == QLatin1String(kStandardOutputPath))
+            return QStringLiteral("--bids writes one design per run into a folder; give --export-design=FOLDER, not -");
+        job.format = SampleFormat::Tsv;
+    } else if (job.bids != BidsSelection{}) {
+        return QStringLiteral("--task, --subject, --session and --run choose the runs of --bids; give --bids=PATH");
+    }
+    if (job.eventPaths.isEmpty() && job.bidsPath.isEmpty()) return QStringLiteral("the design options need events: give --events=PATH");
     if (!job.efficiency) {
         if (!job.contrasts.isEmpty()) return QStringLiteral("--contrast is for --efficiency; give --efficiency");
         if (job.efficiencyOptions != EfficiencyOptions{} || !job.trueFrom.isEmpty())
             return QStringLiteral("--drift, --high-pass, --polort, --ar1 and --true-from are for --efficiency; give "
                                   "--efficiency");
     }
+    if (job.design.basis == DesignBasis::Fir) {
+        if (job.design.derivatives)
+            return QStringLiteral("--derivatives is for the HRF basis; the FIR basis has none");
+        if (!job.trueFrom.isEmpty())
+            return QStringLiteral("--true-from compares HRFs; the FIR basis has none");
+    } else if (job.firDelaysGiven) {
+        return QStringLiteral("--fir-delays is for --basis=fir; give --basis=fir");
+    }
     const DriftOptions &drift = job.efficiencyOptions.drift;
     if (drift.highPassSeconds && drift.model != DriftModel::Spm && drift.model != DriftModel::Nilearn)
         return QStringLiteral("--high-pass is for the cosine drifts: give --drift=spm or --drift=nilearn");
     if (drift.polort && drift.model != DriftModel::Afni)
         return QStringLiteral("--polort is for AFNI's drifts: give --drift=afni");
+    if (!job.bidsPath.isEmpty()) return {};
     // Without --export-design the window opens the design (or --efficiency prints its figures).
     if (job.exportPath.isEmpty()) {
+        if (job.design.basis == DesignBasis::Fir && !job.efficiency)
+            return QStringLiteral("--basis=fir is for --export-design and --efficiency; the window draws the HRF "
+                                  "basis");
         if (!formatName.isEmpty()) return QStringLiteral("--format is for --export or --export-design");
         return {};
     }
@@ -40,6 +68,7 @@ QString planDesign(DesignJob &job, const QString &formatName) {
 bool isDerivativesAlone(const DesignJob &job) {
     DesignJob alone;
     alone.design.derivatives = true;
-    return job.eventPaths.isEmpty() && job.exportPath.isEmpty() && !job.read.format &&
-           job.read.afniRun == alone.read.afniRun && !job.volumes && job.design == alone.design;
+    return job.eventPaths.isEmpty() && job.bidsPath.isEmpty() && job.bids == BidsSelection{} && job.exportPath.isEmpty() && !job.read.format &&
+           job.read.afniRun == alone.read.afniRun && !job.volumes && job.design == alone.design &&
+           !job.firDelaysGiven;
 }

@@ -1,6 +1,7 @@
 #include "design/DesignMatrix.h"
 
 #include "design/ExactRegressor.h"
+#include "design/FirRegressor.h"
 #include "model/NumberText.h"
 
 #include <algorithm>
@@ -19,23 +20,48 @@ constexpr std::size_t kNamedOutsideEvents = 3;
 std::string quotedName(const std::string &name) { return "\"" + name + "\""; }
 
 // What the regressor at `index` of designColumnNames is, in words.
-std::string columnOrigin(std::span<const DesignCondition> conditions, bool derivatives, std::size_t index) {
-    const std::size_t perCondition = derivatives ? 3 : 1;
+std::string columnOrigin(std::span<const DesignCondition> conditions, const DesignOptions &options,
+                         std::size_t index) {
+    if (options.basis == DesignBasis::Fir) {
+        const std::size_t perCondition = options.firDelays.size();
+        return "delay " + std::to_string(options.firDelays[index % perCondition]) + " of " +
+               quotedName(conditions[index / perCondition].name);
+    }
+    const std::size_t perCondition = options.derivatives ? 3 : 1;
     return std::string(kColumnKinds[index % perCondition]) + " " + quotedName(conditions[index / perCondition].name);
+}
+
+// A FIR basis nilearn would also build: its delays are whole volumes, each once.
+std::string firError(const DesignOptions &options) {
+    if (options.basis != DesignBasis::Fir) return {};
+    if (options.derivatives) return "the FIR basis has no derivatives";
+    if (options.firDelays.empty()) return "the FIR basis needs at least one delay";
+    if (options.firDelays.size() > kMaxFirDelays)
+        return "the FIR basis may have at most " + std::to_string(kMaxFirDelays) + " delays";
+    for (std::size_t i = 0; i < options.firDelays.size(); ++i) {
+        const int delay = options.firDelays[i];
+        if (delay < 0 || delay > kMaxFirDelay)
+            return "the FIR delay " + std::to_string(delay) + " is not a whole number of volumes from 0 to " +
+                   std::to_string(kMaxFirDelay);
+        if (std::find(options.firDelays.begin(), options.firDelays.begin() + static_cast<std::ptrdiff_t>(i),
+                      delay) != options.firDelays.begin() + static_cast<std::ptrdiff_t>(i))
+            return "the FIR delay " + std::to_string(delay) + " is given twice";
+    }
+    return {};
 }
 
 // Two regressors of one name could not be told apart in any export (a CSV
 // header names both, one FSL file is written over the other), nor can one
 // that takes the time column's name.
-std::string nameClashError(std::span<const DesignCondition> conditions, bool derivatives,
+std::string nameClashError(std::span<const DesignCondition> conditions, const DesignOptions &options,
                            const std::vector<std::string> &names) {
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (names[i] == kDesignTimeColumn)
-            return columnOrigin(conditions, derivatives, i) + " would take the name of the time column; rename it";
+            return columnOrigin(conditions, options, i) + " would take the name of the time column; rename it";
         for (std::size_t j = 0; j < i; ++j)
             if (names[j] == names[i])
                 return "two regressors would be named " + quotedName(names[i]) + ": " +
-                       columnOrigin(conditions, derivatives, j) + " and " + columnOrigin(conditions, derivatives, i) +
+                       columnOrigin(conditions, options, j) + " and " + columnOrigin(conditions, options, i) +
                        "; rename one";
     }
     return {};
@@ -123,6 +149,20 @@ std::string eventsOutsideRun(std::span<const DesignCondition> conditions, double
     return note;
 }
 
+std::vector<std::string> designColumnNames(std::span<const DesignCondition> conditions, const DesignOptions &options) {
+    if (options.basis == DesignBasis::Hrf) return designColumnNames(conditions, options.derivatives);
+    std::vector<std::string> names;
+    for (const DesignCondition &condition : conditions)
+        for (int delay : options.firDelays) names.push_back(condition.name + "_delay_" + std::to_string(delay));
+    return names;
+}
+
+double designKernelLength(const ParameterValues &values, const DesignOptions &options) {
+    if (options.basis == DesignBasis::Hrf) return values[parameterIndex(Parameter::KernelLength)];
+    const int last = options.firDelays.empty() ? 0 : *std::max_element(options.firDelays.begin(), options.firDelays.end());
+    return (static_cast<double>(last) + 1.0) * designRepetitionTime(values[parameterIndex(Parameter::Tr)]);
+}
+
 std::vector<std::string> designColumnNames(std::span<const DesignCondition> conditions, bool derivatives) {
     std::vector<std::string> names;
     for (const DesignCondition &condition : conditions) {
@@ -139,9 +179,23 @@ DesignBuild buildDesignMatrix(const ParameterValues &values, std::span<const Des
     DesignBuild build;
     build.error = optionsError(tr, options);
     if (!build.ok()) return build;
-    const std::vector<std::string> names = designColumnNames(conditions, options.derivatives);
-    build.error = nameClashError(conditions, options.derivatives, names);
+    build.error = firError(options);
     if (!build.ok()) return build;
+    const std::vector<std::string> names = designColumnNames(conditions, options);
+    build.error = nameClashError(conditions, options, names);
+    if (!build.ok()) return build;
+    if (options.basis == DesignBasis::Fir) {
+        build.matrix.times = volumeTimes(tr, options.volumes, options.sliceTimeReference);
+        const double height = options.scale == HrfScale::Area ? 1.0 / tr : 1.0;
+        auto name = names.begin();
+        for (const DesignCondition &condition : conditions)
+            for (int delay : options.firDelays) {
+                std::vector<double> column(options.volumes, 0.0);
+                addFirRegressor(condition.events, build.matrix.times, tr, delay, height, column);
+                build.matrix.columns.push_back({*name++, std::move(column)});
+            }
+        return build;
+    }
 
     DesignKernels kernels = designKernels(values, options);
     if (!kernels.error.empty()) return {{}, std::move(kernels.error), {}};

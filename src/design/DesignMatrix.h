@@ -11,6 +11,15 @@
 #include <string_view>
 #include <vector>
 
+// What each condition's events are convolved with: the model's HRF (with its
+// derivatives when asked), or nilearn's finite impulse response, one box of a
+// TR per delay.
+enum class DesignBasis { Hrf, Fir };
+
+// The most delays a FIR basis may have, and the largest delay, in volumes.
+inline constexpr std::size_t kMaxFirDelays = 1000;
+inline constexpr int kMaxFirDelay = 100'000;
+
 // How a design is sampled and which regressors it has.
 struct DesignOptions {
     // The number of volumes N; the samples are at (n + sliceTimeReference) · TR,
@@ -29,6 +38,12 @@ struct DesignOptions {
     // Keeps regressors that are not finite numbers (where the HRF is not)
     // rather than refusing the design.
     bool allowNonFinite = false;
+    DesignBasis basis = DesignBasis::Hrf;
+    // For the FIR basis: the delays in volumes, one column "<condition>_delay_<d>"
+    // each, in this order (nilearn's default is the one delay 0). Each box has
+    // area 1 (height 1/TR, nilearn's kernel) when the scale is by area, height
+    // 1 when it is none. Its columns are never orthogonalised, as in nilearn.
+    std::vector<int> firDelays{0};
 
     friend bool operator==(const DesignOptions &, const DesignOptions &) = default;
 };
@@ -96,13 +111,20 @@ std::string eventsOutsideRun(std::span<const DesignCondition> conditions, double
 
 // The column names of a condition, in the matrix's order.
 std::vector<std::string> designColumnNames(std::span<const DesignCondition> conditions, bool derivatives);
+std::vector<std::string> designColumnNames(std::span<const DesignCondition> conditions, const DesignOptions &options);
+
+// How long after an event's end it reaches the regressors: the model's kernel
+// length for the HRF basis, the last FIR window's end for FIR.
+double designKernelLength(const ParameterValues &values, const DesignOptions &options);
 
 // The exact regressors of every condition for the model's parameters (the TR,
-// as designRepetitionTime reads it, and kernel length among them). Refused: a
-// TR that is not positive and finite, a slice-timing reference outside
-// [0, 1), no volumes or more than kMaxDesignVolumes, two regressors of one
-// name or one named as the time column (the exports could not tell them
-// apart), and a scale by area where the area is not positive.
+// as designRepetitionTime reads it, and kernel length among them), or their
+// FIR columns. Refused: a TR that is not positive and finite, a slice-timing
+// reference outside [0, 1), no volumes or more than kMaxDesignVolumes, two
+// regressors of one name or one named as the time column (the exports could
+// not tell them apart), a scale by area where the area is not positive, and
+// with the FIR basis derivatives, no delays, more than kMaxFirDelays, or a
+// delay below 0, above kMaxFirDelay or given twice.
 DesignBuild buildDesignMatrix(const ParameterValues &values, std::span<const DesignCondition> conditions,
                               const DesignOptions &options);
 

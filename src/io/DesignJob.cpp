@@ -14,8 +14,9 @@ DesignJobInput designOfConditions(const ParameterValues &values, std::vector<Des
     DesignJobInput input;
     input.conditions = std::move(conditions);
     input.options = options;
-    input.options.volumes = volumes.value_or(defaultVolumeCount(
-        input.conditions, values[parameterIndex(Parameter::Tr)], values[parameterIndex(Parameter::KernelLength)]));
+    const double kernelLength = designKernelLength(values, options);
+    input.options.volumes = volumes.value_or(
+        defaultVolumeCount(input.conditions, values[parameterIndex(Parameter::Tr)], kernelLength));
     DesignBuild build = buildDesignMatrix(values, input.conditions, input.options);
     if (!build.ok()) {
         input.error = oneLineMessage(QStringLiteral("cannot make the design: %1").arg(QString::fromStdString(build.error)));
@@ -23,8 +24,7 @@ DesignJobInput designOfConditions(const ParameterValues &values, std::vector<Des
     }
     input.matrix = std::move(build.matrix);
     const double tr = designRepetitionTime(values[parameterIndex(Parameter::Tr)]);
-    const std::string outside = eventsOutsideRun(input.conditions, tr, values[parameterIndex(Parameter::KernelLength)],
-                                                 input.options.volumes);
+    const std::string outside = eventsOutsideRun(input.conditions, tr, kernelLength, input.options.volumes);
     if (!outside.empty()) input.notes << oneLineMessage(QString::fromStdString(outside));
     return input;
 }

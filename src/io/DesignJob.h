@@ -2,6 +2,7 @@
 
 #include "design/DesignMatrix.h"
 #include "efficiency/DesignEfficiency.h"
+#include "io/BidsDataset.h"
 #include "io/EventFile.h"
 #include "io/SampleFormat.h"
 #include "model/Parameter.h"
@@ -22,6 +23,15 @@ struct DesignJob {
     std::optional<std::size_t> volumes;
     // The regressors; its volumes are replaced by the count above.
     DesignOptions design;
+    // Whether --fir-delays was given (it is for --basis=fir only).
+    bool firDelaysGiven = false;
+    // --bids=PATH instead of events files: each run's events, TR and volumes
+    // from the dataset (findBidsRuns), its design written into the folder
+    // exportPath names as <run>_design.tsv; the runs chosen by --task,
+    // --subject, --session and --run; --tr, when given, over the sidecars'.
+    QString bidsPath;
+    BidsSelection bids;
+    std::optional<double> bidsTr;
     QString exportPath;
     SampleFormat format = SampleFormat::Csv;
     // --efficiency: the design's figures as JSON on the standard output, with
