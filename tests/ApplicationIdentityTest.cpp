@@ -1,4 +1,4 @@
-#include "app/ApplicationIdentity.h"
+#include "app/window/ApplicationIdentity.h"
 
 #include <QImage>
 #include <QPixmap>

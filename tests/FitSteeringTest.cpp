@@ -3,13 +3,13 @@
 // result in the same dialog, the fitted curve is drawn over the pin in the
 // curve's own units, and Export Fitted Curve… writes it at the file's times.
 
-#include "app/CurveActions.h"
-#include "app/DocumentPlot.h"
-#include "app/FitActions.h"
-#include "app/FitDialog.h"
-#include "app/FitHolds.h"
-#include "app/HRFView.h"
-#include "app/MainWindow.h"
+#include "app/fit/CurveActions.h"
+#include "app/hrf/DocumentPlot.h"
+#include "app/fit/FitActions.h"
+#include "app/fit/FitDialog.h"
+#include "app/fit/FitHolds.h"
+#include "app/hrf/HRFView.h"
+#include "app/window/MainWindow.h"
 #include "io/CurveFile.h"
 #include "model/ContinuousHrf.h"
 #include "model/NumberText.h"

@@ -1,8 +1,8 @@
 #include "widgets/FloatField.h"
-#include "app/HRFView.h"
-#include "app/ParameterControls.h"
-#include "app/MainWindow.h"
-#include "app/ClipboardActions.h"
+#include "app/hrf/HRFView.h"
+#include "app/hrf/ParameterControls.h"
+#include "app/window/MainWindow.h"
+#include "app/files/ClipboardActions.h"
 #include "model/Parameter.h"
 #include "widgets/Stepper.h"
 

@@ -3,9 +3,9 @@
 // `hrfplot --export=… --normalise=…` writes for the same parameters; the
 // choice offered first is the model's own samples.
 
-#include "app/ExportActions.h"
-#include "app/HRFView.h"
-#include "app/MainWindow.h"
+#include "app/files/ExportActions.h"
+#include "app/hrf/HRFView.h"
+#include "app/window/MainWindow.h"
 #include "cli/CommandLine.h"
 #include "cli/CommandLineDriver.h"
 #include "model/NumberText.h"

@@ -6,17 +6,17 @@
 #include "support/FileFixtures.h"
 #include "io/CurveFile.h"
 #include "fit/CurveFit.h"
-#include "app/FitDialog.h"
+#include "app/fit/FitDialog.h"
 #include "widgets/FloatField.h"
 #include "support/FloatBits.h"
 #include "support/MessageBoxCatcher.h"
-#include "app/HRFView.h"
-#include "app/MainWindow.h"
-#include "app/CurveActions.h"
+#include "app/hrf/HRFView.h"
+#include "app/window/MainWindow.h"
+#include "app/fit/CurveActions.h"
 #include "ModelFixtures.h"
 #include "model/Parameter.h"
 #include "model/ShapeMetrics.h"
-#include "app/ShapePanel.h"
+#include "app/shape/ShapePanel.h"
 
 #include <QAction>
 #include <QApplication>

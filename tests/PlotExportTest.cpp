@@ -1,7 +1,7 @@
-#include "app/HRFView.h"
-#include "app/MainWindow.h"
-#include "app/PlotExport.h"
-#include "app/DocumentPlot.h"
+#include "app/hrf/HRFView.h"
+#include "app/window/MainWindow.h"
+#include "app/hrf/PlotExport.h"
+#include "app/hrf/DocumentPlot.h"
 #include "plot/HrfPlot.h"
 #include "support/RecordingSurface.h"
 

@@ -1,5 +1,5 @@
-#include "app/HRFView.h"
-#include "app/MainWindow.h"
+#include "app/hrf/HRFView.h"
+#include "app/window/MainWindow.h"
 #include "plot/PlotGeometry.h"
 #include "widgets/ReadoutField.h"
 

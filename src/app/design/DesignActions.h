@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/DesignModel.h"
+#include "app/design/DesignModel.h"
 #include "io/EventFile.h"
 #include "io/SampleFormat.h"
 
-#include "app/DesignDock.h"
+#include "app/design/DesignDock.h"
 
 #include <QObject>
 #include <QPointer>

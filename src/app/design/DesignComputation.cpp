@@ -1,4 +1,4 @@
-#include "app/DesignComputation.h"
+#include "app/design/DesignComputation.h"
 
 #include "design/DesignCurves.h"
 #include "model/NumberText.h"

@@ -1,4 +1,4 @@
-#include "app/DesignDock.h"
+#include "app/design/DesignDock.h"
 
 #include <QMainWindow>
 

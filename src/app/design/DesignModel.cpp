@@ -1,4 +1,4 @@
-#include "app/DesignModel.h"
+#include "app/design/DesignModel.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 

@@ -1,7 +1,7 @@
-#include "app/DesignPanel.h"
+#include "app/design/DesignPanel.h"
 
-#include "app/DesignPicture.h"
-#include "app/DesignView.h"
+#include "app/design/DesignPicture.h"
+#include "app/design/DesignView.h"
 #include "model/NumberText.h"
 
 #include <QCheckBox>

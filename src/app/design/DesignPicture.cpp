@@ -1,6 +1,6 @@
-#include "app/DesignPicture.h"
+#include "app/design/DesignPicture.h"
 
-#include "app/DocumentPlot.h"
+#include "app/hrf/DocumentPlot.h"
 #include "plot/DesignPlot.h"
 #include "plot/Readout.h"
 

@@ -1,6 +1,6 @@
-#include "app/DesignView.h"
+#include "app/design/DesignView.h"
 
-#include "app/DesignPicture.h"
+#include "app/design/DesignPicture.h"
 #include "plot/DesignPlot.h"
 #include "plot/PainterSurface.h"
 #include "widgets/ReadoutKeys.h"

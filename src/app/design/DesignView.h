@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DesignModel.h"
+#include "app/design/DesignModel.h"
 #include "document/HrfDocument.h"
 #include "plot/PlotGeometry.h"
 #include "plot/Surface.h"

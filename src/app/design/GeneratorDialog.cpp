@@ -1,6 +1,6 @@
-#include "app/GeneratorDialog.h"
+#include "app/design/GeneratorDialog.h"
 
-#include "app/StatusText.h"
+#include "app/window/StatusText.h"
 #include "model/NumberText.h"
 
 #include <QDialogButtonBox>

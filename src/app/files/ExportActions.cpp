@@ -1,8 +1,8 @@
-#include "app/ExportActions.h"
+#include "app/files/ExportActions.h"
 
-#include "app/AppSettings.h"
-#include "app/StatusText.h"
-#include "app/SaveDialog.h"
+#include "app/window/AppSettings.h"
+#include "app/window/StatusText.h"
+#include "app/window/SaveDialog.h"
 #include "document/HrfDocument.h"
 #include "model/HrfDerivatives.h"
 

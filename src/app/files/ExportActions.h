@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/PlotExport.h"
+#include "app/hrf/PlotExport.h"
 #include "io/SampleExport.h"
 #include "io/SampleFormat.h"
 

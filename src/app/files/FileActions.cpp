@@ -1,10 +1,10 @@
-#include "app/FileActions.h"
+#include "app/files/FileActions.h"
 
-#include "app/AppSettings.h"
-#include "app/ParameterCommand.h"
-#include "app/ParameterHistory.h"
-#include "app/StatusText.h"
-#include "app/SaveDialog.h"
+#include "app/window/AppSettings.h"
+#include "app/window/ParameterCommand.h"
+#include "app/window/ParameterHistory.h"
+#include "app/window/StatusText.h"
+#include "app/window/SaveDialog.h"
 #include "io/ParameterFile.h"
 
 #include <QAction>

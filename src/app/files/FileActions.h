@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/OpenCommand.h"
+#include "app/files/OpenCommand.h"
 #include "model/HRF.h"
 
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "app/OpenCommand.h"
+#include "app/files/OpenCommand.h"
 
 OpenCommand::OpenCommand(const QString &text, std::unique_ptr<QUndoCommand> parameters, Document before,
                          Document after, Switch switchTo)

@@ -1,7 +1,7 @@
-#include "app/FitDialog.h"
+#include "app/fit/FitDialog.h"
 
-#include "app/FitHolds.h"
-#include "app/TableText.h"
+#include "app/fit/FitHolds.h"
+#include "app/window/TableText.h"
 #include "conventions/PackageText.h"
 #include "fit/ShapeProblem.h"
 #include "model/NumberText.h"

@@ -1,6 +1,6 @@
-#include "app/FitHolds.h"
+#include "app/fit/FitHolds.h"
 
-#include "app/TableText.h"
+#include "app/window/TableText.h"
 #include "widgets/FloatField.h"
 
 #include <QCheckBox>

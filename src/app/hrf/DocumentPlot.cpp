@@ -1,4 +1,4 @@
-#include "app/DocumentPlot.h"
+#include "app/hrf/DocumentPlot.h"
 
 #include "plot/HrfPlot.h"
 

@@ -1,8 +1,8 @@
-#include "app/HRFView.h"
+#include "app/hrf/HRFView.h"
 
-#include "app/DocumentPlot.h"
-#include "app/ParameterCommand.h"
-#include "app/TableText.h"
+#include "app/hrf/DocumentPlot.h"
+#include "app/window/ParameterCommand.h"
+#include "app/window/TableText.h"
 #include "plot/PainterSurface.h"
 #include "plot/Readout.h"
 #include "widgets/CheckBox.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/HRFView.h"
+#include "app/hrf/HRFView.h"
 #include "model/Parameter.h"
 
 #include <array>

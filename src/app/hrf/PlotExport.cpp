@@ -1,6 +1,6 @@
-#include "app/PlotExport.h"
+#include "app/hrf/PlotExport.h"
 
-#include "app/DocumentPlot.h"
+#include "app/hrf/DocumentPlot.h"
 #include "io/OutputFile.h"
 #include "plot/HrfPlot.h"
 #include "plot/PainterSurface.h"

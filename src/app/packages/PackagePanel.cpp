@@ -1,5 +1,5 @@
-#include "app/PackagePanel.h"
-#include "app/TableText.h"
+#include "app/packages/PackagePanel.h"
+#include "app/window/TableText.h"
 
 #include "conventions/PackageText.h"
 #include "model/HRF.h"

@@ -1,7 +1,7 @@
-#include "app/ShapeDock.h"
+#include "app/shape/ShapeDock.h"
 
-#include "app/PanelRoom.h"
-#include "app/ShapePanel.h"
+#include "app/window/PanelRoom.h"
+#include "app/shape/ShapePanel.h"
 
 #include <QLayout>
 #include <QMainWindow>

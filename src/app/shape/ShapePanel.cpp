@@ -1,5 +1,5 @@
-#include "app/ShapePanel.h"
-#include "app/TableText.h"
+#include "app/shape/ShapePanel.h"
+#include "app/window/TableText.h"
 
 #include "plot/HrfPlot.h"
 #include "plot/PainterSurface.h"

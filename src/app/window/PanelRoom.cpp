@@ -1,6 +1,6 @@
-#include "app/PanelRoom.h"
+#include "app/window/PanelRoom.h"
 
-#include "app/ScreenRoom.h"
+#include "app/window/ScreenRoom.h"
 
 #include <QDockWidget>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "app/ParameterCommand.h"
+#include "app/window/ParameterCommand.h"
 
 #include "document/HrfDocument.h"
 #include "model/Parameter.h"

@@ -1,6 +1,6 @@
-#include "app/ParameterHistory.h"
+#include "app/window/ParameterHistory.h"
 
-#include "app/ParameterCommand.h"
+#include "app/window/ParameterCommand.h"
 #include "document/HrfDocument.h"
 
 #include <QUndoStack>

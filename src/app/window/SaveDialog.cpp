@@ -1,4 +1,4 @@
-#include "app/SaveDialog.h"
+#include "app/window/SaveDialog.h"
 
 #include <QComboBox>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "app/ScreenRoom.h"
+#include "app/window/ScreenRoom.h"
 
 #include <QDockWidget>
 #include <QScreen>

@@ -1,4 +1,4 @@
-#include "app/StatusText.h"
+#include "app/window/StatusText.h"
 
 #include <QLocale>
 

@@ -1,14 +1,14 @@
-#include "app/WindowStart.h"
+#include "app/window/WindowStart.h"
 
 #include "document/HrfDocument.h"
 
 #include "cli/CommandLineDriver.h"
-#include "app/DesignActions.h"
-#include "app/FileActions.h"
-#include "app/HRFView.h"
-#include "app/MainWindow.h"
-#include "app/PlotExport.h"
-#include "app/StatusText.h"
+#include "app/design/DesignActions.h"
+#include "app/files/FileActions.h"
+#include "app/hrf/HRFView.h"
+#include "app/window/MainWindow.h"
+#include "app/hrf/PlotExport.h"
+#include "app/window/StatusText.h"
 
 #include <QMessageBox>
 #include <QTextStream>

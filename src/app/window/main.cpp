@@ -1,8 +1,8 @@
-#include "app/ApplicationIdentity.h"
+#include "app/window/ApplicationIdentity.h"
 #include "cli/CommandLine.h"
 #include "cli/CommandLineDriver.h"
-#include "app/MainWindow.h"
-#include "app/WindowStart.h"
+#include "app/window/MainWindow.h"
+#include "app/window/WindowStart.h"
 
 #include <QApplication>
 #include <QCoreApplication>
