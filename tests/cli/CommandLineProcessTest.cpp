@@ -9,7 +9,7 @@
 #include "io/ParameterFile.h"
 #include "conventions/PackageText.h"
 #include "conventions/Presets.h"
-#include "SampleChecks.h"
+#include "support/SampleChecks.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

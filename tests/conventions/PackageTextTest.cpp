@@ -3,7 +3,7 @@
 #include "model/ContinuousHrf.h"
 #include "model/HRF.h"
 #include "model/Parameter.h"
-#include "ModelFixtures.h"
+#include "support/ModelFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "fit/CurveFit.h"
 #include "fit/FitJson.h"
 #include "model/HRF.h"
-#include "JsonField.h"
+#include "support/JsonField.h"
 #include "model/Parameter.h"
 #include "fit/ShapeProblem.h"
 #include "model/SpmVector.h"

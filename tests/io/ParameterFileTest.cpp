@@ -1,7 +1,7 @@
 #include "model/NumberText.h"
 #include "model/Parameter.h"
 #include "io/ParameterFile.h"
-#include "SampleChecks.h"
+#include "support/SampleChecks.h"
 
 #include <QFile>
 #include <QJsonArray>

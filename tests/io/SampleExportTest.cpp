@@ -1,5 +1,5 @@
 #include "model/NumberText.h"
-#include "SampleChecks.h"
+#include "support/SampleChecks.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "model/ContinuousHrf.h"
 #include "model/GammaDensity.h"
 #include "model/HRF.h"
-#include "ModelFixtures.h"
+#include "support/ModelFixtures.h"
 #include "model/Parameter.h"
 
 #include <gtest/gtest.h>

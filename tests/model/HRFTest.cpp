@@ -1,6 +1,6 @@
 #include "support/FloatBits.h"
 #include "model/HRF.h"
-#include "ModelFixtures.h"
+#include "support/ModelFixtures.h"
 #include "model/Parameter.h"
 #include "support/ReferenceModel.h"
 

@@ -1,6 +1,6 @@
 #include "model/Parameter.h"
 #include "model/HRF.h"
-#include "JsonField.h"
+#include "support/JsonField.h"
 #include "model/MetricsJson.h"
 #include "model/ShapeMetrics.h"
 #include "model/SpmVector.h"

@@ -1,6 +1,6 @@
 #include "model/ContinuousHrf.h"
 #include "model/HRF.h"
-#include "ModelFixtures.h"
+#include "support/ModelFixtures.h"
 #include "model/Parameter.h"
 #include "model/SinglePrecision.h"
 #include "model/SpmVector.h"

@@ -18,7 +18,7 @@
 #include "model/Parameter.h"
 #include "io/ParameterFile.h"
 #include "app/hrf/PlotExport.h"
-#include "SampleChecks.h"
+#include "support/SampleChecks.h"
 #include "support/SharedTemporaryDir.h"
 #include "support/UnprivilegedFileAccess.h"
 

@@ -19,7 +19,7 @@
 #include "support/MessageBoxCatcher.h"
 #include "support/RecordingSurface.h"
 #include "widgets/FloatField.h"
-#include "ModelFixtures.h"
+#include "support/ModelFixtures.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -13,7 +13,7 @@
 #include "app/hrf/HRFView.h"
 #include "app/window/MainWindow.h"
 #include "app/fit/CurveActions.h"
-#include "ModelFixtures.h"
+#include "support/ModelFixtures.h"
 #include "model/Parameter.h"
 #include "model/ShapeMetrics.h"
 #include "app/shape/ShapePanel.h"
