@@ -1,4 +1,4 @@
-#include "app/design/DesignComputation.h"
+#include "design/DesignComputation.h"
 #include "app/design/DesignPicture.h"
 #include "plot/PainterSurface.h"
 

@@ -1,4 +1,4 @@
-#include "app/design/DesignComputation.h"
+#include "design/DesignComputation.h"
 
 #include "design/DesignCurves.h"
 #include "model/NumberText.h"
@@ -82,7 +82,7 @@ DesignResult computeDesign(const ParameterValues &values, const std::vector<Desi
     for (const std::vector<double> &column : curves.columns) result.curves.push_back(toFloats(column));
     for (const DesignColumn &column : build.matrix.columns) result.samples.push_back(toFloats(column.values));
     for (const DesignCondition &condition : conditions) {
-        std::vector<DesignResult::Event> &marks = result.events.emplace_back();
+        std::vector<DesignEventMark> &marks = result.events.emplace_back();
         marks.reserve(condition.events.size());
         for (const DesignEvent &event : condition.events)
             marks.push_back({static_cast<float>(event.onset), static_cast<float>(event.duration)});

@@ -3,17 +3,24 @@
 #include "design/DesignEvent.h"
 #include "design/DesignMatrix.h"
 #include "model/Parameter.h"
-#include "plot/DesignScene.h"
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
-// A design's regressors for one set of inputs, as the window shows them: the
+// One event of a condition as a view of the design marks it: its onset and
+// duration in seconds, in single precision as the curves are drawn.
+struct DesignEventMark {
+    float onset = 0.0f;
+    float duration = 0.0f;
+};
+
+// A design's regressors for one set of inputs, as a view shows them: the
 // matrix at the volumes (what Export Design writes and Copy copies), and in
 // single precision for drawing, the same regressors as continuous curves over
-// the run and the events as marks. Qt-free and self-contained, so that it can
-// be computed on another thread from copies of its inputs.
+// the run and the events as marks. Standard C++ and self-contained (no Qt, no
+// plot), so that it can be computed on another thread from copies of its
+// inputs, and by the window and the command line alike.
 struct DesignResult {
     // Why there is no design (a TR the design cannot use, an HRF whose area
     // is not positive under scale by area); empty when there is one.
@@ -29,8 +36,7 @@ struct DesignResult {
     std::vector<std::vector<float>> curves;
     std::vector<std::vector<float>> samples;
     // Per condition: its events as onset and duration.
-    using Event = DesignScene::EventMark;
-    std::vector<std::vector<Event>> events;
+    std::vector<std::vector<DesignEventMark>> events;
     // The number of columns each condition has (1, or 3 with derivatives).
     std::size_t columnsPerCondition = 1;
 

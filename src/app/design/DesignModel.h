@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/design/DesignComputation.h"
+#include "design/DesignComputation.h"
 #include "design/DesignEvent.h"
 #include "design/DesignMatrix.h"
 #include "design/HrfKernels.h"

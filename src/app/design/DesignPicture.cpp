@@ -47,7 +47,12 @@ DesignScene sceneOf(const DesignResult &result, SampleStyle samples, std::option
     scene.volumeTimes = result.volumeTimes;
     scene.marks = DocumentPlot::marksOf(samples);
     scene.markedVolume = markedVolume;
-    for (std::size_t c = 0; c < result.events.size(); ++c) scene.rows.push_back({conditionColor(c), result.events[c]});
+    // The design's own marks become the plot's.
+    for (std::size_t c = 0; c < result.events.size(); ++c) {
+        DesignScene::EventRow &row = scene.rows.emplace_back(DesignScene::EventRow{conditionColor(c), {}});
+        row.events.reserve(result.events[c].size());
+        for (const DesignEventMark &event : result.events[c]) row.events.push_back({event.onset, event.duration});
+    }
     const std::size_t perCondition = result.columnsPerCondition == 0 ? 1 : result.columnsPerCondition;
     for (std::size_t k = 0; k < result.matrix.columns.size() && k < result.curves.size(); ++k) {
         const Color color = conditionColor(k / perCondition);

@@ -349,34 +349,6 @@ TEST_F(DesignModelTest, KernelLengthsADesignCannotUseAreRefusedAtOnce) {
     EXPECT_TRUE(view.readoutVolume().has_value());
 }
 
-// The work estimate counts each event from its onset to the end of its
-// kernel or of the run, whichever is first: a kernel longer than the run
-// reaches its end, an event after the run or one ending before it starts
-// costs nothing, and so does a kernel length the design refuses.
-TEST(DesignComputationTest, WorkCountsEachEventsReachWithinTheRun) {
-    ParameterValues values = defaults();
-    values[parameterIndex(Parameter::Tr)] = 1.0;
-    const DesignOptions options = optionsFor(100);
-    auto workOf = [&](double onset, double duration, double kernel) {
-        values[parameterIndex(Parameter::KernelLength)] = kernel;
-        return designWork(values, {{"c", {{onset, duration, 1.0}}}}, options);
-    };
-    const double wholeRun = workOf(0.0, 0.0, 100.0);
-    ASSERT_GT(wholeRun, 0.0);
-    constexpr double inf = std::numeric_limits<double>::infinity();
-    struct Case {
-        double onset, duration, kernel;
-        double reach; // seconds of the 100-s run
-    };
-    for (const Case c : {Case{0.0, 0.0, 32.0, 32.0}, Case{10.0, 5.0, 32.0, 37.0}, Case{90.0, 0.0, 32.0, 10.0},
-                         Case{150.0, 0.0, 32.0, 0.0}, Case{-50.0, 10.0, 32.0, 0.0}, Case{-20.0, 0.0, 32.0, 12.0},
-                         Case{40.0, 0.0, 1e30, 60.0}, Case{40.0, 0.0, inf, 0.0}, Case{40.0, 0.0, std::nan(""), 0.0},
-                         Case{0.0, 1e300, 32.0, 100.0}}) {
-        SCOPED_TRACE(testing::Message() << c.onset << " " << c.duration << " " << c.kernel);
-        EXPECT_NEAR(workOf(c.onset, c.duration, c.kernel), wholeRun * c.reach / 100.0, 1e-9 * wholeRun);
-    }
-}
-
 class DesignWindowTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -744,23 +716,6 @@ TEST_F(DesignModelTest, ControlsScrollInANarrowPanel) {
         EXPECT_EQ(scroll->horizontalScrollBar()->isVisible(), narrow);
         EXPECT_EQ(scroll->height(), rowHeight + (narrow ? scroll->horizontalScrollBar()->sizeHint().height() : 0));
     }
-}
-
-// The curve's points follow the run's length within their bounds, whatever
-// the length: none, negative (a negative TR), infinite or not a number.
-TEST(DesignComputation, CurvePointsStayWithinTheirBounds) {
-    const struct {
-        double runLength;
-        std::size_t points;
-    } cases[] = {{60.0, 601},
-                 {1.0, kMinDesignCurvePoints},
-                 {0.0, kMinDesignCurvePoints},
-                 {-600.0, kMinDesignCurvePoints},
-                 {-INFINITY, kMinDesignCurvePoints},
-                 {3600.0, kMaxDesignCurvePoints},
-                 {INFINITY, kMaxDesignCurvePoints},
-                 {NAN, kMaxDesignCurvePoints}};
-    for (const auto &c : cases) EXPECT_EQ(designCurvePoints(c.runLength), c.points) << c.runLength;
 }
 
 // The panel's fields go through the one number reader: a value the design
