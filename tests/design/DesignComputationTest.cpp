@@ -2,6 +2,7 @@
 #include "design/DesignMatrix.h"
 #include "model/HRF.h"
 #include "model/Parameter.h"
+#include "support/DesignFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -13,17 +14,9 @@
 
 namespace {
 
-DesignOptions optionsFor(std::size_t volumes, bool derivatives = false) {
-    DesignOptions options;
-    options.volumes = volumes;
-    options.derivatives = derivatives;
-    return options;
-}
+DesignOptions optionsFor(std::size_t volumes, bool derivatives = false) { return designOptionsFor(volumes, derivatives); }
 
-const ParameterValues &defaults() {
-    static const ParameterValues values = parameterValues(HRF());
-    return values;
-}
+const ParameterValues &defaults() { return defaultParameterValues(); }
 
 } // namespace
 

@@ -15,6 +15,7 @@
 #include "design/DesignGenerator.h"
 #include "document/HrfDocument.h"
 #include "plot/DesignPlot.h"
+#include "support/DesignFixtures.h"
 #include "support/FileFixtures.h"
 #include "support/MessageBoxCatcher.h"
 #include "support/RecordingSurface.h"
@@ -61,17 +62,9 @@ std::vector<DesignCondition> smallDesign() {
     return {{"task", {{2.0, 4.0, 1.0}, {10.0, 0.0, 1.0}}}, {"early", {{-3.0, 5.0, 1.0}}}};
 }
 
-DesignOptions optionsFor(std::size_t volumes, bool derivatives = false) {
-    DesignOptions options;
-    options.volumes = volumes;
-    options.derivatives = derivatives;
-    return options;
-}
+DesignOptions optionsFor(std::size_t volumes, bool derivatives = false) { return designOptionsFor(volumes, derivatives); }
 
-const ParameterValues &defaults() {
-    static const ParameterValues values = parameterValues(HRF());
-    return values;
-}
+const ParameterValues &defaults() { return defaultParameterValues(); }
 
 constexpr ViewRect kBounds{0.0f, 0.0f, 450.0f, 250.0f};
 
