@@ -1,13 +1,11 @@
 #include "app/design/DesignActions.h"
 
 #include "app/window/AppSettings.h"
-#include "app/files/ClipboardActions.h"
 #include "app/design/DesignDock.h"
 #include "app/design/DesignPanel.h"
 #include "app/design/DesignPicture.h"
 #include "app/design/DesignView.h"
 #include "app/design/GeneratorDialog.h"
-#include "app/files/ExportActions.h"
 #include "app/window/PanelRoom.h"
 #include "app/window/ParameterHistory.h"
 #include "app/window/SaveDialog.h"
@@ -79,9 +77,10 @@ DesignActions::DesignActions(QMainWindow &window, std::shared_ptr<HrfDocument> d
     room_->add(*dock_, [this] {
         return dockedExtent(*dock_, Qt::Vertical, panel_->sizeHint().expandedTo(panel_->minimumSize()).height());
     });
-    panel_->changeSettings = [this](const DesignSettings &settings, const QString &what) {
-        changeDesign({model_->state().conditions, settings}, what);
-    };
+    connect(panel_, &DesignPanel::settingsChangeRequested, this,
+            [this](const DesignSettings &settings, const QString &what) {
+                changeDesign({model_->state().conditions, settings}, what);
+            });
     connect(panel_, &DesignPanel::message, this,
             [this](const QString &text) { window_.statusBar()->showMessage(text, kMessageTimeout); });
     window.setAcceptDrops(true);
@@ -93,30 +92,34 @@ DesignActions::~DesignActions() {
     delete dock_;
 }
 
-void DesignActions::takeFocusedWork(ExportActions &exports, ClipboardActions &clipboard) {
-    exports.focusedPlot = [this]() -> std::optional<ExportActions::FocusedPlot> {
-        if (!hasFocus()) return std::nullopt;
-        model_->waitForResult();
-        const std::shared_ptr<const DesignResult> result = model_->result();
-        if (!result) return std::nullopt;
-        const SampleStyle samples = panel_->view()->sampleStyle();
-        // The drawing keeps the result it draws alive.
-        return ExportActions::FocusedPlot{[result, samples](Surface &surface, const ViewRect &bounds, double) {
-                                              DesignPicture::draw(surface, *result, samples, std::nullopt, bounds);
-                                          },
-                                          panel_->view()->size()};
+std::optional<FocusedView::Picture> DesignActions::picture(const PlotExtras &extras, QSize mainSize) const {
+    model_->waitForResult();
+    const std::shared_ptr<const DesignResult> result = model_->result();
+    if (!result) return std::nullopt;
+    const SampleStyle samples = panel_->view()->sampleStyle();
+    // The drawing keeps the result it draws alive.
+    PlotExport::Drawing drawing = [result, samples](Surface &surface, const ViewRect &bounds, double) {
+        DesignPicture::draw(surface, *result, samples, std::nullopt, bounds);
     };
-    clipboard.copyFocused = [this] {
-        if (!hasFocus()) return false;
-        const QString text = matrixText();
-        if (text.isEmpty()) {
-            window_.statusBar()->showMessage(tr("There is no design to copy"), kMessageTimeout);
-            return true;
-        }
-        QGuiApplication::clipboard()->setText(text);
-        window_.statusBar()->showMessage(tr("Copied the design matrix"), kMessageTimeout);
+    // The Design view is a strip below the plot: saved, it is as tall as the
+    // HRF plot at least, and its run's last time label, which stands on the
+    // right edge, keeps its room. Its legend is its own.
+    constexpr float kLastLabelRoom = 16.0f;
+    return Picture{PlotExport::framed(std::move(drawing), {extras.axisTitles, false},
+                                      {tr("Time (s)").toStdString(), tr("Regressor value").toStdString()}, {},
+                                      kLastLabelRoom),
+                   panel_->view()->size().expandedTo(QSize(0, mainSize.height()))};
+}
+
+bool DesignActions::copy() {
+    const QString text = matrixText();
+    if (text.isEmpty()) {
+        window_.statusBar()->showMessage(tr("There is no design to copy"), kMessageTimeout);
         return true;
-    };
+    }
+    QGuiApplication::clipboard()->setText(text);
+    window_.statusBar()->showMessage(tr("Copied the design matrix"), kMessageTimeout);
+    return true;
 }
 
 void DesignActions::addFileActionsTo(QMenu &menu, QAction *before) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/design/DesignModel.h"
+#include "app/window/FocusedView.h"
 #include "io/EventFile.h"
 #include "io/SampleFormat.h"
 
@@ -13,9 +14,7 @@
 #include <memory>
 #include <optional>
 
-class ClipboardActions;
 class DesignPanel;
-class ExportActions;
 class GeneratorDialog;
 class HrfDocument;
 class PanelRoom;
@@ -31,7 +30,7 @@ class QMenuBar;
 // that stays hidden until there are events, so the window starts as it
 // always has. Every change of the design (events opened or generated, a
 // setting of the view) is an undoable step in the parameters' history.
-class DesignActions : public QObject {
+class DesignActions : public QObject, public FocusedView {
     Q_OBJECT
 public:
     DesignActions(QMainWindow &window, std::shared_ptr<HrfDocument> document, ParameterHistory &history);
@@ -39,8 +38,11 @@ public:
     ~DesignActions() override;
 
     // Edit ▸ Copy copies the design matrix, and Export Plot saves the Design
-    // view, while the Design view has the focus.
-    void takeFocusedWork(ExportActions &exports, ClipboardActions &clipboard);
+    // view, while the Design view has the focus (the window adds it to its
+    // FocusedViews). Saved, the view is as tall as the HRF plot at least.
+    bool holdsFocus() const override { return hasFocus(); }
+    std::optional<Picture> picture(const PlotExtras &extras, QSize mainSize) const override;
+    bool copy() override;
     // File ▸ Open Events… and Export Design…, before before.
     void addFileActionsTo(QMenu &menu, QAction *before);
     // The Design menu, before before (the Help menu).

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -172,8 +173,8 @@ void DesignPanel::commitChoices() {
 void DesignPanel::apply(const DesignSettings &settings, const QString &what) {
     // A field committed without a change (focus leaving it) is no step.
     if (settings != model_.settings()) {
-        if (changeSettings)
-            changeSettings(settings, what);
+        if (isSignalConnected(QMetaMethod::fromSignal(&DesignPanel::settingsChangeRequested)))
+            emit settingsChangeRequested(settings, what);
         else
             model_.setSettings(settings);
     }

@@ -5,7 +5,6 @@
 
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
 class DesignView;
@@ -27,11 +26,12 @@ public:
 
     DesignView *view() const { return view_; }
 
-    // How a setting the controls accepted is made, named for the undo
-    // history; without it the model takes it directly.
-    std::function<void(const DesignSettings &, const QString &what)> changeSettings;
-
 signals:
+    // A setting the controls accepted, named for the undo history; the one
+    // connected makes it (DesignActions, as an undoable step). With none
+    // connected the model takes it directly.
+    void settingsChangeRequested(const DesignSettings &settings, const QString &what);
+
     // A refusal, or why there is no design, for the status bar.
     void message(const QString &text);
 

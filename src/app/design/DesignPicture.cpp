@@ -1,6 +1,6 @@
 #include "app/design/DesignPicture.h"
 
-#include "app/hrf/DocumentPlot.h"
+#include "app/window/SampleMarksOf.h"
 #include "plot/DesignPlot.h"
 #include "plot/Readout.h"
 
@@ -45,7 +45,7 @@ DesignScene sceneOf(const DesignResult &result, SampleStyle samples, std::option
     scene.runLength = result.runLength;
     scene.curveTimes = result.curveTimes;
     scene.volumeTimes = result.volumeTimes;
-    scene.marks = DocumentPlot::marksOf(samples);
+    scene.marks = sampleMarksOf(samples);
     scene.markedVolume = markedVolume;
     // The design's own marks become the plot's.
     for (std::size_t c = 0; c < result.events.size(); ++c) {

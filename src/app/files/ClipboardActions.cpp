@@ -1,6 +1,7 @@
 #include "app/files/ClipboardActions.h"
 
 #include "app/files/ExportActions.h"
+#include "app/window/FocusedView.h"
 #include "app/window/ParameterHistory.h"
 #include "document/HrfDocument.h"
 #include "app/window/StatusText.h"
@@ -20,10 +21,12 @@
 #include <QStatusBar>
 
 #include <memory>
+#include <optional>
 
 ClipboardActions::ClipboardActions(QMainWindow &window, const HrfDocument &document, const QWidget &plot,
-                                   ParameterHistory &history, const ExportActions &exports)
-    : QObject(&window), window_(window), document_(document), plot_(plot), history_(history), exports_(exports) {}
+                                   ParameterHistory &history, const ExportActions &exports, const FocusedViews &views)
+    : QObject(&window), window_(window), document_(document), plot_(plot), history_(history), exports_(exports),
+      views_(views) {}
 
 void ClipboardActions::addTo(QMenu &menu) {
     // A text field keeps Ctrl+C for its own text; elsewhere it copies the plot.
@@ -51,13 +54,16 @@ void ClipboardActions::copyParameters() {
 }
 
 void ClipboardActions::copyPlot() {
-    if (copyFocused && copyFocused()) return;
+    FocusedView &view = views_.focused();
+    if (view.copy()) return;
     QBuffer table;
     table.open(QIODevice::WriteOnly);
     exports_.sampleExport(SampleFormat::Tsv).writeTo(table);
     auto data = std::make_unique<QMimeData>();
     data->setText(QString::fromUtf8(table.data()));
-    data->setImageData(PlotExport::image(document_, plot_.size(), plot_.devicePixelRatioF()));
+    std::optional<FocusedView::Picture> picture = view.picture({}, plot_.size());
+    if (!picture) picture = views_.main().picture({}, plot_.size());
+    if (picture) data->setImageData(PlotExport::image(picture->drawing, picture->size, plot_.devicePixelRatioF()));
     QGuiApplication::clipboard()->setMimeData(data.release());
     window_.statusBar()->showMessage(tr("Copied the samples and the plot"), kMessageTimeout);
 }

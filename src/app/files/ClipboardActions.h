@@ -2,9 +2,8 @@
 
 #include <QObject>
 
-#include <functional>
-
 class ExportActions;
+class FocusedViews;
 class HrfDocument;
 class ParameterHistory;
 class QMainWindow;
@@ -17,19 +16,19 @@ class QWidget;
 class ClipboardActions : public QObject {
     Q_OBJECT
 public:
-    // plot: the widget whose size and pixel ratio a copied plot takes.
+    // plot: the widget whose size and pixel ratio a copied plot takes;
+    // views: Copy works on the one of them that holds the focus.
     ClipboardActions(QMainWindow &window, const HrfDocument &document, const QWidget &plot, ParameterHistory &history,
-                     const ExportActions &exports);
+                     const ExportActions &exports, const FocusedViews &views);
 
     void addTo(QMenu &menu);
 
     // A command line that reproduces the plot: hrfplot --tr=2 --kernel-length=32 ...
     QString commandLine() const;
-    // The samples as a table (as Export Samples writes TSV) and the plot as a picture.
+    // The samples as a table (as Export Samples writes TSV) and the plot as
+    // a picture; or what another view that holds the focus copies instead
+    // (the Design view's matrix).
     void copyPlot();
-    // Copies what another view that has the focus shows instead (the Design
-    // view's matrix); false when none has it, and the plot is copied.
-    std::function<bool()> copyFocused;
     void copyParameters();
     // Sets the seven parameters SPM's vector holds, as one undoable step; a
     // clipboard that holds none is refused with a message.
@@ -41,4 +40,5 @@ private:
     const QWidget &plot_;
     ParameterHistory &history_;
     const ExportActions &exports_;
+    const FocusedViews &views_;
 };

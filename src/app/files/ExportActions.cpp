@@ -1,5 +1,7 @@
 #include "app/files/ExportActions.h"
 
+#include "app/window/FocusedView.h"
+
 #include "app/window/AppSettings.h"
 #include "app/window/StatusText.h"
 #include "app/window/SaveDialog.h"
@@ -16,8 +18,9 @@
 #include <array>
 #include <optional>
 
-ExportActions::ExportActions(QMainWindow &window, const HrfDocument &document, const QWidget &plot)
-    : QObject(&window), window_(window), document_(document), plot_(plot) {}
+ExportActions::ExportActions(QMainWindow &window, const HrfDocument &document, const QWidget &plot,
+                             const FocusedViews &views)
+    : QObject(&window), window_(window), document_(document), plot_(plot), views_(views) {}
 
 void ExportActions::addTo(QMenu &menu, QAction *before) {
     auto *samples = new QAction(tr("&Export Samples…"), this);
@@ -141,22 +144,11 @@ bool ExportActions::exportPlotTo(const QString &path, PlotExport::Format format,
                                  const PlotExtras &extras) {
     AppSettings::rememberFolder(path);
     QString error;
-    const std::optional<FocusedPlot> focused = focusedPlot ? focusedPlot() : std::nullopt;
-    bool written = false;
-    if (focused) {
-        // The Design view is a strip below the plot: saved, it is as tall as
-        // the HRF plot at least, and its run's last time label, which stands
-        // on the right edge, keeps its room. Its legend is its own.
-        constexpr float kLastLabelRoom = 16.0f;
-        const QSize size = focused->size.expandedTo(QSize(0, plot_.height()));
-        const PlotExport::Drawing drawing =
-            PlotExport::framed(focused->drawing, {extras.axisTitles, false},
-                               {tr("Time (s)").toStdString(), tr("Regressor value").toStdString()}, {}, kLastLabelRoom);
-        written = PlotExport::write(drawing, path, format, size, scale, &error);
-    } else {
-        written = PlotExport::write(document_, path, format, plot_.size(), scale, &error, extras);
-    }
-    if (!written) {
+    // The view that holds the focus, framed as it frames itself; the HRF
+    // plot when that view has nothing to show.
+    std::optional<FocusedView::Picture> picture = views_.focused().picture(extras, plot_.size());
+    if (!picture) picture = views_.main().picture(extras, plot_.size());
+    if (!picture || !PlotExport::write(picture->drawing, path, format, picture->size, scale, &error)) {
         QMessageBox::warning(&window_, tr("Export Plot"), sentenceText(error));
         return false;
     }

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "app/hrf/PlotExport.h"
+#include "app/window/PictureExport.h"
 #include "io/SampleExport.h"
 #include "io/SampleFormat.h"
 
 #include <QObject>
 #include <QSize>
 
-#include <functional>
 #include <optional>
 
+class FocusedViews;
 class HrfDocument;
 class QAction;
 class QMainWindow;
@@ -21,8 +21,9 @@ class QWidget;
 class ExportActions : public QObject {
     Q_OBJECT
 public:
-    // plot: the widget whose size an exported plot takes.
-    ExportActions(QMainWindow &window, const HrfDocument &document, const QWidget &plot);
+    // plot: the widget whose size an exported plot takes; views: the view
+    // Export Plot saves is the one of them that holds the focus.
+    ExportActions(QMainWindow &window, const HrfDocument &document, const QWidget &plot, const FocusedViews &views);
 
     // Adds both actions to menu, before before.
     void addTo(QMenu &menu, QAction *before);
@@ -36,18 +37,11 @@ public:
     bool exportSamplesTo(const QString &path, SampleFormat format,
                          SampleNormalisation normalisation = SampleNormalisation::None);
     // Saves the plot at the view's size, scale device pixels per point, with
-    // the titles and legend extras asks for; a write that fails is refused
-    // with a message, as the other writers are.
+    // the titles and legend extras asks for (or the view that holds the focus
+    // instead, the Design view say, as it frames itself); a write that fails
+    // is refused with a message, as the other writers are.
     bool exportPlotTo(const QString &path, PlotExport::Format format, double scale = 1.0,
                       const PlotExtras &extras = {});
-
-    // Another plot that Export Plot saves instead of the HRF's while it has
-    // the focus (the Design view): its drawing and size, or nothing.
-    struct FocusedPlot {
-        PlotExport::Drawing drawing;
-        QSize size;
-    };
-    std::function<std::optional<FocusedPlot>()> focusedPlot;
 
 private:
     void exportSamplesInteractively();
@@ -56,4 +50,5 @@ private:
     QMainWindow &window_;
     const HrfDocument &document_;
     const QWidget &plot_;
+    const FocusedViews &views_;
 };

@@ -240,7 +240,7 @@ void FileActions::endSession() {
 
 bool FileActions::maySaveBeforeClosing() {
     if (!window_.isWindowModified()) return true;
-    const QMessageBox::StandardButton choice = unsavedChangesPrompt ? unsavedChangesPrompt() : askToSave();
+    const QMessageBox::StandardButton choice = unsavedChangesPrompt_ ? unsavedChangesPrompt_() : askToSave();
     return choice == QMessageBox::Discard || (choice == QMessageBox::Save && save());
 }
 

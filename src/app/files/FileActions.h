@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 #include <optional>
 
 class ParameterHistory;
@@ -60,8 +61,10 @@ public:
     // Asked when the window closes with unsaved changes; true when it may
     // close (saved, or the user chose not to).
     bool maySaveBeforeClosing();
-    // Save, Discard or Cancel; tests set it. By default a message box asks.
-    std::function<QMessageBox::StandardButton()> unsavedChangesPrompt;
+    // What answers Save, Discard or Cancel instead of a message box (the
+    // tests' answer); an empty one gives the question back to the message box.
+    using Prompt = std::function<QMessageBox::StandardButton()>;
+    void setUnsavedChangesPrompt(Prompt prompt) { unsavedChangesPrompt_ = std::move(prompt); }
 
 private:
     void openInteractively();
@@ -76,6 +79,7 @@ private:
 
     QMainWindow &window_;
     ParameterHistory &history_;
+    Prompt unsavedChangesPrompt_;
     QString currentFile_;
     HRF sessionStart_;
     QMenu *recentMenu_ = nullptr;          // owned by the window

@@ -1,20 +1,9 @@
 #include "app/hrf/DocumentPlot.h"
 
+#include "app/window/SampleMarksOf.h"
 #include "plot/HrfPlot.h"
 
 namespace DocumentPlot {
-
-SampleMarks marksOf(SampleStyle style) {
-    switch (style) {
-    case SampleStyle::Lines:
-        return SampleMarks::Lines;
-    case SampleStyle::Dots:
-        return SampleMarks::Dots;
-    case SampleStyle::Hidden:
-        break;
-    }
-    return SampleMarks::None;
-}
 
 PlotScene sceneOf(const HrfDocument &document) {
     PlotScene scene;
@@ -23,7 +12,7 @@ PlotScene sceneOf(const HrfDocument &document) {
     scene.kernelLength = document.model().kernelLength();
     const CurveVisibility &visibility = document.visibility();
     scene.shown = {visibility.response, visibility.undershoot, visibility.hrf};
-    scene.marks = marksOf(visibility.samples);
+    scene.marks = sampleMarksOf(visibility.samples);
     scene.continuous = document.option(ViewOption::Continuous);
     // The derivatives cost two more samplings: only while one is shown.
     scene.showTimeDerivative = document.option(ViewOption::TimeDerivative);

@@ -10,9 +10,6 @@
 // window, the exports and the tests draw a document the same way.
 namespace DocumentPlot {
 
-// How the samples are marked for a Lines box's state: lines, dots, or none.
-SampleMarks marksOf(SampleStyle style);
-
 // The scene of the document as it is now: it views the document's samples,
 // derivatives and pins, so it is valid while the document is not edited.
 PlotScene sceneOf(const HrfDocument &document);

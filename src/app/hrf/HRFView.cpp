@@ -1,6 +1,7 @@
 #include "app/hrf/HRFView.h"
 
 #include "app/hrf/DocumentPlot.h"
+#include "app/hrf/PlotExport.h"
 #include "app/window/ParameterCommand.h"
 #include "app/window/TableText.h"
 #include "plot/PainterSurface.h"
@@ -158,6 +159,10 @@ void HRFView::undershootDispersionStepper(FloatControl *sender) {
     parameterChanged(Parameter::UndershootDispersion, sender);
 }
 void HRFView::ratioStepper(FloatControl *sender) { parameterChanged(Parameter::Ratio, sender); }
+
+std::optional<FocusedView::Picture> HRFView::picture(const PlotExtras &extras, QSize) const {
+    return Picture{PlotExport::drawingOf(*document_, extras), size()};
+}
 
 void HRFView::resetValues() {
     auto reset = [this] { document_->resetParameters(); };

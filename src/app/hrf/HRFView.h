@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/window/FocusedView.h"
 #include "document/HrfDocument.h"
 #include "model/HRF.h"
 #include "model/Parameter.h"
@@ -25,7 +26,7 @@ class Stepper;
 // paint, pointer and keyboard events and the controls' actions into calls of
 // the document and of the plot renderer (HrfPlot), and rewrites its controls
 // and the read-out fields whenever the document changes.
-class HRFView : public QWidget {
+class HRFView : public QWidget, public FocusedView {
     Q_OBJECT
 
 public:
@@ -111,12 +112,17 @@ public:
     // while the window is active; before the first redraw, nowhere.
     const std::optional<ViewRect> &trackedBounds() const { return trackedBounds_; }
 
-public slots:
-    void linesEnableStatus();
-    void responseEnableStatus();
-    void undershootEnableStatus();
-    void hrfEnableStatus();
+    // Export Plot and Copy on the HRF plot: the document's plot at the view's
+    // size, framed with the extras asked for; Copy is the window's (the
+    // samples and this picture).
+    bool holdsFocus() const override { return hasFocus(); }
+    std::optional<Picture> picture(const PlotExtras &extras, QSize mainSize) const override;
+    bool copy() override { return false; }
 
+    // The sixteen named actions of the parameter controls, the thin face of
+    // parameterChanged: each passes its own parameter. The window connects
+    // its controls to parameterChanged by the parameter table's rows
+    // (ParameterControls.h); these stay for callers that name one action.
     void trChanged(FloatControl *sender);
     void kernelChanged(FloatControl *sender);
     void onsetChanged(FloatControl *sender);
@@ -134,6 +140,12 @@ public slots:
     void undershootDelayStepper(FloatControl *sender);
     void undershootDispersionStepper(FloatControl *sender);
     void ratioStepper(FloatControl *sender);
+
+public slots:
+    void linesEnableStatus();
+    void responseEnableStatus();
+    void undershootEnableStatus();
+    void hrfEnableStatus();
 
     // All eight parameters back to their defaults, as one undoable step.
     void resetValues();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/hrf/HRFView.h"
 #include "model/Parameter.h"
 
 #include <array>
@@ -8,35 +7,25 @@
 
 // What the window alone knows of each parameter, keyed by the parameter
 // table's ids and in its order: the object names of its text field and
-// stepper, its label with the mnemonic after '&', and the plot view's named
-// actions its two controls send.
-using ParameterAction = void (HRFView::*)(FloatControl *);
-
+// stepper, and its label with the mnemonic after '&'. Both controls of a row
+// reach the plot view's one path, HRFView::parameterChanged, with the row's id.
 struct ParameterControl {
     Parameter id;
     std::string_view fieldName;
     std::string_view stepperName;
     std::string_view label;
-    ParameterAction fieldAction;
-    ParameterAction stepperAction;
 };
 
 inline constexpr std::array<ParameterControl, kParameterCount> kParameterControls = {{
-    {Parameter::Tr, "tr", "trStepperOutlet", "Repetition ti&me (TR)", &HRFView::trChanged, &HRFView::trStepper},
-    {Parameter::KernelLength, "kernelLength", "kernelLengthStepperOutlet", "&Kernel length", &HRFView::kernelChanged,
-     &HRFView::kernelLengthStepper},
-    {Parameter::Onset, "onsetTime", "onsetTimeStepperOutlet", "&Onset", &HRFView::onsetChanged,
-     &HRFView::onsetTimeStepper},
-    {Parameter::ResponseDelay, "responseDelay", "responseDelayStepperOutlet", "Response &delay",
-     &HRFView::responseDelayChanged, &HRFView::responseDelayStepper},
-    {Parameter::ResponseDispersion, "responseDispersion", "responseDispersionStepperOutlet", "Response dis&persion",
-     &HRFView::responseDispersionChanged, &HRFView::responseDispersionStepper},
-    {Parameter::UndershootDelay, "undershootDelay", "undershootDelayStepperOutlet", "&Undershoot delay",
-     &HRFView::undershootDelayChanged, &HRFView::undershootDelayStepper},
+    {Parameter::Tr, "tr", "trStepperOutlet", "Repetition ti&me (TR)"},
+    {Parameter::KernelLength, "kernelLength", "kernelLengthStepperOutlet", "&Kernel length"},
+    {Parameter::Onset, "onsetTime", "onsetTimeStepperOutlet", "&Onset"},
+    {Parameter::ResponseDelay, "responseDelay", "responseDelayStepperOutlet", "Response &delay"},
+    {Parameter::ResponseDispersion, "responseDispersion", "responseDispersionStepperOutlet", "Response dis&persion"},
+    {Parameter::UndershootDelay, "undershootDelay", "undershootDelayStepperOutlet", "&Undershoot delay"},
     {Parameter::UndershootDispersion, "undershootDispersion", "undershootDispersionStepperOutlet",
-     "Undershoot d&ispersion", &HRFView::undershootDispersionChanged, &HRFView::undershootDispersionStepper},
-    {Parameter::Ratio, "ratio", "ratioStepperOutlet", "Response/undershoot r&atio", &HRFView::ratioChanged,
-     &HRFView::ratioStepper},
+     "Undershoot d&ispersion"},
+    {Parameter::Ratio, "ratio", "ratioStepperOutlet", "Response/undershoot r&atio"},
 }};
 
 constexpr const ParameterControl &parameterControl(Parameter parameter) {

@@ -1,12 +1,14 @@
 #include "app/window/MainWindow.h"
 
 #include "app/window/AppSettings.h"
+#include "app/window/FocusedView.h"
 #include "app/files/ClipboardActions.h"
 #include "app/fit/CurveActions.h"
 #include "app/design/DesignActions.h"
 #include "app/files/ExportActions.h"
 #include "app/files/FileActions.h"
 #include "app/hrf/HRFView.h"
+#include "app/packages/PackageDock.h"
 #include "app/packages/PackagePanel.h"
 #include "app/window/PanelRoom.h"
 #include "app/hrf/ParameterControls.h"
@@ -35,7 +37,6 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QStyle>
@@ -85,11 +86,12 @@ MainWindow::MainWindow(QWidget *parent)
     sidePanels_ = new PanelRoom(*this, Qt::Horizontal);
     sidePanels_->add(*shapeDock_, [this] { return shapeDock_->roomWanted(); });
     files_ = new FileActions(*this, *history_);
-    exports_ = new ExportActions(*this, *document_, *ui->hrfView);
-    clipboard_ = new ClipboardActions(*this, *document_, *ui->hrfView, *history_, *exports_);
+    focusedViews_ = std::make_unique<FocusedViews>(*ui->hrfView);
+    exports_ = new ExportActions(*this, *document_, *ui->hrfView, *focusedViews_);
+    clipboard_ = new ClipboardActions(*this, *document_, *ui->hrfView, *history_, *exports_, *focusedViews_);
     curves_ = new CurveActions(*this, *document_, *history_, *shapeDock_);
     design_ = new DesignActions(*this, document_, *history_);
-    design_->takeFocusedWork(*exports_, *clipboard_);
+    focusedViews_->add(*design_);
     connect(shapeDock_->panel(), &ShapePanel::fitRequested, curves_, &CurveActions::fitPin);
     connect(shapeDock_->panel(), &ShapePanel::pinRequested, curves_, &CurveActions::pinCurrent);
     createPackageDock();
@@ -190,12 +192,15 @@ void MainWindow::connectControls() {
     outlets.steppers = steppers;
     view->setOutlets(outlets);
 
-    // Every parameter control reaches the view through its named action,
-    // which records the change as an undoable step.
+    // Both controls of a row reach the view's one path with the row's
+    // parameter, which records the change as an undoable step.
     for (const ParameterControl &control : kParameterControls) {
         const std::size_t index = parameterIndex(control.id);
-        connect(fields[index], &FloatField::action, view, control.fieldAction);
-        connect(steppers[index], &Stepper::action, view, control.stepperAction);
+        const auto change = [view, parameter = control.id](FloatControl *sender) {
+            view->parameterChanged(parameter, sender);
+        };
+        connect(fields[index], &FloatField::action, view, change);
+        connect(steppers[index], &Stepper::action, view, change);
         connect(fields[index], &FloatField::refused, this,
                 [this, name = tableText(parameterInfo(control.id).name)](const QString &why) {
                     statusBar()->showMessage(tr("%1: %2").arg(name, why), kMessageTimeout);
@@ -298,30 +303,12 @@ void MainWindow::createViewMenu() {
 }
 
 void MainWindow::createPackageDock() {
-    packageDock_ = new QDockWidget(tr("Packages"), this);
-    packageDock_->setObjectName(QStringLiteral("packageDock"));
-    // Six texts are taller than most windows: the panel scrolls.
-    auto *packageScroll = new QScrollArea(packageDock_);
-    packageScroll->setWidgetResizable(true);
-    auto *packagePanel = new PackagePanel(packageScroll);
-    packageScroll->setWidget(packagePanel);
-    // The panel, its scroll bar and the frame around both: nothing scrolls sideways.
-    packageScroll->setMinimumWidth(packagePanel->minimumSizeHint().width() +
-                                   packageScroll->verticalScrollBar()->sizeHint().width() +
-                                   2 * packageScroll->frameWidth());
-    packageDock_->setWidget(packageScroll);
+    packageDock_ = new PackageDock(*this, document_);
     addDockWidget(Qt::RightDockWidgetArea, packageDock_);
     packageDock_->hide();
-    sidePanels_->add(*packageDock_, [this, packageScroll] {
-        return dockedExtent(*packageDock_, Qt::Horizontal, packageScroll->minimumWidth());
-    });
-    // Written only while shown.
-    const auto writePackages = [this, packagePanel] {
-        if (packageDock_->isVisible()) packagePanel->showParameters(document_->model());
-    };
-    connect(ui->hrfView, &HRFView::parametersChanged, packagePanel, writePackages);
-    connect(packageDock_, &QDockWidget::visibilityChanged, packagePanel, writePackages);
-    connect(packagePanel, &PackagePanel::copied, this,
+    sidePanels_->add(*packageDock_, [this] { return packageDock_->roomWanted(); });
+    connect(ui->hrfView, &HRFView::parametersChanged, packageDock_, &PackageDock::refresh);
+    connect(packageDock_->panel(), &PackagePanel::copied, this,
             [this](const QString &message) { statusBar()->showMessage(message, kMessageTimeout); });
 }
 

@@ -13,9 +13,11 @@ class DesignActions;
 class ExportActions;
 class FileActions;
 class FloatField;
+class FocusedViews;
 class HRF;
 class HRFView;
 class HrfDocument;
+class PackageDock;
 class PanelRoom;
 class ParameterHistory;
 class QDockWidget;
@@ -39,6 +41,16 @@ class MainWindow : public QMainWindow {
 
 public:
     explicit MainWindow(QWidget *parent = nullptr);
+    // The window's teardown, in the one order decided here: the side panels'
+    // rooms are let go first, so that no width is given back to a window
+    // half gone; the shape dock's, the package dock's and the plot's signals
+    // are cut, so that nothing writes from the document while the docks are
+    // hidden; then the members go (the list of focused views, which no action
+    // asks after this); last, Qt deletes the window's children in the order
+    // they were made: the history, the shape dock, the side panels, the
+    // file, export, clipboard and curve actions, the design (whose destructor
+    // lets its room go and deletes its dock before its model) and the
+    // package dock. The document goes with the last of them that holds it.
     ~MainWindow() override;
 
     HRFView *view() const;
@@ -69,7 +81,8 @@ private:
     void createViewMenu();
     // Edit ▸ Presets.
     void createPresetsMenu(QMenu &editMenu);
-    // The same HRF in each package's terms, in a dock hidden at start.
+    // The same HRF in each package's terms, in a dock hidden at start
+    // (app/packages).
     void createPackageDock();
     void showSampleCount();
     void showAbout();
@@ -84,13 +97,16 @@ private:
 
     std::unique_ptr<Ui::MainWindow> ui;
     std::shared_ptr<HrfDocument> document_;
+    // The views Export Plot and Copy work on: the HRF plot's and the Design
+    // view's, each a child of the window.
+    std::unique_ptr<FocusedViews> focusedViews_;
     QLabel *sampleCount = nullptr;  // child of the status bar
     // The central widget: the form, scrolled where the screen is too small for it.
     QScrollArea *contentScroll_ = nullptr;
     // Children of the window.
     ParameterHistory *history_ = nullptr;
     ShapeDock *shapeDock_ = nullptr;
-    QDockWidget *packageDock_ = nullptr;
+    PackageDock *packageDock_ = nullptr;
     PanelRoom *sidePanels_ = nullptr;
     FileActions *files_ = nullptr;
     ExportActions *exports_ = nullptr;

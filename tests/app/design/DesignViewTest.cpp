@@ -9,6 +9,7 @@
 #include "app/design/DesignPicture.h"
 #include "app/design/DesignView.h"
 #include "app/files/ExportActions.h"
+#include "app/hrf/PlotExport.h"
 #include "app/hrf/HRFView.h"
 #include "app/design/GeneratorDialog.h"
 #include "app/window/MainWindow.h"

@@ -62,10 +62,10 @@ protected:
         window = std::make_unique<MainWindow>();
         window->show();
         // Every message box the window would show is answered by the test.
-        window->files().unsavedChangesPrompt = [this] {
+        window->files().setUnsavedChangesPrompt([this] {
             ++prompts;
             return answer;
-        };
+        });
     }
     QString path(const char *name) const { return folder.filePath(QString::fromUtf8(name)); }
     const HRF &model() const { return window->view()->model(); }
@@ -581,7 +581,7 @@ TEST_F(DocumentTest, ARunThatChangesNothingLeavesTheLastSession) {
 
     auto run = [&](const std::function<void(MainWindow &)> &work) {
         MainWindow next;
-        next.files().unsavedChangesPrompt = [] { return QMessageBox::Discard; };
+        next.files().setUnsavedChangesPrompt([] { return QMessageBox::Discard; });
         next.show();
         work(next);
         ASSERT_TRUE(next.close());

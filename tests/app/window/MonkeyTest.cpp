@@ -744,7 +744,7 @@ TEST(MonkeyTest, RandomActionsKeepTheWindowConsistent) {
     const auto seed = static_cast<std::uint32_t>(environmentNumber("HRFPLOT_MONKEY_SEED", kDefaultSeed));
     const long events = environmentNumber("HRFPLOT_MONKEY_EVENTS", kDefaultEvents);
     MainWindow window;
-    window.files().unsavedChangesPrompt = [] { return QMessageBox::Discard; };
+    window.files().setUnsavedChangesPrompt([] { return QMessageBox::Discard; });
     window.show();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
