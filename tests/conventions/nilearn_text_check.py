@@ -31,7 +31,7 @@ import numpy as np
 from scipy.stats import gamma
 
 # The grid and the boxcar, as the regressor benchmark restates them.
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "bench"))
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "bench"))
 from regressor_peer import nilearn_stimulus  # noqa: E402
 
 OVERSAMPLING = 50
