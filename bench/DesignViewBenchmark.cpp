@@ -1,5 +1,5 @@
-#include "app/DesignComputation.h"
-#include "app/DesignPicture.h"
+#include "design/DesignComputation.h"
+#include "app/design/DesignPicture.h"
 #include "plot/PainterSurface.h"
 
 #include "RandomDesign.h"

@@ -1,4 +1,4 @@
-#include "app/DocumentPlot.h"
+#include "app/hrf/DocumentPlot.h"
 #include "plot/PainterSurface.h"
 #include "support/PlotRig.h"
 

@@ -27,7 +27,7 @@ struct ParameterInfo {
     std::string_view key;
     // The name for accessible names and messages, a short name for compact
     // lists, and the unit ("s", or empty for a pure number). What only the
-    // window needs (object names, mnemonics) is in app/ParameterControls.h.
+    // window needs (object names, mnemonics) is in app/hrf/ParameterControls.h.
     std::string_view name;
     std::string_view shortName;
     std::string_view unit;

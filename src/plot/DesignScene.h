@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-// Everything one picture of a design's regressors draws, as plain values and
-// views of data owned elsewhere (kept alive and unchanged while the picture
-// is drawn). The plot layer knows nothing of events files or kernels: a
+// Everything one picture of a design's regressors draws, as plain values (the
+// event marks, a few numbers per event) and views of the long data owned
+// elsewhere (the curves and samples, kept alive and unchanged while the
+// picture is drawn). The plot layer knows nothing of events files or kernels: a
 // condition is a row of marks, a regressor a curve and its samples.
 struct DesignScene {
     // The time axis spans [0, runLength] seconds.
@@ -28,7 +29,7 @@ struct DesignScene {
     // bottom, in the condition's colour.
     struct EventRow {
         Color color;
-        std::span<const EventMark> events;
+        std::vector<EventMark> events;
     };
     std::vector<EventRow> rows;
 

@@ -1,6 +1,6 @@
 #include "support/DocumentRecording.h"
 
-#include "app/DocumentPlot.h"
+#include "app/hrf/DocumentPlot.h"
 
 RecordingSurface recordDocument(const HrfDocument &document, float width, float height, double pixelsPerPoint) {
     RecordingSurface surface;

@@ -2,7 +2,7 @@
 
 #include "widgets/CheckBox.h"
 #include "widgets/FloatField.h"
-#include "app/HRFView.h"
+#include "app/hrf/HRFView.h"
 #include "widgets/ReadoutField.h"
 #include "widgets/Stepper.h"
 

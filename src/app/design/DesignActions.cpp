@@ -1,0 +1,361 @@
+#include "app/design/DesignActions.h"
+
+#include "app/window/AppSettings.h"
+#include "app/design/DesignDock.h"
+#include "app/design/DesignPanel.h"
+#include "app/design/DesignPicture.h"
+#include "app/design/DesignView.h"
+#include "app/design/GeneratorDialog.h"
+#include "app/window/PanelRoom.h"
+#include "app/window/ParameterHistory.h"
+#include "app/window/SaveDialog.h"
+#include "app/window/StatusText.h"
+#include "io/DesignExport.h"
+#include "io/EventSet.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QMainWindow>
+#include <QScrollArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QUndoCommand>
+#include <QUrl>
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+QStringList localFiles(const QMimeData *data) {
+    QStringList paths;
+    if (!data || !data->hasUrls()) return paths;
+    for (const QUrl &url : data->urls())
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    return paths;
+}
+
+// A change of the design's events or settings: undo brings back the state
+// before, redo the one after. The events are shared, so a step holds no copy.
+class DesignCommand : public QUndoCommand {
+public:
+    DesignCommand(DesignModel &model, DesignModel::State before, DesignModel::State after, const QString &text)
+        : QUndoCommand(text), model_(model), before_(std::move(before)), after_(std::move(after)) {}
+
+    // The first redo, as the step is pushed, makes the change.
+    void redo() override { model_.setState(after_); }
+    void undo() override { model_.setState(before_); }
+
+private:
+    DesignModel &model_;
+    DesignModel::State before_;
+    DesignModel::State after_;
+};
+
+} // namespace
+
+DesignActions::DesignActions(QMainWindow &window, std::shared_ptr<HrfDocument> document, ParameterHistory &history)
+    : QObject(&window), window_(window), history_(history), model_(std::make_unique<DesignModel>(document)) {
+    dock_ = new DesignDock(window);
+    panel_ = new DesignPanel(*model_, std::move(document), dock_);
+    // Where the screen has less room than the panel wants (a large scale), it
+    // docks shorter than its content and scrolls it, rather than float over
+    // the parameters taller than the screen.
+    auto *scroll = new QScrollArea(dock_);
+    scroll->setObjectName(QStringLiteral("designScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(panel_);
+    dock_->setWidget(scroll);
+    window.addDockWidget(Qt::BottomDockWidgetArea, dock_);
+    room_ = new PanelRoom(window, Qt::Vertical);
+    room_->add(
+        *dock_,
+        [this] {
+            return dockedExtent(*dock_, Qt::Vertical, panel_->sizeHint().expandedTo(panel_->minimumSize()).height());
+        },
+        // At the least the controls and the read-out show; the plot scrolls.
+        [this] {
+            const int besidePlot = panel_->minimumSizeHint().height() - panel_->view()->minimumHeight();
+            return dockedExtent(*dock_, Qt::Vertical, std::max(besidePlot, 0));
+        });
+    connect(panel_, &DesignPanel::settingsChangeRequested, this,
+            [this](const DesignSettings &settings, const QString &what) {
+                changeDesign({model_->state().conditions, settings}, what);
+            });
+    connect(panel_, &DesignPanel::message, this,
+            [this](const QString &text) { window_.statusBar()->showMessage(text, kMessageTimeout); });
+    window.setAcceptDrops(true);
+    window.installEventFilter(this);
+}
+
+DesignActions::~DesignActions() {
+    if (room_) room_->release();
+    delete dock_;
+}
+
+std::optional<FocusedView::Picture> DesignActions::picture(const PlotExtras &extras, QSize mainSize) const {
+    model_->waitForResult();
+    const std::shared_ptr<const DesignResult> result = model_->result();
+    if (!result) return std::nullopt;
+    const SampleStyle samples = panel_->view()->sampleStyle();
+    // The drawing keeps the result it draws alive.
+    PlotExport::Drawing drawing = [result, samples](Surface &surface, const ViewRect &bounds, double) {
+        DesignPicture::draw(surface, *result, samples, std::nullopt, bounds);
+    };
+    // The Design view is a strip below the plot: saved, it is as tall as the
+    // HRF plot at least, and its run's last time label, which stands on the
+    // right edge, keeps its room. Its legend is its own.
+    constexpr float kLastLabelRoom = 16.0f;
+    return Picture{PlotExport::framed(std::move(drawing), {extras.axisTitles, false},
+                                      {tr("Time (s)").toStdString(), tr("Regressor value").toStdString()}, {},
+                                      kLastLabelRoom),
+                   panel_->view()->size().expandedTo(QSize(0, mainSize.height()))};
+}
+
+bool DesignActions::copy() {
+    const QString text = matrixText();
+    if (text.isEmpty()) {
+        window_.statusBar()->showMessage(tr("There is no design to copy"), kMessageTimeout);
+        return true;
+    }
+    QGuiApplication::clipboard()->setText(text);
+    window_.statusBar()->showMessage(tr("Copied the design matrix"), kMessageTimeout);
+    return true;
+}
+
+void DesignActions::addFileActionsTo(QMenu &menu, QAction *before) {
+    QAction *const open = new QAction(tr("Open E&vents…"), this);
+    open->setObjectName(QStringLiteral("openEventsAction"));
+    open->setShortcut(QKeySequence(tr("Ctrl+Shift+O")));
+    connect(open, &QAction::triggered, this, &DesignActions::openInteractively);
+    exportAction_ = new QAction(tr("Export &Design…"), this);
+    exportAction_->setObjectName(QStringLiteral("exportDesignAction"));
+    exportAction_->setEnabled(false);
+    connect(exportAction_, &QAction::triggered, this, &DesignActions::exportInteractively);
+    connect(model_.get(), &DesignModel::conditionsChanged, exportAction_,
+            [this] { exportAction_->setEnabled(model_->hasEvents()); });
+    menu.insertAction(before, open);
+    menu.insertAction(before, exportAction_);
+    menu.insertSeparator(before);
+}
+
+void DesignActions::addMenuTo(QMenuBar &bar, QAction *before) {
+    auto *menu = new QMenu(tr("Desi&gn"), &bar);
+    menu->setObjectName(QStringLiteral("designMenu"));
+    QAction *const block = menu->addAction(tr("New &Block Design…"), this, [this] { generate(0); });
+    block->setObjectName(QStringLiteral("newBlockDesignAction"));
+    QAction *const events = menu->addAction(tr("New &Event-Related Design…"), this, [this] { generate(1); });
+    events->setObjectName(QStringLiteral("newEventDesignAction"));
+    menu->addSeparator();
+    QAction *const view = dock_->toggleViewAction();
+    view->setText(tr("Design &View"));
+    view->setObjectName(QStringLiteral("designViewAction"));
+    view->setShortcut(QKeySequence(tr("Ctrl+D")));
+    menu->addAction(view);
+    bar.insertMenu(before, menu);
+}
+
+bool DesignActions::openEvents(const QStringList &paths, const EventReadOptions &options,
+                               const std::optional<DesignSettings> &settings) {
+    if (!paths.isEmpty()) AppSettings::rememberFolder(paths.first());
+    Outcome<EventSet> read = readEventFiles(paths, options);
+    if (!read.ok()) {
+        QMessageBox::warning(&window_, tr("Open Events"), sentenceText(read.error()));
+        return false;
+    }
+    QStringList notes = read.value().notes;
+    notes << useConditions(std::move(read.value().conditions), tr("Open Events"), settings);
+    notes.removeAll(QString());
+    if (!notes.isEmpty()) window_.statusBar()->showMessage(notes.join(QStringLiteral("; ")), kMessageTimeout);
+    return true;
+}
+
+bool DesignActions::useGenerated(const GeneratorDialog &dialog) {
+    GeneratedDesign design = dialog.generate();
+    if (!design.ok()) return false;
+    std::vector<DesignCondition> conditions;
+    conditions.push_back(std::move(design.condition));
+    const QString note = useConditions(std::move(conditions), dialog.windowTitle());
+    if (!note.isEmpty()) window_.statusBar()->showMessage(note, kMessageTimeout);
+    return true;
+}
+
+QString DesignActions::useConditions(std::vector<DesignCondition> conditions, const QString &what,
+                                     const std::optional<DesignSettings> &settings) {
+    DesignModel::State state{std::make_shared<const std::vector<DesignCondition>>(std::move(conditions)),
+                             settings.value_or(model_->settings())};
+    // A run length typed for other events would cut these short or pad them.
+    const std::optional<std::size_t> typed =
+        settings ? std::nullopt : std::exchange(state.settings.volumes, std::nullopt);
+    // The command line's design is where the window starts, as its
+    // parameters are: nothing to undo, and no unsaved change.
+    if (settings)
+        model_->setState(state);
+    else
+        changeDesign(state, what);
+    showDesign();
+    if (!typed) return {};
+    return tr("Volumes: back to the %1 these events need (was %2)").arg(model_->volumeCount()).arg(*typed);
+}
+
+void DesignActions::changeDesign(const DesignModel::State &state, const QString &what) {
+    history_.push(std::make_unique<DesignCommand>(*model_, model_->state(), state, what));
+}
+
+void DesignActions::showDesign() {
+    dock_->show();
+    dock_->raise();
+}
+
+void DesignActions::openInteractively() {
+    // The command line's --events-format as filters: the first and the last
+    // let the content decide.
+    const std::pair<QString, std::optional<EventFormat>> filters[] = {
+        {tr("Events files (*.tsv *.txt *.1D *.1d)"), std::nullopt},
+        {tr("BIDS events.tsv (*.tsv)"), EventFormat::Bids},
+        {tr("FSL 3-column (*.txt *.tsv)"), EventFormat::Fsl},
+        {tr("AFNI stim-times (*.1D *.1d *.txt)"), EventFormat::Afni},
+        {tr("All files (*)"), std::nullopt},
+    };
+    QStringList names;
+    for (const auto &filter : filters) names << filter.first;
+    QString selected;
+    const QStringList paths = QFileDialog::getOpenFileNames(&window_, tr("Open Events"), AppSettings::lastFolder(),
+                                                            names.join(QStringLiteral(";;")), &selected);
+    if (paths.isEmpty()) return;
+    EventReadOptions options;
+    if (const qsizetype chosen = names.indexOf(selected); chosen >= 0) options.format = filters[chosen].second;
+    // AFNI keeps one run a line, and the command line's --afni-run picks one.
+    if (const int runs = afniRuns(paths, options.format); runs > 1) {
+        bool ok = false;
+        options.afniRun = QInputDialog::getInt(&window_, tr("Open Events"),
+                                               tr("The AFNI timing holds %1 runs, one a line. Run to read:").arg(runs),
+                                               1, 1, runs, 1, &ok);
+        if (!ok) return;
+    }
+    openEvents(paths, options);
+}
+
+int DesignActions::afniRuns(const QStringList &paths, std::optional<EventFormat> format) {
+    int most = 0;
+    for (const QString &path : paths) {
+        QFile file(path);
+        // A file that cannot be read is refused as it is opened.
+        if (file.size() > kMaxEventFileSize || !file.open(QIODevice::ReadOnly)) continue;
+        const QByteArray bytes = file.readAll();
+        const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        const std::optional<EventFormat> read =
+            format ? format : guessEventFormat(text, QFileInfo(path).fileName().toStdString()).format;
+        if (read != EventFormat::Afni) continue;
+        // As the AFNI reader counts runs: each line that is neither blank nor a comment.
+        int runs = 0;
+        for (const QByteArray &line : bytes.split('\n')) {
+            const QByteArray kept = line.trimmed();
+            if (!kept.isEmpty() && !kept.startsWith('#')) ++runs;
+        }
+        most = std::max(most, runs);
+    }
+    return most;
+}
+
+void DesignActions::generate(int kind) {
+    GeneratorDialog dialog(kind == 0 ? GeneratorDialog::Kind::Block : GeneratorDialog::Kind::EventRelated, &window_);
+    if (dialog.exec() == QDialog::Accepted) useGenerated(dialog);
+}
+
+bool DesignActions::exportDesignTo(const QString &path, SampleFormat format) {
+    AppSettings::rememberFolder(path);
+    model_->waitForResult();
+    const std::shared_ptr<const DesignResult> result = model_->result();
+    QString problem;
+    if (!model_->hasEvents() || !result)
+        problem = tr("there are no events: open an events file or make a design first");
+    else if (!result->ok())
+        problem = tr("cannot make the design: %1").arg(QString::fromStdString(result->error));
+    else
+        problem = writeDesign(result->matrix, format, path);
+    if (!problem.isEmpty()) {
+        QMessageBox::warning(&window_, tr("Export Design"), sentenceText(problem));
+        return false;
+    }
+    window_.statusBar()->showMessage(tr("Exported the design to %1").arg(QDir::toNativeSeparators(path)),
+                                     kMessageTimeout);
+    return true;
+}
+
+void DesignActions::exportInteractively() {
+    // TSV first, as the suggested name: BIDS and nilearn keep designs in it.
+    constexpr std::array formats{SampleFormat::Tsv, SampleFormat::Csv, SampleFormat::Afni, SampleFormat::Fsl};
+    const QList<SaveDialog::Choice> choices{
+        {tr("TSV, as nilearn and pandas read it (*.tsv)"), QStringLiteral("tsv")},
+        {tr("CSV (*.csv)"), QStringLiteral("csv")},
+        {tr("AFNI .1D, for 3dDeconvolve -stim_file (*.1D)"), QStringLiteral("1D")},
+        {tr("FSL EV files, one per regressor, in a folder (*)"), QString()},
+    };
+    const SaveDialog::Answer answer = SaveDialog::ask(&window_, tr("Export Design"),
+                                                      AppSettings::lastFolder() + QStringLiteral("/design.tsv"),
+                                                      choices);
+    if (answer.path.isEmpty()) return;
+    const ExportTarget target = exportTarget(answer.path, formats.at(static_cast<std::size_t>(answer.choice)));
+    exportDesignTo(target.path, target.format);
+}
+
+DesignActions::ExportTarget DesignActions::exportTarget(const QString &path, SampleFormat chosen) {
+    // The extension decides, except for FSL's folder, which only its filter makes.
+    const std::optional<SampleFormat> byName = sampleFormatForPath(path);
+    if (chosen != SampleFormat::Fsl) return {path, byName && *byName != SampleFormat::Fsl ? *byName : chosen};
+    // The folder is named without a table's extension: the name offered,
+    // design.tsv, makes the folder design.
+    if (!byName || *byName == SampleFormat::Fsl) return {path, chosen};
+    const QFileInfo info(path);
+    return {info.dir().filePath(info.completeBaseName()), chosen};
+}
+
+bool DesignActions::hasFocus() const {
+    const QWidget *focused = window_.focusWidget();
+    return dock_->isVisible() && focused == panel_->view();
+}
+
+QString DesignActions::matrixText() const {
+    model_->waitForResult();
+    const std::shared_ptr<const DesignResult> result = model_->result();
+    if (!model_->hasEvents() || !result || !result->ok()) return {};
+    return QString::fromStdString(designText(result->matrix, SampleFormat::Tsv));
+}
+
+bool DesignActions::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == &window_) {
+        if (event->type() == QEvent::DragEnter) {
+            auto *drag = static_cast<QDragEnterEvent *>(event);
+            if (!localFiles(drag->mimeData()).isEmpty()) {
+                drag->acceptProposedAction();
+                return true;
+            }
+        } else if (event->type() == QEvent::Drop) {
+            auto *drop = static_cast<QDropEvent *>(event);
+            const QStringList paths = localFiles(drop->mimeData());
+            if (!paths.isEmpty()) {
+                drop->acceptProposedAction();
+                openEvents(paths);
+                return true;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

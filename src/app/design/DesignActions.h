@@ -1,0 +1,108 @@
+#pragma once
+
+#include "app/design/DesignModel.h"
+#include "app/window/FocusedView.h"
+#include "io/EventFile.h"
+#include "io/SampleFormat.h"
+
+#include "app/design/DesignDock.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class DesignPanel;
+class GeneratorDialog;
+class HrfDocument;
+class PanelRoom;
+class ParameterHistory;
+class QAction;
+class QMainWindow;
+class QMenu;
+class QMenuBar;
+
+// The window's design: File ▸ Open Events… (and events files dropped on the
+// window), File ▸ Export Design…, the Design menu (the generators and the
+// Design view's switch), and the Design view itself, in a dock below the plot
+// that stays hidden until there are events, so the window starts as it
+// always has. Every change of the design (events opened or generated, a
+// setting of the view) is an undoable step in the parameters' history.
+class DesignActions : public QObject, public FocusedView {
+    Q_OBJECT
+public:
+    DesignActions(QMainWindow &window, std::shared_ptr<HrfDocument> document, ParameterHistory &history);
+    // The dock goes first: its view draws the model.
+    ~DesignActions() override;
+
+    // Edit ▸ Copy copies the design matrix, and Export Plot saves the Design
+    // view, while the Design view has the focus (the window adds it to its
+    // FocusedViews). Saved, the view is as tall as the HRF plot at least.
+    bool holdsFocus() const override { return hasFocus(); }
+    std::optional<Picture> picture(const PlotExtras &extras, QSize mainSize) const override;
+    bool copy() override;
+    // File ▸ Open Events… and Export Design…, before before.
+    void addFileActionsTo(QMenu &menu, QAction *before);
+    // The Design menu, before before (the Help menu).
+    void addMenuTo(QMenuBar &bar, QAction *before);
+
+    DesignModel &model() const { return *model_; }
+    DesignPanel *panel() const { return panel_; }
+    DesignDock *dock() const { return dock_; }
+
+    // Reads the events files (all or nothing, as options say) and shows their
+    // design; a file that cannot be used is refused with a one-line message
+    // naming the file and the line, and changes nothing. With settings (the
+    // command line's options) the design is sampled as they say and is where
+    // the window starts, no undo step; without them, opening is an undo step
+    // and a run length typed for the design before goes back to the one the
+    // new events need.
+    bool openEvents(const QStringList &paths, const EventReadOptions &options = {},
+                    const std::optional<DesignSettings> &settings = std::nullopt);
+    // Shows the generated design, as openEvents does; a refused one changes nothing.
+    bool useGenerated(const GeneratorDialog &dialog);
+    // Writes the design matrix; a failed write is refused with a message and
+    // leaves nothing half written.
+    bool exportDesignTo(const QString &path, SampleFormat format);
+    // Where and how Export Design writes a path chosen under a format's
+    // filter: a table's extension decides its format, and FSL's folder drops it.
+    struct ExportTarget {
+        QString path;
+        SampleFormat format;
+    };
+    static ExportTarget exportTarget(const QString &path, SampleFormat chosen);
+    // The most runs any of the files read as AFNI stim-times holds (the
+    // format given, or else the content's); 0 when none is AFNI's.
+    static int afniRuns(const QStringList &paths, std::optional<EventFormat> format);
+    // Whether the Design view has the keyboard focus: Edit ▸ Copy and Export
+    // Plot then work on it.
+    bool hasFocus() const;
+    // The design matrix as TSV, as Export Design writes it; empty without a design.
+    QString matrixText() const;
+
+protected:
+    // Events files dropped on the window.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void openInteractively();
+    void exportInteractively();
+    void generate(int kind);
+    // New events as one undo step named what, with the automatic run length;
+    // returns a note when a typed run length was let go.
+    QString useConditions(std::vector<DesignCondition> conditions, const QString &what,
+                          const std::optional<DesignSettings> &settings = std::nullopt);
+    // Makes state the design as one undo step named what.
+    void changeDesign(const DesignModel::State &state, const QString &what);
+    void showDesign();
+
+    QMainWindow &window_;
+    ParameterHistory &history_;
+    std::unique_ptr<DesignModel> model_;
+    QPointer<DesignDock> dock_;         // owned by the window
+    QPointer<PanelRoom> room_;          // owned by the window
+    DesignPanel *panel_ = nullptr;      // owned by the dock
+    QAction *exportAction_ = nullptr;   // child of this object
+};

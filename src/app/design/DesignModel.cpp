@@ -1,0 +1,125 @@
+#include "app/design/DesignModel.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <bit>
+
+DesignModel::DesignModel(std::shared_ptr<HrfDocument> document, QObject *parent)
+    : QObject(parent), document_(std::move(document)),
+      conditions_(std::make_shared<const std::vector<DesignCondition>>()) {
+    pool_.setMaxThreadCount(1);
+    connect(&watcher_, &QFutureWatcher<DesignResult>::finished, this, &DesignModel::finished);
+    observer_ = document_->addObserver([this](unsigned changes) {
+        if (changes & HrfDocument::Parameters) refresh();
+    });
+}
+
+DesignModel::~DesignModel() {
+    document_->removeObserver(observer_);
+    watcher_.disconnect(this);
+    pool_.waitForDone();
+}
+
+void DesignModel::setConditions(std::vector<DesignCondition> conditions) {
+    conditions_ = std::make_shared<const std::vector<DesignCondition>>(std::move(conditions));
+    emit conditionsChanged();
+    refresh();
+}
+
+void DesignModel::setState(const State &state) {
+    const bool newEvents = state.conditions != conditions_;
+    const bool newSettings = state.settings != settings_;
+    conditions_ = state.conditions ? state.conditions : std::make_shared<const std::vector<DesignCondition>>();
+    settings_ = state.settings;
+    if (newEvents) emit conditionsChanged();
+    if (newSettings) emit settingsChanged();
+    refresh();
+}
+
+void DesignModel::setSettings(const DesignSettings &settings) {
+    if (settings == settings_) return;
+    settings_ = settings;
+    emit settingsChanged();
+    refresh();
+}
+
+std::size_t DesignModel::defaultVolumes() const {
+    const HRF &model = document_->model();
+    return defaultVolumeCount(*conditions_, model.tr(), model.kernelLength());
+}
+
+std::size_t DesignModel::volumeCount() const { return settings_.volumes.value_or(defaultVolumes()); }
+
+DesignModel::Inputs DesignModel::currentInputs() const {
+    Inputs inputs;
+    inputs.values = parameterValues(document_->model());
+    inputs.conditions = conditions_;
+    inputs.options = settings_.options;
+    inputs.options.volumes = volumeCount();
+    return inputs;
+}
+
+bool DesignModel::sameInputs(const Inputs &a, const Inputs &b) {
+    // Parameters by their bits: a NaN is the same NaN, -0 is not 0.
+    for (std::size_t i = 0; i < a.values.size(); ++i)
+        if (std::bit_cast<std::uint64_t>(a.values[i]) != std::bit_cast<std::uint64_t>(b.values[i])) return false;
+    // The slice-timing reference is read in [0, 1): -0 and 0 sample alike.
+    return a.conditions == b.conditions && a.options == b.options;
+}
+
+void DesignModel::refresh() {
+    Inputs inputs = currentInputs();
+    if (lastInputs_ && sameInputs(*lastInputs_, inputs)) return;
+    lastInputs_ = inputs;
+    const std::uint64_t generation = ++generation_;
+    if (inputs.conditions->empty()) {
+        take(generation, DesignResult{});
+        return;
+    }
+    if (designWork(inputs.values, *inputs.conditions, inputs.options) < kThreadWork) {
+        take(generation, computeDesign(inputs.values, *inputs.conditions, inputs.options));
+        return;
+    }
+    // The running computation starts the next from the inputs as they are when it ends.
+    if (!running_) start(inputs, generation);
+}
+
+void DesignModel::start(const Inputs &inputs, std::uint64_t generation) {
+    // The task owns copies of its inputs (the events are shared, never changed).
+    pending_ = QtConcurrent::run(&pool_, [inputs] {
+        return computeDesign(inputs.values, *inputs.conditions, inputs.options);
+    });
+    pendingGeneration_ = generation;
+    running_ = true;
+    watcher_.setFuture(pending_);
+}
+
+void DesignModel::finished() {
+    if (!running_) return;
+    running_ = false;
+    take(pendingGeneration_, pending_.result());
+    if (isCurrent() || !lastInputs_) return;
+    // Inputs changed while it ran; a small design was taken at once, so what
+    // is missing is a large one.
+    start(*lastInputs_, generation_);
+}
+
+void DesignModel::waitForResult() {
+    if (isCurrent()) return;
+    if (running_) {
+        pending_.waitForFinished();
+        running_ = false;
+        take(pendingGeneration_, pending_.result());
+    }
+    if (!isCurrent() && lastInputs_)
+        take(generation_, computeDesign(lastInputs_->values, *lastInputs_->conditions, lastInputs_->options));
+}
+
+void DesignModel::take(std::uint64_t generation, DesignResult result) {
+    // Only a newer result than the one shown: one finished after a later
+    // change was taken at once is dropped.
+    if (generation <= resultGeneration_) return;
+    result_ = std::make_shared<const DesignResult>(std::move(result));
+    resultGeneration_ = generation;
+    emit resultChanged();
+}

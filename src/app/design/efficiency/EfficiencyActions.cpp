@@ -1,0 +1,77 @@
+#include "app/design/efficiency/EfficiencyActions.h"
+
+#include "app/window/ParameterHistory.h"
+#include "app/window/StatusText.h"
+#include "app/design/efficiency/EfficiencyPanel.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QUndoCommand>
+
+#include <algorithm>
+
+namespace {
+
+// A change of the contrasts or settings: undo brings back the state before.
+class EfficiencyCommand : public QUndoCommand {
+public:
+    EfficiencyCommand(EfficiencyModel &model, EfficiencyState before, EfficiencyState after, const QString &text)
+        : QUndoCommand(text), model_(model), before_(std::move(before)), after_(std::move(after)) {}
+    // The first redo, as the step is pushed, makes the change.
+    void redo() override { model_.setState(after_); }
+    void undo() override { model_.setState(before_); }
+
+private:
+    EfficiencyModel &model_;
+    EfficiencyState before_;
+    EfficiencyState after_;
+};
+
+} // namespace
+
+EfficiencyActions::EfficiencyActions(QMainWindow &window, DesignModel &design, std::shared_ptr<HrfDocument> document,
+                                     ParameterHistory &history)
+    : QObject(&window), model_(std::make_unique<EfficiencyModel>(design, std::move(document))) {
+    dock_ = new QDockWidget(tr("Efficiency"), &window);
+    dock_->setObjectName(QStringLiteral("efficiencyDock"));
+    dock_->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::TopDockWidgetArea | Qt::RightDockWidgetArea);
+    panel_ = new EfficiencyPanel(*model_);
+    // Where the dock is shorter or narrower than the panel, the panel scrolls.
+    auto *scroll = new QScrollArea(dock_);
+    scroll->setObjectName(QStringLiteral("efficiencyScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(panel_);
+    dock_->setWidget(scroll);
+    window.addDockWidget(Qt::BottomDockWidgetArea, dock_);
+    dock_->hide();
+    panel_->changeState = [this, &history](const EfficiencyState &state, const QString &what) {
+        history.push(std::make_unique<EfficiencyCommand>(*model_, model_->state(), state, what));
+    };
+    connect(panel_, &EfficiencyPanel::message, &window,
+            [&window](const QString &text) { window.statusBar()->showMessage(text, kMessageTimeout); });
+    // Nothing is computed while nobody looks.
+    connect(dock_, &QDockWidget::visibilityChanged, model_.get(), &EfficiencyModel::setActive);
+    // Shown the first time beside another panel, it takes the width its
+    // tables and maps want (at most half the window's), not an even share.
+    connect(dock_, &QDockWidget::visibilityChanged, this, [this, &window](bool visible) {
+        if (!visible || sized_ || dock_->isFloating()) return;
+        sized_ = true;
+        const QWidget *scroll = dock_->widget();
+        const int wanted = panel_->sizeHint().width() + (dock_->width() - scroll->width());
+        window.resizeDocks({dock_.data()}, {std::min(wanted, window.width() / 2)}, Qt::Horizontal);
+    });
+}
+
+EfficiencyActions::~EfficiencyActions() { delete dock_.data(); }
+
+QAction *EfficiencyActions::toggleAction() const {
+    QAction *const action = dock_->toggleViewAction();
+    // The Design menu's E is its event-related design's.
+    action->setText(tr("E&fficiency"));
+    action->setObjectName(QStringLiteral("efficiencyAction"));
+    return action;
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "app/design/DesignModel.h"
+#include "design/DesignEvent.h"
+#include "efficiency/DesignEfficiency.h"
+#include "efficiency/RobustnessMap.h"
+#include "document/HrfDocument.h"
+
+#include <QFutureWatcher>
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A contrast as the Efficiency panel's table holds it: a name and the text of
+// its weights, as --contrast reads them (go - stop, 0.5*go + 0.5*stop, go; stop).
+struct ContrastEntry {
+    QString name;
+    QString text;
+    friend bool operator==(const ContrastEntry &, const ContrastEntry &) = default;
+};
+
+// What the panel's user sets: the contrasts (none: one per condition, as the
+// command line does) and the drifts and noise.
+struct EfficiencyState {
+    std::vector<ContrastEntry> contrasts;
+    EfficiencyOptions options;
+    friend bool operator==(const EfficiencyState &, const EfficiencyState &) = default;
+};
+
+// The inputs of one computation: the design as the Design view has it and
+// the panel's state. Copies, so that a computation can run on another thread.
+struct EfficiencyInputs {
+    ParameterValues values{};
+    std::shared_ptr<const std::vector<DesignCondition>> conditions;
+    DesignOptions options; // with the run's volumes
+    std::shared_ptr<const DesignResult> design;
+    EfficiencyState state;
+};
+
+// The figures and the robustness map of one set of inputs, or why there are none.
+struct EfficiencyFigures {
+    std::string error;
+    EfficiencyReport report;
+    RobustnessMap map;
+    bool ok() const { return error.empty(); }
+};
+
+// The contrasts of the state over the design's columns, or the first that
+// cannot be read, named.
+struct ContrastsRead {
+    std::vector<Contrast> contrasts;
+    std::string error;
+};
+ContrastsRead readContrasts(const EfficiencyState &state, const DesignMatrix &design,
+                            const std::vector<DesignCondition> &conditions);
+
+// Every figure and the map; `keepGoing` is asked between the map's cells, and
+// a computation told to stop returns what it has (dropped by its caller).
+EfficiencyFigures computeEfficiency(const EfficiencyInputs &inputs, const std::function<bool()> &keepGoing = {});
+
+// The Efficiency panel's model: recomputes the figures whenever the Design
+// view's design or the panel's state changes, while it is active (the panel
+// shown). A computation runs on a thread of the model's own, one at a time: a
+// change while one runs starts one from the latest inputs when it ends, and
+// its result is shown meanwhile as the newest there is; a result older than
+// the one shown is dropped; the model's end tells the one under way to stop
+// and waits for it.
+class EfficiencyModel : public QObject {
+    Q_OBJECT
+public:
+    EfficiencyModel(DesignModel &design, std::shared_ptr<HrfDocument> document, QObject *parent = nullptr);
+    ~EfficiencyModel() override;
+
+    const EfficiencyState &state() const { return state_; }
+    void setState(const EfficiencyState &state);
+
+    // The contrasts the figures are of: the state's, or one per condition of
+    // the design when it has none.
+    std::vector<ContrastEntry> contrasts() const;
+
+    // Computes only while active; becoming active computes what is missing.
+    void setActive(bool active);
+    bool isActive() const { return active_; }
+
+    // The latest result (null before the first), and whether it belongs to
+    // the inputs as they are now.
+    std::shared_ptr<const EfficiencyFigures> result() const { return result_; }
+    bool isCurrent() const { return resultGeneration_ == generation_; }
+    // Waits for the computation under way and for the latest inputs' result.
+    void waitForResult();
+    std::uint64_t computationsStarted() const { return generation_; }
+
+signals:
+    void stateChanged();
+    void resultChanged();
+
+private:
+    void refresh();
+    void start();
+    void finished();
+    void take(std::uint64_t generation, EfficiencyFigures figures);
+
+    DesignModel &design_;
+    std::shared_ptr<HrfDocument> document_;
+    EfficiencyState state_;
+    bool active_ = false;
+
+    std::optional<EfficiencyInputs> latest_;
+    std::uint64_t generation_ = 0;
+    std::uint64_t resultGeneration_ = 0;
+    std::shared_ptr<const EfficiencyFigures> result_;
+    QThreadPool pool_;
+    QFutureWatcher<EfficiencyFigures> watcher_;
+    std::uint64_t runningGeneration_ = 0;
+    bool running_ = false;
+};

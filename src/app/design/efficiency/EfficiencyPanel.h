@@ -1,0 +1,78 @@
+#pragma once
+
+#include "app/design/efficiency/EfficiencyModel.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class FigureMap;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+// The Efficiency panel: the contrasts as an editable table (name and
+// weights) with each one's efficiency as a number and a bar, its nsd and VIF;
+// the regressors' VIFs, coloured above the usual warning of 5; the condition
+// number; the regressors' correlations and the robustness map as heat maps;
+// and the drifts and the noise's AR(1) coefficient. It shows the model's
+// latest result and never computes itself.
+class EfficiencyPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit EfficiencyPanel(EfficiencyModel &model, QWidget *parent = nullptr);
+
+    // Where a change of the contrasts or settings goes (an undoable step
+    // named what); unset, the model is changed directly.
+    std::function<void(const EfficiencyState &, const QString &)> changeState;
+
+    // A new contrast row (named after the first free "cN", weighing the
+    // first condition) and the removal of one; each one step.
+    void addContrast();
+    void removeContrast(int row);
+    // The figures as TSV (efficiencyTsv) and as the JSON --efficiency prints;
+    // empty without figures.
+    QString tsvText() const;
+    QString jsonText() const;
+    // Edit ▸ Copy's work for the panel, and Export's: a failed write is
+    // reported with its reason and leaves nothing half written.
+    void copy();
+    bool exportTo(const QString &path);
+
+    QTableWidget *contrastsTable() const { return contrasts_; }
+    QTableWidget *regressorsTable() const { return regressors_; }
+    FigureMap *correlationMap() const { return correlations_; }
+    FigureMap *robustnessMap() const { return robustness_; }
+    QComboBox *robustnessChoice() const { return robustnessContrast_; }
+    QLabel *statusLabel() const { return status_; }
+
+signals:
+    // A line for the status bar: a refused entry, a copy, an export.
+    void message(const QString &text);
+
+private:
+    void showState();
+    void showResult();
+    void showRobustness();
+    void commitContrasts();
+    void commitSettings();
+    void exportInteractively();
+    void apply(const EfficiencyState &state, const QString &what);
+
+    EfficiencyModel &model_;
+    QComboBox *drift_ = nullptr;
+    QLineEdit *highPass_ = nullptr;
+    QLineEdit *ar1_ = nullptr;
+    QTableWidget *contrasts_ = nullptr;
+    QPushButton *add_ = nullptr;
+    QPushButton *remove_ = nullptr;
+    QTableWidget *regressors_ = nullptr;
+    QLabel *status_ = nullptr;
+    FigureMap *correlations_ = nullptr;
+    QComboBox *robustnessContrast_ = nullptr;
+    FigureMap *robustness_ = nullptr;
+    bool showing_ = false; // the table is being filled, not edited
+};

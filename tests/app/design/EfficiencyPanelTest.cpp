@@ -1,0 +1,305 @@
+// The Efficiency panel through the document: its figures follow the Design
+// view's design as the HRF and the settings change (computed on the model's
+// own thread, the latest inputs' result kept), its contrasts and settings are
+// undoable steps, and what it shows, copies and exports is the figures the
+// command line prints.
+
+#include "app/design/DesignModel.h"
+#include "app/window/ParameterHistory.h"
+#include "app/design/efficiency/EfficiencyActions.h"
+#include "app/design/efficiency/EfficiencyModel.h"
+#include "app/design/efficiency/EfficiencyPanel.h"
+#include "app/design/efficiency/EfficiencyText.h"
+#include "app/design/efficiency/FigureMap.h"
+#include "document/HrfDocument.h"
+#include "efficiency/RobustnessMap.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUndoStack>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Two conditions of alternating events; "twin" follows "go" 0.1 s later, so
+// their regressors are nearly one.
+std::vector<DesignCondition> twoConditions(bool twin = false) {
+    std::vector<DesignCondition> conditions{{"go", {}}, {twin ? "twin" : "stop", {}}};
+    for (int i = 0; i < 30; ++i) {
+        conditions[0].events.push_back({4.0 + i * 9.0, i % 2 ? 1.0 : 0.0, 1.0});
+        conditions[1].events.push_back({twin ? 4.1 + i * 9.0 : 8.5 + i * 9.0 + (i % 3), 0.0, 1.0});
+    }
+    return conditions;
+}
+
+class EfficiencyPanelTest : public ::testing::Test {
+protected:
+    EfficiencyPanelTest() {
+        design.setConditions(twoConditions());
+        design.waitForResult();
+    }
+
+    // The figures for the document's design as the core computes them.
+    EfficiencyFigures direct(const EfficiencyState &state) const {
+        EfficiencyInputs inputs;
+        inputs.values = parameterValues(document->model());
+        inputs.conditions = design.state().conditions;
+        inputs.options = design.settings().options;
+        inputs.options.volumes = design.volumeCount();
+        inputs.design = design.result();
+        inputs.state = state;
+        return computeEfficiency(inputs);
+    }
+
+    const EfficiencyFigures &shown() {
+        design.waitForResult();
+        actions.model().waitForResult();
+        return *actions.model().result();
+    }
+
+    std::shared_ptr<HrfDocument> document = std::make_shared<HrfDocument>();
+    QMainWindow window;
+    ParameterHistory history{*document};
+    DesignModel design{document};
+    EfficiencyActions actions{window, design, document, history};
+    EfficiencyPanel &panel = *actions.panel();
+};
+
+} // namespace
+
+// Off at start, nothing is computed; shown, the figures are the core's for
+// the design as it is, and they follow the HRF, the design's settings and the
+// panel's own settings.
+TEST_F(EfficiencyPanelTest, FollowsTheDesignWhileShown) {
+    EXPECT_FALSE(actions.dock()->isVisible());
+    document->setParameter(Parameter::ResponseDelay, 7.0f);
+    design.waitForResult();
+    EXPECT_EQ(actions.model().computationsStarted(), 0u);
+    EXPECT_FALSE(actions.model().result());
+
+    actions.model().setActive(true);
+    struct Step {
+        const char *what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"shown", [] {}},
+        {"a later response", [&] { document->setParameter(Parameter::ResponseDelay, 8.0f); }},
+        {"TR 1", [&] { document->setParameter(Parameter::Tr, 1.0f); }},
+        {"derivatives",
+         [&] {
+             DesignSettings settings = design.settings();
+             settings.options.derivatives = true;
+             design.setSettings(settings);
+         }},
+        {"AFNI drifts and AR(1) 0.4",
+         [&] {
+             EfficiencyState state = actions.model().state();
+             state.options.drift.model = DriftModel::Afni;
+             state.options.ar1 = 0.4;
+             actions.model().setState(state);
+         }},
+    };
+    std::optional<double> before;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const EfficiencyFigures &figures = shown();
+        ASSERT_TRUE(figures.ok()) << figures.error;
+        const EfficiencyFigures expected = direct(actions.model().state());
+        EXPECT_EQ(efficiencyJson(figures.report), efficiencyJson(expected.report));
+        EXPECT_EQ(figures.map.estimates, expected.map.estimates);
+        ASSERT_EQ(figures.report.contrasts.size(), 2u);
+        if (before) {
+            EXPECT_NE(figures.report.contrasts[0].variance, *before);
+        }
+        before = figures.report.contrasts[0].variance;
+        // What the panel shows is this result.
+        ASSERT_EQ(panel.contrastsTable()->rowCount(), 2);
+        EXPECT_EQ(panel.contrastsTable()->item(0, 0)->text(), "go");
+        EXPECT_EQ(panel.contrastsTable()->item(0, 2)->text().toStdString(),
+                  shownFigure(figures.report.contrasts[0].efficiency));
+        EXPECT_EQ(static_cast<std::size_t>(panel.regressorsTable()->rowCount()), figures.report.regressors.size());
+    }
+    // A design that cannot be estimated says why, in the panel too.
+    document->setParameter(Parameter::Tr, 20.0f);
+    DesignSettings settings = design.settings();
+    settings.volumes = 3;
+    design.setSettings(settings);
+    const EfficiencyFigures &refused = shown();
+    EXPECT_FALSE(refused.ok());
+    EXPECT_TRUE(panel.statusLabel()->text().startsWith("No figures: the model has")) << panel.statusLabel()->text().toStdString();
+    EXPECT_EQ(panel.regressorsTable()->rowCount(), 0);
+}
+
+// Contrasts are added, edited and removed in the table as undoable steps; a
+// text the reader refuses is shown with its reason and no figures.
+TEST_F(EfficiencyPanelTest, ContrastsAreEditedAsUndoableSteps) {
+    actions.model().setActive(true);
+    shown();
+    QUndoStack &undo = *history.stack();
+    QTableWidget &table = *panel.contrastsTable();
+
+    panel.addContrast();
+    ASSERT_EQ(table.rowCount(), 3);
+    EXPECT_EQ(table.item(2, 0)->text(), "c3");
+    EXPECT_EQ(table.item(2, 1)->text(), "go");
+    EXPECT_EQ(undo.undoText(), "Add Contrast");
+
+    table.item(2, 0)->setText("go-stop");
+    table.item(2, 1)->setText("go - stop");
+    EXPECT_EQ(actions.model().state().contrasts.back(), (ContrastEntry{"go-stop", "go - stop"}));
+    const EfficiencyFigures &figures = shown();
+    ASSERT_TRUE(figures.ok()) << figures.error;
+    EXPECT_EQ(figures.report.contrasts.back().name, "go-stop");
+    EXPECT_FALSE(table.item(2, 2)->text().isEmpty());
+    // The robustness map lists it; its truth is 0, so the map shows its estimate, white at 0.
+    EXPECT_NE(panel.robustnessChoice()->findText("go-stop"), -1);
+
+    table.item(2, 1)->setText("go - went");
+    EXPECT_FALSE(shown().ok());
+    EXPECT_EQ(panel.statusLabel()->text().toStdString(),
+              "No figures: the contrast 'go-stop': 'went' is not a column of the design");
+
+    // Undo walks back through the edits to the contrasts per condition.
+    undo.undo();
+    EXPECT_EQ(actions.model().state().contrasts.back().text, "go - stop");
+    EXPECT_TRUE(shown().ok());
+    while (undo.canUndo()) undo.undo();
+    EXPECT_TRUE(actions.model().state().contrasts.empty());
+    EXPECT_EQ(table.rowCount(), 2);
+    undo.redo();
+    EXPECT_EQ(table.rowCount(), 3);
+
+    panel.removeContrast(0);
+    ASSERT_EQ(table.rowCount(), 2);
+    EXPECT_EQ(table.item(0, 0)->text(), "stop");
+    EXPECT_EQ(undo.undoText(), "Remove Contrast");
+}
+
+// The drift, high-pass and AR(1) fields: a value is an undoable step, a
+// value that cannot be used is refused with a message and changes nothing.
+TEST_F(EfficiencyPanelTest, SettingsFieldsReadTheOneNumberForm) {
+    actions.model().setActive(true);
+    QLineEdit &ar1 = *panel.findChild<QLineEdit *>("efficiencyAr1");
+    QLineEdit &highPass = *panel.findChild<QLineEdit *>("efficiencyHighPass");
+    QString said;
+    QObject::connect(&panel, &EfficiencyPanel::message, [&](const QString &text) { said = text; });
+    struct Case {
+        QLineEdit &field;
+        const char *text;
+        const char *refusal; // nullptr: taken
+    };
+    const Case cases[] = {
+        {ar1, "0.3", nullptr},    {ar1, "1", "AR(1): \"1\" is not a number from 0 to below 1"},
+        {ar1, "-0.1", "AR(1)"},   {ar1, "0,5", "AR(1)"},
+        {highPass, "64", nullptr}, {highPass, "0", "High-pass: \"0\" is not a positive number of seconds"},
+        {highPass, "", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        said.clear();
+        const EfficiencyState before = actions.model().state();
+        c.field.setText(c.text);
+        emit c.field.editingFinished();
+        if (c.refusal) {
+            EXPECT_TRUE(said.startsWith(c.refusal)) << said.toStdString();
+            EXPECT_EQ(actions.model().state(), before);
+        } else {
+            EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+        }
+    }
+    EXPECT_EQ(actions.model().state().options.ar1, 0.3);
+    EXPECT_FALSE(actions.model().state().options.drift.highPassSeconds);
+    history.stack()->undo(); // the cutoff back to 64 s
+    EXPECT_EQ(actions.model().state().options.drift.highPassSeconds, 64.0);
+    EXPECT_EQ(highPass.text(), "64");
+}
+
+// Collinear regressors are marked with the rule of thumb; the heat maps hold
+// the correlations and the robustness map; Copy and Export carry the figures.
+TEST_F(EfficiencyPanelTest, ShowsCopiesAndExportsTheFigures) {
+    design.setConditions(twoConditions(true));
+    actions.model().setActive(true);
+    const EfficiencyFigures &figures = shown();
+    ASSERT_TRUE(figures.ok()) << figures.error;
+    QTableWidget &regressors = *panel.regressorsTable();
+    ASSERT_EQ(regressors.rowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        ASSERT_GT(figures.report.regressors[static_cast<std::size_t>(row)].vif, kVifWarning);
+        EXPECT_NE(regressors.item(row, 1)->background(), QBrush());
+        EXPECT_TRUE(regressors.item(row, 1)->toolTip().contains("above 5, the usual rule of thumb"));
+    }
+    design.setConditions(twoConditions());
+    const EfficiencyFigures &apart = shown();
+    EXPECT_LT(apart.report.regressors[0].vif, kVifWarning);
+    EXPECT_EQ(regressors.item(0, 1)->background(), QBrush());
+
+    const FigureMap::Grid &correlations = panel.correlationMap()->grid();
+    ASSERT_EQ(correlations.values.size(), 4u);
+    EXPECT_EQ(*correlations.values[1], apart.report.correlations[0][1]);
+    EXPECT_EQ(panel.correlationMap()->colourOf(1.0), QColor(196, 55, 46));
+    EXPECT_EQ(panel.correlationMap()->colourOf(0.0), QColor(Qt::white));
+
+    const FigureMap::Grid &robustness = panel.robustnessMap()->grid();
+    ASSERT_EQ(robustness.values.size(), kRobustnessSteps * kRobustnessSteps);
+    EXPECT_NEAR(*robustness.values[robustness.values.size() / 2], 1.0, 1e-9); // the model's own HRF
+    EXPECT_EQ(robustness.columns.front(), "3");
+    EXPECT_EQ(robustness.columns.back(), "9");
+
+    panel.copy();
+    const QString tsv = QApplication::clipboard()->text();
+    EXPECT_TRUE(tsv.startsWith("contrast\trows\tvariance\tefficiency\tnsd\tvif\ngo\t1\t")) << tsv.toStdString();
+    EXPECT_TRUE(tsv.contains("\nregressor\tvif\ngo\t"));
+    EXPECT_TRUE(tsv.contains("\ngo estimate/truth\tdelay/dispersion\t3\t"));
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath("efficiency.json");
+    ASSERT_TRUE(panel.exportTo(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), efficiencyJson(apart.report) + "\n");
+    // A failed write says so and leaves nothing.
+    QString said;
+    QObject::connect(&panel, &EfficiencyPanel::message, [&](const QString &text) { said = text; });
+    EXPECT_FALSE(panel.exportTo(folder.filePath("missing/efficiency.json")));
+    EXPECT_TRUE(said.startsWith("Export Efficiency: ")) << said.toStdString();
+}
+
+// Changes while a computation runs start one from the latest inputs when it
+// ends; a model destroyed while it computes stops and waits for it.
+TEST_F(EfficiencyPanelTest, ComputesOneAtATimeAndStopsAtTheEnd) {
+    actions.model().setActive(true);
+    int results = 0;
+    QObject::connect(&actions.model(), &EfficiencyModel::resultChanged, [&] { ++results; });
+    for (int step = 0; step < 10; ++step) {
+        EfficiencyState state = actions.model().state();
+        state.options.ar1 = 0.05 * step;
+        actions.model().setState(state);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return actions.model().isCurrent(); }, 60'000));
+    EXPECT_LE(results, 3); // the first, perhaps one between, and the latest
+    EXPECT_EQ(efficiencyJson(actions.model().result()->report),
+              efficiencyJson(direct(actions.model().state()).report));
+    {
+        EfficiencyModel model(design, document);
+        model.setActive(true);
+        EfficiencyState state;
+        state.options.ar1 = 0.2;
+        model.setState(state);
+    }
+}
