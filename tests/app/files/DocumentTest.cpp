@@ -286,8 +286,9 @@ TEST_F(DocumentTest, PackagePanelWritesAndCopiesEachPackagesText) {
         const auto *text = panel->findChild<QPlainTextEdit *>(QStringLiteral("text-") + QLatin1String(package.key.data(), qsizetype(package.key.size())));
         ASSERT_NE(text, nullptr) << package.key;
         EXPECT_FALSE(text->horizontalScrollBar()->isVisible()) << package.key;
-        if (text->document()->lineCount() <= 12)
+        if (text->document()->lineCount() <= 12) {
             EXPECT_FALSE(text->verticalScrollBar()->isVisible()) << package.key << " " << text->document()->lineCount();
+        }
     }
     change(Parameter::ResponseDispersion, 0.8f);
     EXPECT_EQ(panel->packageText(Package::NeuroElf).toStdString(), packageText(Package::NeuroElf, model()).text);
