@@ -13,6 +13,7 @@
 #include "app/efficiency/FigureMap.h"
 #include "document/HrfDocument.h"
 #include "efficiency/RobustnessMap.h"
+#include "design/DesignMatrix.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -29,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -278,6 +280,99 @@ TEST_F(EfficiencyPanelTest, ShowsCopiesAndExportsTheFigures) {
     QObject::connect(&panel, &EfficiencyPanel::message, [&](const QString &text) { said = text; });
     EXPECT_FALSE(panel.exportTo(folder.filePath("missing/efficiency.json")));
     EXPECT_TRUE(said.startsWith("Export Efficiency: ")) << said.toStdString();
+}
+
+// A pinned curve as the true HRF: each one-row contrast's expected estimate
+// beside its truth, as designEfficiency gives them with the design built from
+// that HRF at the design's own TR, followed live as the model's HRF changes;
+// the truth stays when its pin goes, and the choice is an undoable step.
+TEST_F(EfficiencyPanelTest, EstimatesUnderAPinnedTrueHrf) {
+    document->pinCurrent(); // Pin 1: the model's own HRF
+    document->setParameter(Parameter::ResponseDelay, document->model().get(Parameter::ResponseDelay) + 2.0f);
+    document->pinCurrent(); // Pin 2: a response 2 s later
+    document->setParameter(Parameter::ResponseDelay, document->model().get(Parameter::ResponseDelay) - 2.0f);
+    // Pinned at another TR, a curve still makes data at the design's volumes.
+    document->setParameter(Parameter::Tr, 1.0f);
+    Pin read;
+    read.label = "curve.csv";
+    document->addPin(read); // points from a file: no parameters to make data with
+    actions.model().setActive(true);
+    shown();
+    QComboBox &truth = *panel.truthChoice();
+    QTableWidget &table = *panel.contrastsTable();
+    ASSERT_EQ(truth.count(), 3);
+    EXPECT_TRUE(table.isColumnHidden(5));
+
+    const auto choose = [&](int index) {
+        truth.setCurrentIndex(index);
+        emit truth.activated(index);
+    };
+    // The figures with data made by the model's HRF with these changes.
+    const auto expectedWith = [&](float delayShift) {
+        ParameterValues values = parameterValues(document->model());
+        values[parameterIndex(Parameter::ResponseDelay)] += delayShift;
+        DesignOptions options = design.settings().options;
+        options.volumes = design.volumeCount();
+        const DesignBuild data = buildDesignMatrix(values, *design.state().conditions, options);
+        EXPECT_TRUE(data.ok()) << data.error;
+        const std::vector<std::string> mains{"go", "stop"};
+        std::vector<std::string> columns;
+        for (const DesignColumn &column : design.result()->matrix.columns) columns.push_back(column.name);
+        const EfficiencyResult result =
+            designEfficiency(design.result()->matrix, designRepetitionTime(document->model().get(Parameter::Tr)), mains,
+                             conditionContrasts(columns, mains), actions.model().state().options, &data.matrix);
+        EXPECT_TRUE(result.ok()) << result.error;
+        return result.report;
+    };
+    struct Case {
+        const char *what;
+        std::function<void()> change;
+        float delayShift; // of the true HRF from the model's
+    };
+    const Case cases[] = {
+        {"Pin 1, the model's own HRF", [&] { choose(1); }, 0.0f},
+        {"Pin 2, a later response", [&] { choose(2); }, 2.0f},
+        {"the model's response 1 s later",
+         [&] { document->setParameter(Parameter::ResponseDelay, document->model().get(Parameter::ResponseDelay) + 1.0f); },
+         1.0f},
+        {"Pin 2 removed", [&] { document->removePin(1); }, 1.0f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        const EfficiencyFigures &figures = shown();
+        ASSERT_TRUE(figures.ok()) << figures.error;
+        const EfficiencyReport expected = expectedWith(c.delayShift);
+        EXPECT_EQ(efficiencyJson(figures.report), efficiencyJson(expected));
+        ASSERT_EQ(figures.report.contrasts.size(), 2u);
+        for (int row = 0; row < 2; ++row) {
+            const ContrastFigures &contrast = figures.report.contrasts[static_cast<std::size_t>(row)];
+            ASSERT_TRUE(contrast.estimate && contrast.truth);
+            EXPECT_EQ(*contrast.truth, 1.0);
+            // The model's own HRF estimates without bias; a later one does not.
+            if (c.delayShift == 0.0f)
+                EXPECT_NEAR(*contrast.estimate, 1.0, 1e-9);
+            else
+                EXPECT_GT(std::abs(*contrast.estimate - 1.0), 1e-3);
+            EXPECT_FALSE(table.isColumnHidden(5));
+            EXPECT_EQ(table.item(row, 5)->text().toStdString(), shownFigure(contrast.estimate));
+            EXPECT_EQ(table.item(row, 6)->text(), "1");
+        }
+    }
+    EXPECT_EQ(truth.currentText(), "Pin 2 (unpinned)");
+    EXPECT_EQ(truth.count(), 3); // None, Pin 1, the unpinned truth
+    EXPECT_TRUE(panel.tsvText().startsWith("contrast\trows\tvariance\tefficiency\tnsd\tvif\testimate\ttruth\ngo\t"));
+
+    // Undo goes back through the choices to none, and the columns go.
+    QUndoStack &undo = *history.stack();
+    EXPECT_EQ(undo.undoText(), "True HRF");
+    undo.undo();
+    EXPECT_EQ(truth.currentText(), "Pin 1");
+    undo.undo();
+    EXPECT_FALSE(actions.model().state().truth);
+    EXPECT_EQ(truth.currentIndex(), 0);
+    EXPECT_FALSE(shown().report.contrasts[0].estimate);
+    EXPECT_TRUE(table.isColumnHidden(5));
 }
 
 // Changes while a computation runs start one from the latest inputs when it

@@ -27,12 +27,23 @@
 namespace {
 
 constexpr int kFieldWidth = 64;
-enum ContrastColumn { NameColumn, TextColumn, EfficiencyColumn, NsdColumn, VifColumn, ContrastColumns };
+enum ContrastColumn {
+    NameColumn,
+    TextColumn,
+    EfficiencyColumn,
+    NsdColumn,
+    VifColumn,
+    EstimateColumn,
+    TruthColumn,
+    ContrastColumns
+};
 // The share of the largest efficiency a contrast's bar fills.
 constexpr int kBarRole = Qt::UserRole + 1;
 // The robustness map's colours: white at the truth, full colour half of it
 // away (an estimate of 0.5 or 1.5 of the truth).
 constexpr double kRobustnessSpan = 0.5;
+// The true-HRF choice's entry for a truth no longer among the pins.
+constexpr int kChosenTruth = -2;
 const QColor kVifWarningColour(244, 199, 195);
 
 QString qText(const std::string &text) { return QString::fromStdString(text); }
@@ -107,12 +118,20 @@ EfficiencyPanel::EfficiencyPanel(EfficiencyModel &model, QWidget *parent) : QWid
     labelled(tr("Drift:"), drift_);
     labelled(tr("High-pass (s):"), highPass_);
     labelled(tr("AR(1) \u03c1:"), ar1_);
+    truth_ = new QComboBox(this);
+    truth_->setObjectName(QStringLiteral("efficiencyTruth"));
+    truth_->setAccessibleName(tr("True HRF"));
+    truth_->setToolTip(tr("The HRF the data are made with, every condition's amplitude 1: a pinned curve. With one, "
+                          "each one-row contrast shows its expected estimate beside the truth"));
+    truth_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    labelled(tr("True HRF:"), truth_);
     controls->addStretch(1);
 
     contrasts_ = new QTableWidget(0, ContrastColumns, this);
     contrasts_->setObjectName(QStringLiteral("efficiencyContrasts"));
     contrasts_->setAccessibleName(tr("Contrasts"));
-    contrasts_->setHorizontalHeaderLabels({tr("Contrast"), tr("Weights"), tr("Efficiency"), tr("nsd"), tr("VIF")});
+    contrasts_->setHorizontalHeaderLabels({tr("Contrast"), tr("Weights"), tr("Efficiency"), tr("nsd"), tr("VIF"),
+                                          tr("Estimate"), tr("Truth")});
     contrasts_->horizontalHeaderItem(TextColumn)
         ->setToolTip(tr("The columns' weights: go - stop, 0.5*go + 0.5*stop, or rows apart with ; (go; stop)"));
     contrasts_->horizontalHeaderItem(EfficiencyColumn)
@@ -121,6 +140,11 @@ EfficiencyPanel::EfficiencyPanel(EfficiencyModel &model, QWidget *parent) : QWid
     contrasts_->horizontalHeaderItem(NsdColumn)
         ->setToolTip(tr("sqrt(c M\u207b\u00b9 c\u1d40), the norm. std. dev. 3dDeconvolve prints, for one row"));
     contrasts_->horizontalHeaderItem(VifColumn)->setToolTip(tr("The contrast's variance inflation factor"));
+    contrasts_->horizontalHeaderItem(EstimateColumn)
+        ->setToolTip(tr("c M\u207b\u00b9 X\u1d40 V\u207b\u00b9 X\u209c a: the expected estimate when the data are "
+                        "made by the true HRF, for one row"));
+    contrasts_->horizontalHeaderItem(TruthColumn)
+        ->setToolTip(tr("c\u00b7a: the contrast's value with every condition's amplitude 1"));
     contrasts_->setItemDelegateForColumn(EfficiencyColumn, new BarDelegate(contrasts_));
     contrasts_->verticalHeader()->hide();
     compactTable(*contrasts_);
@@ -203,6 +227,8 @@ EfficiencyPanel::EfficiencyPanel(EfficiencyModel &model, QWidget *parent) : QWid
     connect(drift_, &QComboBox::activated, this, &EfficiencyPanel::commitSettings);
     connect(highPass_, &QLineEdit::editingFinished, this, &EfficiencyPanel::commitSettings);
     connect(ar1_, &QLineEdit::editingFinished, this, &EfficiencyPanel::commitSettings);
+    connect(truth_, &QComboBox::activated, this, &EfficiencyPanel::commitTruth);
+    connect(&model_, &EfficiencyModel::pinsChanged, this, &EfficiencyPanel::showTruths);
     connect(contrasts_, &QTableWidget::cellChanged, this, [this](int, int column) {
         if (!showing_ && (column == NameColumn || column == TextColumn)) commitContrasts();
     });
@@ -229,6 +255,10 @@ void EfficiencyPanel::showState() {
                                                                             : kNilearnHighPassSeconds))
                 : QString());
     ar1_->setText(qText(formatNumber(options.ar1)));
+    showTruths();
+    const bool truth = model_.state().truth.has_value();
+    contrasts_->setColumnHidden(EstimateColumn, !truth);
+    contrasts_->setColumnHidden(TruthColumn, !truth);
     showResult();
 }
 
@@ -252,6 +282,8 @@ void EfficiencyPanel::showResult() {
         contrasts_->setItem(row, EfficiencyColumn, efficiency);
         contrasts_->setItem(row, NsdColumn, readOnly(c ? qText(shownFigure(c->nsd)) : QString()));
         contrasts_->setItem(row, VifColumn, readOnly(c ? qText(shownFigure(c->vif)) : QString()));
+        contrasts_->setItem(row, EstimateColumn, readOnly(c ? qText(shownFigure(c->estimate)) : QString()));
+        contrasts_->setItem(row, TruthColumn, readOnly(c ? qText(shownFigure(c->truth)) : QString()));
     }
     showing_ = false;
     remove_->setEnabled(!entries.empty());
@@ -364,6 +396,38 @@ void EfficiencyPanel::removeContrast(int row) {
     state.contrasts.erase(state.contrasts.begin() + row);
     // Removing every contrast brings back one per condition, as without any.
     apply(state, tr("Remove Contrast"));
+}
+
+void EfficiencyPanel::showTruths() {
+    const std::optional<TrueHrf> &chosen = model_.state().truth;
+    const std::vector<TrueHrf> pinned = model_.pinnedHrfs();
+    truth_->clear();
+    truth_->addItem(tr("None"), -1);
+    int current = 0;
+    for (std::size_t i = 0; i < pinned.size(); ++i) {
+        truth_->addItem(pinned[i].label, static_cast<int>(i));
+        if (chosen && chosen->values == pinned[i].values && current == 0) current = truth_->count() - 1;
+    }
+    // A truth whose pin has gone stays the truth (undo brings it back as it
+    // was); it is named as no longer pinned.
+    if (chosen && current == 0) {
+        truth_->addItem(tr("%1 (unpinned)").arg(chosen->label), kChosenTruth);
+        current = truth_->count() - 1;
+    }
+    truth_->setCurrentIndex(current);
+    truth_->setEnabled(chosen || !pinned.empty());
+}
+
+void EfficiencyPanel::commitTruth() {
+    const int choice = truth_->currentData().toInt();
+    if (choice == kChosenTruth) return;
+    EfficiencyState state = model_.state();
+    const std::vector<TrueHrf> pinned = model_.pinnedHrfs();
+    if (choice >= 0 && static_cast<std::size_t>(choice) < pinned.size())
+        state.truth = pinned[static_cast<std::size_t>(choice)];
+    else
+        state.truth.reset();
+    apply(state, tr("True HRF"));
 }
 
 void EfficiencyPanel::commitSettings() {

@@ -18,7 +18,8 @@ class QTableWidget;
 // weights) with each one's efficiency as a number and a bar, its nsd and VIF;
 // the regressors' VIFs, coloured above the usual warning of 5; the condition
 // number; the regressors' correlations and the robustness map as heat maps;
-// and the drifts and the noise's AR(1) coefficient. It shows the model's
+// the drifts and the noise's AR(1) coefficient; and a true HRF (a pinned
+// curve), with each contrast's expected estimate beside its truth. It shows the model's
 // latest result and never computes itself.
 class EfficiencyPanel : public QWidget {
     Q_OBJECT
@@ -47,6 +48,7 @@ public:
     FigureMap *correlationMap() const { return correlations_; }
     FigureMap *robustnessMap() const { return robustness_; }
     QComboBox *robustnessChoice() const { return robustnessContrast_; }
+    QComboBox *truthChoice() const { return truth_; }
     QLabel *statusLabel() const { return status_; }
 
 signals:
@@ -57,6 +59,8 @@ private:
     void showState();
     void showResult();
     void showRobustness();
+    void showTruths();
+    void commitTruth();
     void commitContrasts();
     void commitSettings();
     void exportInteractively();
@@ -66,6 +70,7 @@ private:
     QComboBox *drift_ = nullptr;
     QLineEdit *highPass_ = nullptr;
     QLineEdit *ar1_ = nullptr;
+    QComboBox *truth_ = nullptr;
     QTableWidget *contrasts_ = nullptr;
     QPushButton *add_ = nullptr;
     QPushButton *remove_ = nullptr;
