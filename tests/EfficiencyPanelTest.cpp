@@ -6,6 +6,9 @@
 
 #include "app/DesignModel.h"
 #include "app/ParameterHistory.h"
+#include "app/DesignActions.h"
+#include "app/HRFView.h"
+#include "app/MainWindow.h"
 #include "app/efficiency/EfficiencyActions.h"
 #include "app/efficiency/EfficiencyModel.h"
 #include "app/efficiency/EfficiencyPanel.h"
@@ -14,12 +17,18 @@
 #include "document/HrfDocument.h"
 #include "efficiency/RobustnessMap.h"
 #include "design/DesignMatrix.h"
+#include "support/FileFixtures.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QAction>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -397,4 +406,82 @@ TEST_F(EfficiencyPanelTest, ComputesOneAtATimeAndStopsAtTheEnd) {
         state.options.ar1 = 0.2;
         model.setState(state);
     }
+}
+
+// At 100 % and on a screen scaled to 200 %, the panel shown beside the
+// Design view docks (taller than the room, it scrolls) rather than float,
+// lies beside the form, never over it, and the window stays within the screen.
+TEST(EfficiencyDockTest, DocksAndScrollsOnAScaledScreen) {
+    // "scaled" is 1280x800 at 200 % (support/offscreen-screens.json).
+    for (const char *name : {"scaled", "small"}) {
+        SCOPED_TRACE(name);
+        QScreen *screen = nullptr;
+        for (QScreen *candidate : QGuiApplication::screens())
+            if (candidate->name() == QLatin1String(name)) screen = candidate;
+        ASSERT_NE(screen, nullptr) << "the tests' screens (support/offscreen-screens.json)";
+        const QRect room = screen->availableGeometry();
+        MainWindow window;
+        window.setScreen(screen);
+        window.move(room.topLeft());
+        window.show();
+        QTemporaryDir folder;
+        const QString events = folder.filePath(QStringLiteral("task.txt"));
+        ASSERT_TRUE(writeFile(events, "2 4 1\n10 0 1\n30 0 1\n"));
+        ASSERT_TRUE(window.design().openEvents({events}));
+        QApplication::processEvents();
+        window.findChild<QAction *>(QStringLiteral("efficiencyAction"))->trigger();
+        QApplication::processEvents();
+        auto *dock = window.findChild<QDockWidget *>(QStringLiteral("efficiencyDock"));
+        ASSERT_TRUE(dock->isVisible());
+        EXPECT_FALSE(dock->isFloating());
+        EXPECT_FALSE(window.findChild<QDockWidget *>(QStringLiteral("designDock"))->isFloating());
+        EXPECT_TRUE(room.contains(window.frameGeometry()))
+            << window.frameGeometry().width() << "x" << window.frameGeometry().height();
+        auto *content = window.findChild<QScrollArea *>(QStringLiteral("contentScroll"));
+        ASSERT_NE(content, nullptr);
+        const QRect form(content->viewport()->mapTo(&window, QPoint()), content->viewport()->size());
+        EXPECT_FALSE(QRect(dock->mapTo(&window, QPoint()), dock->size()).intersects(form));
+        EXPECT_GT(form.height(), 0);
+        // What the dock cannot show scrolls: the panel keeps its least size.
+        auto *scroll = window.findChild<QScrollArea *>(QStringLiteral("efficiencyScroll"));
+        const QWidget &panel = *window.findChild<QWidget *>(QStringLiteral("efficiencyPanel"));
+        EXPECT_GE(panel.height(), panel.minimumSizeHint().height());
+        EXPECT_TRUE(scroll->viewport()->height() >= panel.height() || scroll->verticalScrollBar()->isVisible());
+    }
+}
+
+// Shown docked on a screen with room, the panel brings its own height as the
+// Design view does, leaving the plot as it was; it shares the Design view's
+// row, so the two grow the window by the taller, and closed it gives back
+// exactly what it took.
+TEST(EfficiencyDockTest, BringsItsOwnHeightAndGivesItBack) {
+    MainWindow window;
+    window.show();
+    QApplication::processEvents();
+    const int height = window.height();
+    const QSize plot = window.view()->size();
+    QAction &efficiency = *window.findChild<QAction *>(QStringLiteral("efficiencyAction"));
+    auto *dock = window.findChild<QDockWidget *>(QStringLiteral("efficiencyDock"));
+    efficiency.trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(dock->isVisible() && !dock->isFloating());
+    const int alone = window.height();
+    EXPECT_GT(alone, height);
+    EXPECT_EQ(window.view()->size(), plot);
+
+    QTemporaryDir folder;
+    const QString events = folder.filePath(QStringLiteral("task.txt"));
+    ASSERT_TRUE(writeFile(events, "2 4 1\n10 0 1\n30 0 1\n"));
+    ASSERT_TRUE(window.design().openEvents({events}));
+    QApplication::processEvents();
+    auto *design = window.findChild<QDockWidget *>(QStringLiteral("designDock"));
+    ASSERT_TRUE(design->isVisible() && !design->isFloating());
+    EXPECT_EQ(dock->y(), design->y()) << "side by side";
+    EXPECT_LT(window.height() - height, (alone - height) + design->height()) << "the taller, not both";
+
+    design->close();
+    efficiency.trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(dock->isVisible());
+    EXPECT_EQ(window.height(), height);
 }

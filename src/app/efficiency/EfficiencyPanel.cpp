@@ -109,6 +109,7 @@ EfficiencyPanel::EfficiencyPanel(EfficiencyModel &model, QWidget *parent) : QWid
     ar1_->setToolTip(tr("The noise's correlation between neighbouring volumes, from 0 to below 1"));
     ar1_->setMaximumWidth(kFieldWidth);
     auto *controls = new QHBoxLayout;
+    controls_ = controls;
     auto labelled = [&](const QString &text, QWidget *field) {
         auto *label = new QLabel(text, this);
         label->setBuddy(field);
@@ -241,6 +242,12 @@ EfficiencyPanel::EfficiencyPanel(EfficiencyModel &model, QWidget *parent) : QWid
     connect(&model_, &EfficiencyModel::resultChanged, this, &EfficiencyPanel::showResult);
     showState();
     showResult();
+}
+
+int EfficiencyPanel::leastHeight() const {
+    const QMargins margins = layout()->contentsMargins();
+    const int spacing = std::max(layout()->spacing(), 0);
+    return margins.top() + controls_->sizeHint().height() + spacing + contrasts_->minimumHeight() + margins.bottom();
 }
 
 void EfficiencyPanel::showState() {

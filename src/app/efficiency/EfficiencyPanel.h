@@ -10,6 +10,7 @@
 class FigureMap;
 class QComboBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -43,6 +44,10 @@ public:
     void copy();
     bool exportTo(const QString &path);
 
+    // The least height the panel can be docked in, the rest scrolled: its
+    // controls and the contrasts table's first rows.
+    int leastHeight() const;
+
     QTableWidget *contrastsTable() const { return contrasts_; }
     QTableWidget *regressorsTable() const { return regressors_; }
     FigureMap *correlationMap() const { return correlations_; }
@@ -71,6 +76,7 @@ private:
     QLineEdit *highPass_ = nullptr;
     QLineEdit *ar1_ = nullptr;
     QComboBox *truth_ = nullptr;
+    QLayout *controls_ = nullptr;
     QTableWidget *contrasts_ = nullptr;
     QPushButton *add_ = nullptr;
     QPushButton *remove_ = nullptr;
