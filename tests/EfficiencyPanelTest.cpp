@@ -221,8 +221,8 @@ TEST_F(EfficiencyPanelTest, SettingsFieldsReadTheOneNumberForm) {
         {highPass, "64", nullptr}, {highPass, "0", "High-pass: \"0\" is not a positive number of seconds"},
         {highPass, "", nullptr},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.text);
+    // Enters the case's text; true where it was taken.
+    const auto enter = [&](const Case &c) {
         said.clear();
         const EfficiencyState before = actions.model().state();
         c.field.setText(c.text);
@@ -233,12 +233,48 @@ TEST_F(EfficiencyPanelTest, SettingsFieldsReadTheOneNumberForm) {
         } else {
             EXPECT_TRUE(said.isEmpty()) << said.toStdString();
         }
+        return c.refusal == nullptr;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        enter(c);
     }
     EXPECT_EQ(actions.model().state().options.ar1, 0.3);
     EXPECT_FALSE(actions.model().state().options.drift.highPassSeconds);
     history.stack()->undo(); // the cutoff back to 64 s
     EXPECT_EQ(actions.model().state().options.drift.highPassSeconds, 64.0);
     EXPECT_EQ(highPass.text(), "64");
+
+    // The polynomial degree is AFNI's: its field shows only with AFNI's drifts,
+    // whose count it sets (empty: 3dDeconvolve's default, shown greyed).
+    QLineEdit &polort = *panel.findChild<QLineEdit *>("efficiencyPolort");
+    QComboBox &drift = *panel.findChild<QComboBox *>("efficiencyDrift");
+    EXPECT_FALSE(polort.isVisibleTo(&panel));
+    const auto chooseDrift = [&](DriftModel model) {
+        drift.setCurrentIndex(drift.findData(static_cast<int>(model)));
+        emit drift.activated(drift.currentIndex());
+    };
+    chooseDrift(DriftModel::Afni);
+    EXPECT_TRUE(polort.isVisibleTo(&panel));
+    const std::size_t byDefault = shown().report.driftColumns.size();
+    EXPECT_EQ(polort.placeholderText(), QString::number(byDefault));
+    const Case degrees[] = {
+        {polort, "4", nullptr},
+        {polort, "1.5", "Polort: \"1.5\" is not a whole number from 0 to 1000"},
+        {polort, "-1", "Polort"},
+        {polort, "1001", "Polort"},
+        {polort, "0", nullptr},
+    };
+    for (const Case &c : degrees) {
+        SCOPED_TRACE(c.text);
+        if (enter(c)) EXPECT_EQ(shown().report.driftColumns.size(), std::stoul(c.text));
+    }
+    EXPECT_EQ(history.stack()->undoText(), "Polort");
+    history.stack()->undo();
+    EXPECT_EQ(polort.text(), "4");
+    chooseDrift(DriftModel::Spm);
+    EXPECT_FALSE(polort.isVisibleTo(&panel));
+    EXPECT_FALSE(actions.model().state().options.drift.polort);
 }
 
 // Collinear regressors are marked with the rule of thumb; the heat maps hold

@@ -103,6 +103,12 @@ EfficiencyPanel::EfficiencyPanel(EfficiencyModel &model, QWidget *parent) : QWid
     highPass_->setAccessibleName(tr("High-pass cutoff in seconds"));
     highPass_->setToolTip(tr("The cosines' cutoff period in seconds; empty for the package's default"));
     highPass_->setMaximumWidth(kFieldWidth);
+    polort_ = new QLineEdit(this);
+    polort_->setObjectName(QStringLiteral("efficiencyPolort"));
+    polort_->setAccessibleName(tr("Polynomial degree of the AFNI drifts"));
+    polort_->setToolTip(tr("3dDeconvolve's -polort: the Legendre polynomials' highest degree; empty for its "
+                           "default, 1 + the run's length / 150 s"));
+    polort_->setMaximumWidth(kFieldWidth);
     ar1_ = new QLineEdit(this);
     ar1_->setObjectName(QStringLiteral("efficiencyAr1"));
     ar1_->setAccessibleName(tr("AR(1) coefficient of the noise"));
@@ -115,9 +121,11 @@ EfficiencyPanel::EfficiencyPanel(EfficiencyModel &model, QWidget *parent) : QWid
         label->setBuddy(field);
         controls->addWidget(label);
         controls->addWidget(field);
+        return label;
     };
     labelled(tr("Drift:"), drift_);
     labelled(tr("High-pass (s):"), highPass_);
+    polortLabel_ = labelled(tr("Polort:"), polort_);
     labelled(tr("AR(1) \u03c1:"), ar1_);
     truth_ = new QComboBox(this);
     truth_->setObjectName(QStringLiteral("efficiencyTruth"));
@@ -158,7 +166,9 @@ EfficiencyPanel::EfficiencyPanel(EfficiencyModel &model, QWidget *parent) : QWid
     auto *copy = new QPushButton(tr("Copy"), this);
     copy->setObjectName(QStringLiteral("efficiencyCopy"));
     copy->setToolTip(tr("Copy every figure as TSV"));
-    auto *exportButton = new QPushButton(tr("Export\u2026"), this);
+    // The one letter of the panel's that no control of the window, menu or
+    // the Design view's has already.
+    auto *exportButton = new QPushButton(tr("E&xport\u2026"), this);
     exportButton->setObjectName(QStringLiteral("efficiencyExport"));
     exportButton->setToolTip(tr("Save the figures as the JSON hrfplot --efficiency prints"));
     auto *buttons = new QHBoxLayout;
@@ -227,6 +237,7 @@ EfficiencyPanel::EfficiencyPanel(EfficiencyModel &model, QWidget *parent) : QWid
 
     connect(drift_, &QComboBox::activated, this, &EfficiencyPanel::commitSettings);
     connect(highPass_, &QLineEdit::editingFinished, this, &EfficiencyPanel::commitSettings);
+    connect(polort_, &QLineEdit::editingFinished, this, &EfficiencyPanel::commitSettings);
     connect(ar1_, &QLineEdit::editingFinished, this, &EfficiencyPanel::commitSettings);
     connect(truth_, &QComboBox::activated, this, &EfficiencyPanel::commitTruth);
     connect(&model_, &EfficiencyModel::pinsChanged, this, &EfficiencyPanel::showTruths);
@@ -261,6 +272,11 @@ void EfficiencyPanel::showState() {
         cosines ? qText(formatNumber(options.drift.model == DriftModel::Spm ? kSpmHighPassSeconds
                                                                             : kNilearnHighPassSeconds))
                 : QString());
+    // The degree is AFNI's alone: the field shows only with its drifts.
+    const bool afni = options.drift.model == DriftModel::Afni;
+    polortLabel_->setVisible(afni);
+    polort_->setVisible(afni);
+    polort_->setText(options.drift.polort ? QString::number(*options.drift.polort) : QString());
     ar1_->setText(qText(formatNumber(options.ar1)));
     showTruths();
     const bool truth = model_.state().truth.has_value();
@@ -317,6 +333,10 @@ void EfficiencyPanel::showResult() {
         regressors_->setItem(static_cast<int>(j), 1, vif);
     }
 
+    // Without a degree of its own, the field shows 3dDeconvolve's for this run.
+    polort_->setPlaceholderText(figures && result->report.drift == DriftModel::Afni
+                                    ? QString::number(result->report.driftColumns.size())
+                                    : QString());
     if (!result)
         status_->setText(tr("Computing\u2026"));
     else if (!result->ok())
@@ -454,6 +474,18 @@ void EfficiencyPanel::commitSettings() {
         }
         options.drift.highPassSeconds = read.value;
     }
+    const QString polort = polort_->text().trimmed();
+    if (options.drift.model != DriftModel::Afni || polort.isEmpty()) {
+        options.drift.polort.reset();
+    } else {
+        const NumberRead<double> read = readDouble(polort.toStdString());
+        if (!(read.ok() && read.value >= 0.0 && read.value <= kMaxPolort && std::floor(read.value) == read.value)) {
+            emit message(tr("Polort: \"%1\" is not a whole number from 0 to %2").arg(polort).arg(kMaxPolort));
+            showState();
+            return;
+        }
+        options.drift.polort = static_cast<int>(read.value);
+    }
     const QString ar1 = ar1_->text().trimmed();
     const NumberRead<double> read = readDouble(ar1.toStdString());
     if (!(read.ok() && read.value >= 0.0 && read.value < 1.0)) {
@@ -464,6 +496,7 @@ void EfficiencyPanel::commitSettings() {
     options.ar1 = read.value;
     const EfficiencyOptions &before = model_.state().options;
     const QString what = options.drift.model != before.drift.model ? tr("Drift Model")
+                         : options.drift.polort != before.drift.polort ? tr("Polort")
                          : options.drift != before.drift          ? tr("High-Pass")
                                                                   : tr("AR(1)");
     apply(state, what);

@@ -74,6 +74,8 @@ private:
     EfficiencyModel &model_;
     QComboBox *drift_ = nullptr;
     QLineEdit *highPass_ = nullptr;
+    QLineEdit *polort_ = nullptr;
+    QLabel *polortLabel_ = nullptr;
     QLineEdit *ar1_ = nullptr;
     QComboBox *truth_ = nullptr;
     QLayout *controls_ = nullptr;
