@@ -20,7 +20,6 @@ using Request = CommandLineRequest;
 
 constexpr long long kMaxAfniRun = 1'000'000;
 // Far beyond any run's useful baseline; the model refuses more columns than volumes anyway.
-constexpr long long kMaxPolort = 1000;
 
 QString readHelp(const QString &, Request &request) {
     request.action = Request::Action::ShowHelp;

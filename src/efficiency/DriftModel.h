@@ -40,6 +40,8 @@ struct DriftOptions {
 
 inline constexpr double kSpmHighPassSeconds = 128.0;
 inline constexpr double kNilearnHighPassSeconds = 100.0;
+// The highest Legendre degree taken: far beyond any run's drifts.
+inline constexpr int kMaxPolort = 1000;
 
 struct DriftColumns {
     std::vector<std::string> names; // drift_1 … drift_k

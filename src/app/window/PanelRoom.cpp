@@ -27,6 +27,10 @@ void PanelRoom::add(QDockWidget &dock, std::function<int()> extent, std::functio
     const auto fitThis = [this, &dock] { fit(dock); };
     connect(&dock, &QDockWidget::visibilityChanged, this, fitThis);
     connect(&dock, &QDockWidget::topLevelChanged, this, fitThis);
+    // A room shared by panels of different owners outlives some of them.
+    connect(&dock, &QObject::destroyed, this, [this](QObject *gone) {
+        std::erase_if(panels_, [gone](const Panel &panel) { return panel.dock == gone; });
+    });
     // A scrolled panel asks its own layout again when its content changes.
     if (QWidget *content = dock.widget()) {
         content->installEventFilter(this);

@@ -6,6 +6,9 @@
 
 #include "app/design/DesignModel.h"
 #include "app/window/ParameterHistory.h"
+#include "app/design/DesignActions.h"
+#include "app/hrf/HRFView.h"
+#include "app/window/MainWindow.h"
 #include "app/design/efficiency/EfficiencyActions.h"
 #include "app/design/efficiency/EfficiencyModel.h"
 #include "app/design/efficiency/EfficiencyPanel.h"
@@ -13,12 +16,19 @@
 #include "app/design/efficiency/FigureMap.h"
 #include "document/HrfDocument.h"
 #include "efficiency/RobustnessMap.h"
+#include "design/DesignMatrix.h"
+#include "support/FileFixtures.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QAction>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -29,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -210,8 +221,8 @@ TEST_F(EfficiencyPanelTest, SettingsFieldsReadTheOneNumberForm) {
         {highPass, "64", nullptr}, {highPass, "0", "High-pass: \"0\" is not a positive number of seconds"},
         {highPass, "", nullptr},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.text);
+    // Enters the case's text; true where it was taken.
+    const auto enter = [&](const Case &c) {
         said.clear();
         const EfficiencyState before = actions.model().state();
         c.field.setText(c.text);
@@ -222,12 +233,48 @@ TEST_F(EfficiencyPanelTest, SettingsFieldsReadTheOneNumberForm) {
         } else {
             EXPECT_TRUE(said.isEmpty()) << said.toStdString();
         }
+        return c.refusal == nullptr;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        enter(c);
     }
     EXPECT_EQ(actions.model().state().options.ar1, 0.3);
     EXPECT_FALSE(actions.model().state().options.drift.highPassSeconds);
     history.stack()->undo(); // the cutoff back to 64 s
     EXPECT_EQ(actions.model().state().options.drift.highPassSeconds, 64.0);
     EXPECT_EQ(highPass.text(), "64");
+
+    // The polynomial degree is AFNI's: its field shows only with AFNI's drifts,
+    // whose count it sets (empty: 3dDeconvolve's default, shown greyed).
+    QLineEdit &polort = *panel.findChild<QLineEdit *>("efficiencyPolort");
+    QComboBox &drift = *panel.findChild<QComboBox *>("efficiencyDrift");
+    EXPECT_FALSE(polort.isVisibleTo(&panel));
+    const auto chooseDrift = [&](DriftModel model) {
+        drift.setCurrentIndex(drift.findData(static_cast<int>(model)));
+        emit drift.activated(drift.currentIndex());
+    };
+    chooseDrift(DriftModel::Afni);
+    EXPECT_TRUE(polort.isVisibleTo(&panel));
+    const std::size_t byDefault = shown().report.driftColumns.size();
+    EXPECT_EQ(polort.placeholderText(), QString::number(byDefault));
+    const Case degrees[] = {
+        {polort, "4", nullptr},
+        {polort, "1.5", "Polort: \"1.5\" is not a whole number from 0 to 1000"},
+        {polort, "-1", "Polort"},
+        {polort, "1001", "Polort"},
+        {polort, "0", nullptr},
+    };
+    for (const Case &c : degrees) {
+        SCOPED_TRACE(c.text);
+        if (enter(c)) EXPECT_EQ(shown().report.driftColumns.size(), std::stoul(c.text));
+    }
+    EXPECT_EQ(history.stack()->undoText(), "Polort");
+    history.stack()->undo();
+    EXPECT_EQ(polort.text(), "4");
+    chooseDrift(DriftModel::Spm);
+    EXPECT_FALSE(polort.isVisibleTo(&panel));
+    EXPECT_FALSE(actions.model().state().options.drift.polort);
 }
 
 // Collinear regressors are marked with the rule of thumb; the heat maps hold
@@ -280,6 +327,99 @@ TEST_F(EfficiencyPanelTest, ShowsCopiesAndExportsTheFigures) {
     EXPECT_TRUE(said.startsWith("Export Efficiency: ")) << said.toStdString();
 }
 
+// A pinned curve as the true HRF: each one-row contrast's expected estimate
+// beside its truth, as designEfficiency gives them with the design built from
+// that HRF at the design's own TR, followed live as the model's HRF changes;
+// the truth stays when its pin goes, and the choice is an undoable step.
+TEST_F(EfficiencyPanelTest, EstimatesUnderAPinnedTrueHrf) {
+    document->pinCurrent(); // Pin 1: the model's own HRF
+    document->setParameter(Parameter::ResponseDelay, document->model().get(Parameter::ResponseDelay) + 2.0f);
+    document->pinCurrent(); // Pin 2: a response 2 s later
+    document->setParameter(Parameter::ResponseDelay, document->model().get(Parameter::ResponseDelay) - 2.0f);
+    // Pinned at another TR, a curve still makes data at the design's volumes.
+    document->setParameter(Parameter::Tr, 1.0f);
+    Pin read;
+    read.label = "curve.csv";
+    document->addPin(read); // points from a file: no parameters to make data with
+    actions.model().setActive(true);
+    shown();
+    QComboBox &truth = *panel.truthChoice();
+    QTableWidget &table = *panel.contrastsTable();
+    ASSERT_EQ(truth.count(), 3);
+    EXPECT_TRUE(table.isColumnHidden(5));
+
+    const auto choose = [&](int index) {
+        truth.setCurrentIndex(index);
+        emit truth.activated(index);
+    };
+    // The figures with data made by the model's HRF with these changes.
+    const auto expectedWith = [&](float delayShift) {
+        ParameterValues values = parameterValues(document->model());
+        values[parameterIndex(Parameter::ResponseDelay)] += delayShift;
+        DesignOptions options = design.settings().options;
+        options.volumes = design.volumeCount();
+        const DesignBuild data = buildDesignMatrix(values, *design.state().conditions, options);
+        EXPECT_TRUE(data.ok()) << data.error;
+        const std::vector<std::string> mains{"go", "stop"};
+        std::vector<std::string> columns;
+        for (const DesignColumn &column : design.result()->matrix.columns) columns.push_back(column.name);
+        const EfficiencyResult result =
+            designEfficiency(design.result()->matrix, designRepetitionTime(document->model().get(Parameter::Tr)), mains,
+                             conditionContrasts(columns, mains), actions.model().state().options, &data.matrix);
+        EXPECT_TRUE(result.ok()) << result.error;
+        return result.report;
+    };
+    struct Case {
+        const char *what;
+        std::function<void()> change;
+        float delayShift; // of the true HRF from the model's
+    };
+    const Case cases[] = {
+        {"Pin 1, the model's own HRF", [&] { choose(1); }, 0.0f},
+        {"Pin 2, a later response", [&] { choose(2); }, 2.0f},
+        {"the model's response 1 s later",
+         [&] { document->setParameter(Parameter::ResponseDelay, document->model().get(Parameter::ResponseDelay) + 1.0f); },
+         1.0f},
+        {"Pin 2 removed", [&] { document->removePin(1); }, 1.0f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        const EfficiencyFigures &figures = shown();
+        ASSERT_TRUE(figures.ok()) << figures.error;
+        const EfficiencyReport expected = expectedWith(c.delayShift);
+        EXPECT_EQ(efficiencyJson(figures.report), efficiencyJson(expected));
+        ASSERT_EQ(figures.report.contrasts.size(), 2u);
+        for (int row = 0; row < 2; ++row) {
+            const ContrastFigures &contrast = figures.report.contrasts[static_cast<std::size_t>(row)];
+            ASSERT_TRUE(contrast.estimate && contrast.truth);
+            EXPECT_EQ(*contrast.truth, 1.0);
+            // The model's own HRF estimates without bias; a later one does not.
+            if (c.delayShift == 0.0f)
+                EXPECT_NEAR(*contrast.estimate, 1.0, 1e-9);
+            else
+                EXPECT_GT(std::abs(*contrast.estimate - 1.0), 1e-3);
+            EXPECT_FALSE(table.isColumnHidden(5));
+            EXPECT_EQ(table.item(row, 5)->text().toStdString(), shownFigure(contrast.estimate));
+            EXPECT_EQ(table.item(row, 6)->text(), "1");
+        }
+    }
+    EXPECT_EQ(truth.currentText(), "Pin 2 (unpinned)");
+    EXPECT_EQ(truth.count(), 3); // None, Pin 1, the unpinned truth
+    EXPECT_TRUE(panel.tsvText().startsWith("contrast\trows\tvariance\tefficiency\tnsd\tvif\testimate\ttruth\ngo\t"));
+
+    // Undo goes back through the choices to none, and the columns go.
+    QUndoStack &undo = *history.stack();
+    EXPECT_EQ(undo.undoText(), "True HRF");
+    undo.undo();
+    EXPECT_EQ(truth.currentText(), "Pin 1");
+    undo.undo();
+    EXPECT_FALSE(actions.model().state().truth);
+    EXPECT_EQ(truth.currentIndex(), 0);
+    EXPECT_FALSE(shown().report.contrasts[0].estimate);
+    EXPECT_TRUE(table.isColumnHidden(5));
+}
+
 // Changes while a computation runs start one from the latest inputs when it
 // ends; a model destroyed while it computes stops and waits for it.
 TEST_F(EfficiencyPanelTest, ComputesOneAtATimeAndStopsAtTheEnd) {
@@ -302,4 +442,82 @@ TEST_F(EfficiencyPanelTest, ComputesOneAtATimeAndStopsAtTheEnd) {
         state.options.ar1 = 0.2;
         model.setState(state);
     }
+}
+
+// At 100 % and on a screen scaled to 200 %, the panel shown beside the
+// Design view docks (taller than the room, it scrolls) rather than float,
+// lies beside the form, never over it, and the window stays within the screen.
+TEST(EfficiencyDockTest, DocksAndScrollsOnAScaledScreen) {
+    // "scaled" is 1280x800 at 200 % (support/offscreen-screens.json).
+    for (const char *name : {"scaled", "small"}) {
+        SCOPED_TRACE(name);
+        QScreen *screen = nullptr;
+        for (QScreen *candidate : QGuiApplication::screens())
+            if (candidate->name() == QLatin1String(name)) screen = candidate;
+        ASSERT_NE(screen, nullptr) << "the tests' screens (support/offscreen-screens.json)";
+        const QRect room = screen->availableGeometry();
+        MainWindow window;
+        window.setScreen(screen);
+        window.move(room.topLeft());
+        window.show();
+        QTemporaryDir folder;
+        const QString events = folder.filePath(QStringLiteral("task.txt"));
+        ASSERT_TRUE(writeFile(events, "2 4 1\n10 0 1\n30 0 1\n"));
+        ASSERT_TRUE(window.design().openEvents({events}));
+        QApplication::processEvents();
+        window.findChild<QAction *>(QStringLiteral("efficiencyAction"))->trigger();
+        QApplication::processEvents();
+        auto *dock = window.findChild<QDockWidget *>(QStringLiteral("efficiencyDock"));
+        ASSERT_TRUE(dock->isVisible());
+        EXPECT_FALSE(dock->isFloating());
+        EXPECT_FALSE(window.findChild<QDockWidget *>(QStringLiteral("designDock"))->isFloating());
+        EXPECT_TRUE(room.contains(window.frameGeometry()))
+            << window.frameGeometry().width() << "x" << window.frameGeometry().height();
+        auto *content = window.findChild<QScrollArea *>(QStringLiteral("contentScroll"));
+        ASSERT_NE(content, nullptr);
+        const QRect form(content->viewport()->mapTo(&window, QPoint()), content->viewport()->size());
+        EXPECT_FALSE(QRect(dock->mapTo(&window, QPoint()), dock->size()).intersects(form));
+        EXPECT_GT(form.height(), 0);
+        // What the dock cannot show scrolls: the panel keeps its least size.
+        auto *scroll = window.findChild<QScrollArea *>(QStringLiteral("efficiencyScroll"));
+        const QWidget &panel = *window.findChild<QWidget *>(QStringLiteral("efficiencyPanel"));
+        EXPECT_GE(panel.height(), panel.minimumSizeHint().height());
+        EXPECT_TRUE(scroll->viewport()->height() >= panel.height() || scroll->verticalScrollBar()->isVisible());
+    }
+}
+
+// Shown docked on a screen with room, the panel brings its own height as the
+// Design view does, leaving the plot as it was; it shares the Design view's
+// row, so the two grow the window by the taller, and closed it gives back
+// exactly what it took.
+TEST(EfficiencyDockTest, BringsItsOwnHeightAndGivesItBack) {
+    MainWindow window;
+    window.show();
+    QApplication::processEvents();
+    const int height = window.height();
+    const QSize plot = window.view()->size();
+    QAction &efficiency = *window.findChild<QAction *>(QStringLiteral("efficiencyAction"));
+    auto *dock = window.findChild<QDockWidget *>(QStringLiteral("efficiencyDock"));
+    efficiency.trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(dock->isVisible() && !dock->isFloating());
+    const int alone = window.height();
+    EXPECT_GT(alone, height);
+    EXPECT_EQ(window.view()->size(), plot);
+
+    QTemporaryDir folder;
+    const QString events = folder.filePath(QStringLiteral("task.txt"));
+    ASSERT_TRUE(writeFile(events, "2 4 1\n10 0 1\n30 0 1\n"));
+    ASSERT_TRUE(window.design().openEvents({events}));
+    QApplication::processEvents();
+    auto *design = window.findChild<QDockWidget *>(QStringLiteral("designDock"));
+    ASSERT_TRUE(design->isVisible() && !design->isFloating());
+    EXPECT_EQ(dock->y(), design->y()) << "side by side";
+    EXPECT_LT(window.height() - height, (alone - height) + design->height()) << "the taller, not both";
+
+    design->close();
+    efficiency.trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(dock->isVisible());
+    EXPECT_EQ(window.height(), height);
 }

@@ -1,5 +1,6 @@
 #include "app/design/efficiency/EfficiencyActions.h"
 
+#include "app/window/PanelRoom.h"
 #include "app/window/ParameterHistory.h"
 #include "app/window/StatusText.h"
 #include "app/design/efficiency/EfficiencyPanel.h"
@@ -30,6 +31,20 @@ private:
     EfficiencyState after_;
 };
 
+// A scroll area that asks for its panel's width and for the height in which
+// every part of it shows, each table a few rows (a plain one asks for at most
+// 24 lines whatever its panel is), so that the room the window grows by goes
+// to the panel and not to the plot; a taller dock gives the tables more rows.
+class PanelScroll : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override {
+        if (!widget()) return QScrollArea::sizeHint();
+        const int frame = 2 * frameWidth();
+        return QSize(widget()->sizeHint().width(), widget()->minimumSizeHint().height()) + QSize(frame, frame);
+    }
+};
+
 } // namespace
 
 EfficiencyActions::EfficiencyActions(QMainWindow &window, DesignModel &design, std::shared_ptr<HrfDocument> document,
@@ -37,10 +52,11 @@ EfficiencyActions::EfficiencyActions(QMainWindow &window, DesignModel &design, s
     : QObject(&window), model_(std::make_unique<EfficiencyModel>(design, std::move(document))) {
     dock_ = new QDockWidget(tr("Efficiency"), &window);
     dock_->setObjectName(QStringLiteral("efficiencyDock"));
-    dock_->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::TopDockWidgetArea | Qt::RightDockWidgetArea);
+    // Beside the Design view, below or above the plot: the room it is given is a height.
+    dock_->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::TopDockWidgetArea);
     panel_ = new EfficiencyPanel(*model_);
     // Where the dock is shorter or narrower than the panel, the panel scrolls.
-    auto *scroll = new QScrollArea(dock_);
+    auto *scroll = new PanelScroll(dock_);
     scroll->setObjectName(QStringLiteral("efficiencyScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -48,6 +64,21 @@ EfficiencyActions::EfficiencyActions(QMainWindow &window, DesignModel &design, s
     dock_->setWidget(scroll);
     window.addDockWidget(Qt::BottomDockWidgetArea, dock_);
     dock_->hide();
+    // Docked, it brings its own height as the Design view does, and shares
+    // the Design view's room, so that the two side by side grow the window by
+    // the taller of them, not by both. Where the screen has less room (a
+    // large scale), it docks shorter and scrolls, down to its least: the
+    // drift controls and the contrasts' first rows.
+    PanelRoom *room = nullptr;
+    for (PanelRoom *made : window.findChildren<PanelRoom *>(Qt::FindDirectChildrenOnly))
+        if (made->across() == Qt::Vertical) room = made;
+    if (!room) room = new PanelRoom(window, Qt::Vertical);
+    room->add(
+        *dock_,
+        [this] {
+            return dockedExtent(*dock_, Qt::Vertical, panel_->minimumSizeHint().height());
+        },
+        [this] { return dockedExtent(*dock_, Qt::Vertical, panel_->leastHeight()); });
     panel_->changeState = [this, &history](const EfficiencyState &state, const QString &what) {
         history.push(std::make_unique<EfficiencyCommand>(*model_, model_->state(), state, what));
     };

@@ -37,7 +37,20 @@ EfficiencyFigures computeEfficiency(const EfficiencyInputs &inputs, const std::f
     std::vector<std::string> mains;
     for (const DesignCondition &condition : *inputs.conditions) mains.push_back(condition.name);
     const double tr = designRepetitionTime(inputs.values[parameterIndex(Parameter::Tr)]);
-    EfficiencyResult result = designEfficiency(design, tr, mains, contrasts.contrasts, inputs.state.options);
+    std::optional<DesignMatrix> trueDesign;
+    if (const std::optional<TrueHrf> &truth = inputs.state.truth) {
+        // The data are sampled at the design's volumes whatever the pin's TR was.
+        ParameterValues values = truth->values;
+        values[parameterIndex(Parameter::Tr)] = inputs.values[parameterIndex(Parameter::Tr)];
+        DesignBuild built = buildDesignMatrix(values, *inputs.conditions, inputs.options);
+        if (!built.ok()) {
+            figures.error = "the true HRF (" + truth->label.toStdString() + ") makes no design: " + built.error;
+            return figures;
+        }
+        trueDesign = std::move(built.matrix);
+    }
+    EfficiencyResult result = designEfficiency(design, tr, mains, contrasts.contrasts, inputs.state.options,
+                                               trueDesign ? &*trueDesign : nullptr);
     if (!result.ok()) {
         figures.error = std::move(result.error);
         return figures;
@@ -54,9 +67,13 @@ EfficiencyModel::EfficiencyModel(DesignModel &design, std::shared_ptr<HrfDocumen
     pool_.setMaxThreadCount(1);
     connect(&watcher_, &QFutureWatcher<EfficiencyFigures>::finished, this, &EfficiencyModel::finished);
     connect(&design_, &DesignModel::resultChanged, this, &EfficiencyModel::refresh);
+    observer_ = document_->addObserver([this](unsigned changes) {
+        if (changes & HrfDocument::Pins) emit pinsChanged();
+    });
 }
 
 EfficiencyModel::~EfficiencyModel() {
+    document_->removeObserver(observer_);
     // The computation under way is told to stop and awaited: it reads nothing
     // of the model, but its thread must end before the pool does.
     watcher_.disconnect(this);
@@ -79,6 +96,14 @@ std::vector<ContrastEntry> EfficiencyModel::contrasts() const {
         entries.push_back({name, name});
     }
     return entries;
+}
+
+std::vector<TrueHrf> EfficiencyModel::pinnedHrfs() const {
+    std::vector<TrueHrf> hrfs;
+    const std::vector<Pin> &pins = document_->pins();
+    for (std::size_t i = 0; i < pins.size(); ++i)
+        if (pins[i].model) hrfs.push_back({tr("Pin %1").arg(i + 1), parameterValues(*pins[i].model)});
+    return hrfs;
 }
 
 void EfficiencyModel::setActive(bool active) {

@@ -26,11 +26,22 @@ struct ContrastEntry {
     friend bool operator==(const ContrastEntry &, const ContrastEntry &) = default;
 };
 
+// The HRF the data are made with for the contrasts' expected estimates, as
+// --true-from gives it on the command line: a pinned curve's parameters
+// (the repetition time is always the design's), named as the plot's legend
+// names the pin. Kept by value, so that removing the pin changes no figure.
+struct TrueHrf {
+    QString label;
+    ParameterValues values{};
+    friend bool operator==(const TrueHrf &, const TrueHrf &) = default;
+};
+
 // What the panel's user sets: the contrasts (none: one per condition, as the
-// command line does) and the drifts and noise.
+// command line does), the drifts and noise, and the true HRF, if any.
 struct EfficiencyState {
     std::vector<ContrastEntry> contrasts;
     EfficiencyOptions options;
+    std::optional<TrueHrf> truth;
     friend bool operator==(const EfficiencyState &, const EfficiencyState &) = default;
 };
 
@@ -85,6 +96,10 @@ public:
     // the design when it has none.
     std::vector<ContrastEntry> contrasts() const;
 
+    // The pinned curves that can be a true HRF: those of a parameter set
+    // (a curve read from a file has no parameters), in the pins' order.
+    std::vector<TrueHrf> pinnedHrfs() const;
+
     // Computes only while active; becoming active computes what is missing.
     void setActive(bool active);
     bool isActive() const { return active_; }
@@ -100,6 +115,8 @@ public:
 signals:
     void stateChanged();
     void resultChanged();
+    // The document's pins changed: the choice of true HRF is another.
+    void pinsChanged();
 
 private:
     void refresh();
@@ -109,6 +126,7 @@ private:
 
     DesignModel &design_;
     std::shared_ptr<HrfDocument> document_;
+    HrfDocument::ObserverId observer_ = 0;
     EfficiencyState state_;
     bool active_ = false;
 

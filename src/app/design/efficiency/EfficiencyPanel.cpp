@@ -27,12 +27,23 @@
 namespace {
 
 constexpr int kFieldWidth = 64;
-enum ContrastColumn { NameColumn, TextColumn, EfficiencyColumn, NsdColumn, VifColumn, ContrastColumns };
+enum ContrastColumn {
+    NameColumn,
+    TextColumn,
+    EfficiencyColumn,
+    NsdColumn,
+    VifColumn,
+    EstimateColumn,
+    TruthColumn,
+    ContrastColumns
+};
 // The share of the largest efficiency a contrast's bar fills.
 constexpr int kBarRole = Qt::UserRole + 1;
 // The robustness map's colours: white at the truth, full colour half of it
 // away (an estimate of 0.5 or 1.5 of the truth).
 constexpr double kRobustnessSpan = 0.5;
+// The true-HRF choice's entry for a truth no longer among the pins.
+constexpr int kChosenTruth = -2;
 const QColor kVifWarningColour(244, 199, 195);
 
 QString qText(const std::string &text) { return QString::fromStdString(text); }
@@ -92,27 +103,44 @@ EfficiencyPanel::EfficiencyPanel(EfficiencyModel &model, QWidget *parent) : QWid
     highPass_->setAccessibleName(tr("High-pass cutoff in seconds"));
     highPass_->setToolTip(tr("The cosines' cutoff period in seconds; empty for the package's default"));
     highPass_->setMaximumWidth(kFieldWidth);
+    polort_ = new QLineEdit(this);
+    polort_->setObjectName(QStringLiteral("efficiencyPolort"));
+    polort_->setAccessibleName(tr("Polynomial degree of the AFNI drifts"));
+    polort_->setToolTip(tr("3dDeconvolve's -polort: the Legendre polynomials' highest degree; empty for its "
+                           "default, 1 + the run's length / 150 s"));
+    polort_->setMaximumWidth(kFieldWidth);
     ar1_ = new QLineEdit(this);
     ar1_->setObjectName(QStringLiteral("efficiencyAr1"));
     ar1_->setAccessibleName(tr("AR(1) coefficient of the noise"));
     ar1_->setToolTip(tr("The noise's correlation between neighbouring volumes, from 0 to below 1"));
     ar1_->setMaximumWidth(kFieldWidth);
     auto *controls = new QHBoxLayout;
+    controls_ = controls;
     auto labelled = [&](const QString &text, QWidget *field) {
         auto *label = new QLabel(text, this);
         label->setBuddy(field);
         controls->addWidget(label);
         controls->addWidget(field);
+        return label;
     };
     labelled(tr("Drift:"), drift_);
     labelled(tr("High-pass (s):"), highPass_);
+    polortLabel_ = labelled(tr("Polort:"), polort_);
     labelled(tr("AR(1) \u03c1:"), ar1_);
+    truth_ = new QComboBox(this);
+    truth_->setObjectName(QStringLiteral("efficiencyTruth"));
+    truth_->setAccessibleName(tr("True HRF"));
+    truth_->setToolTip(tr("The HRF the data are made with, every condition's amplitude 1: a pinned curve. With one, "
+                          "each one-row contrast shows its expected estimate beside the truth"));
+    truth_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    labelled(tr("True HRF:"), truth_);
     controls->addStretch(1);
 
     contrasts_ = new QTableWidget(0, ContrastColumns, this);
     contrasts_->setObjectName(QStringLiteral("efficiencyContrasts"));
     contrasts_->setAccessibleName(tr("Contrasts"));
-    contrasts_->setHorizontalHeaderLabels({tr("Contrast"), tr("Weights"), tr("Efficiency"), tr("nsd"), tr("VIF")});
+    contrasts_->setHorizontalHeaderLabels({tr("Contrast"), tr("Weights"), tr("Efficiency"), tr("nsd"), tr("VIF"),
+                                          tr("Estimate"), tr("Truth")});
     contrasts_->horizontalHeaderItem(TextColumn)
         ->setToolTip(tr("The columns' weights: go - stop, 0.5*go + 0.5*stop, or rows apart with ; (go; stop)"));
     contrasts_->horizontalHeaderItem(EfficiencyColumn)
@@ -121,6 +149,11 @@ EfficiencyPanel::EfficiencyPanel(EfficiencyModel &model, QWidget *parent) : QWid
     contrasts_->horizontalHeaderItem(NsdColumn)
         ->setToolTip(tr("sqrt(c M\u207b\u00b9 c\u1d40), the norm. std. dev. 3dDeconvolve prints, for one row"));
     contrasts_->horizontalHeaderItem(VifColumn)->setToolTip(tr("The contrast's variance inflation factor"));
+    contrasts_->horizontalHeaderItem(EstimateColumn)
+        ->setToolTip(tr("c M\u207b\u00b9 X\u1d40 V\u207b\u00b9 X\u209c a: the expected estimate when the data are "
+                        "made by the true HRF, for one row"));
+    contrasts_->horizontalHeaderItem(TruthColumn)
+        ->setToolTip(tr("c\u00b7a: the contrast's value with every condition's amplitude 1"));
     contrasts_->setItemDelegateForColumn(EfficiencyColumn, new BarDelegate(contrasts_));
     contrasts_->verticalHeader()->hide();
     compactTable(*contrasts_);
@@ -133,7 +166,9 @@ EfficiencyPanel::EfficiencyPanel(EfficiencyModel &model, QWidget *parent) : QWid
     auto *copy = new QPushButton(tr("Copy"), this);
     copy->setObjectName(QStringLiteral("efficiencyCopy"));
     copy->setToolTip(tr("Copy every figure as TSV"));
-    auto *exportButton = new QPushButton(tr("Export\u2026"), this);
+    // The one letter of the panel's that no control of the window, menu or
+    // the Design view's has already.
+    auto *exportButton = new QPushButton(tr("E&xport\u2026"), this);
     exportButton->setObjectName(QStringLiteral("efficiencyExport"));
     exportButton->setToolTip(tr("Save the figures as the JSON hrfplot --efficiency prints"));
     auto *buttons = new QHBoxLayout;
@@ -202,7 +237,10 @@ EfficiencyPanel::EfficiencyPanel(EfficiencyModel &model, QWidget *parent) : QWid
 
     connect(drift_, &QComboBox::activated, this, &EfficiencyPanel::commitSettings);
     connect(highPass_, &QLineEdit::editingFinished, this, &EfficiencyPanel::commitSettings);
+    connect(polort_, &QLineEdit::editingFinished, this, &EfficiencyPanel::commitSettings);
     connect(ar1_, &QLineEdit::editingFinished, this, &EfficiencyPanel::commitSettings);
+    connect(truth_, &QComboBox::activated, this, &EfficiencyPanel::commitTruth);
+    connect(&model_, &EfficiencyModel::pinsChanged, this, &EfficiencyPanel::showTruths);
     connect(contrasts_, &QTableWidget::cellChanged, this, [this](int, int column) {
         if (!showing_ && (column == NameColumn || column == TextColumn)) commitContrasts();
     });
@@ -217,6 +255,12 @@ EfficiencyPanel::EfficiencyPanel(EfficiencyModel &model, QWidget *parent) : QWid
     showResult();
 }
 
+int EfficiencyPanel::leastHeight() const {
+    const QMargins margins = layout()->contentsMargins();
+    const int spacing = std::max(layout()->spacing(), 0);
+    return margins.top() + controls_->sizeHint().height() + spacing + contrasts_->minimumHeight() + margins.bottom();
+}
+
 void EfficiencyPanel::showState() {
     const EfficiencyOptions &options = model_.state().options;
     drift_->setCurrentIndex(drift_->findData(static_cast<int>(options.drift.model)));
@@ -228,7 +272,16 @@ void EfficiencyPanel::showState() {
         cosines ? qText(formatNumber(options.drift.model == DriftModel::Spm ? kSpmHighPassSeconds
                                                                             : kNilearnHighPassSeconds))
                 : QString());
+    // The degree is AFNI's alone: the field shows only with its drifts.
+    const bool afni = options.drift.model == DriftModel::Afni;
+    polortLabel_->setVisible(afni);
+    polort_->setVisible(afni);
+    polort_->setText(options.drift.polort ? QString::number(*options.drift.polort) : QString());
     ar1_->setText(qText(formatNumber(options.ar1)));
+    showTruths();
+    const bool truth = model_.state().truth.has_value();
+    contrasts_->setColumnHidden(EstimateColumn, !truth);
+    contrasts_->setColumnHidden(TruthColumn, !truth);
     showResult();
 }
 
@@ -252,6 +305,8 @@ void EfficiencyPanel::showResult() {
         contrasts_->setItem(row, EfficiencyColumn, efficiency);
         contrasts_->setItem(row, NsdColumn, readOnly(c ? qText(shownFigure(c->nsd)) : QString()));
         contrasts_->setItem(row, VifColumn, readOnly(c ? qText(shownFigure(c->vif)) : QString()));
+        contrasts_->setItem(row, EstimateColumn, readOnly(c ? qText(shownFigure(c->estimate)) : QString()));
+        contrasts_->setItem(row, TruthColumn, readOnly(c ? qText(shownFigure(c->truth)) : QString()));
     }
     showing_ = false;
     remove_->setEnabled(!entries.empty());
@@ -278,6 +333,10 @@ void EfficiencyPanel::showResult() {
         regressors_->setItem(static_cast<int>(j), 1, vif);
     }
 
+    // Without a degree of its own, the field shows 3dDeconvolve's for this run.
+    polort_->setPlaceholderText(figures && result->report.drift == DriftModel::Afni
+                                    ? QString::number(result->report.driftColumns.size())
+                                    : QString());
     if (!result)
         status_->setText(tr("Computing\u2026"));
     else if (!result->ok())
@@ -366,6 +425,38 @@ void EfficiencyPanel::removeContrast(int row) {
     apply(state, tr("Remove Contrast"));
 }
 
+void EfficiencyPanel::showTruths() {
+    const std::optional<TrueHrf> &chosen = model_.state().truth;
+    const std::vector<TrueHrf> pinned = model_.pinnedHrfs();
+    truth_->clear();
+    truth_->addItem(tr("None"), -1);
+    int current = 0;
+    for (std::size_t i = 0; i < pinned.size(); ++i) {
+        truth_->addItem(pinned[i].label, static_cast<int>(i));
+        if (chosen && chosen->values == pinned[i].values && current == 0) current = truth_->count() - 1;
+    }
+    // A truth whose pin has gone stays the truth (undo brings it back as it
+    // was); it is named as no longer pinned.
+    if (chosen && current == 0) {
+        truth_->addItem(tr("%1 (unpinned)").arg(chosen->label), kChosenTruth);
+        current = truth_->count() - 1;
+    }
+    truth_->setCurrentIndex(current);
+    truth_->setEnabled(chosen || !pinned.empty());
+}
+
+void EfficiencyPanel::commitTruth() {
+    const int choice = truth_->currentData().toInt();
+    if (choice == kChosenTruth) return;
+    EfficiencyState state = model_.state();
+    const std::vector<TrueHrf> pinned = model_.pinnedHrfs();
+    if (choice >= 0 && static_cast<std::size_t>(choice) < pinned.size())
+        state.truth = pinned[static_cast<std::size_t>(choice)];
+    else
+        state.truth.reset();
+    apply(state, tr("True HRF"));
+}
+
 void EfficiencyPanel::commitSettings() {
     EfficiencyState state = model_.state();
     EfficiencyOptions &options = state.options;
@@ -383,6 +474,18 @@ void EfficiencyPanel::commitSettings() {
         }
         options.drift.highPassSeconds = read.value;
     }
+    const QString polort = polort_->text().trimmed();
+    if (options.drift.model != DriftModel::Afni || polort.isEmpty()) {
+        options.drift.polort.reset();
+    } else {
+        const NumberRead<double> read = readDouble(polort.toStdString());
+        if (!(read.ok() && read.value >= 0.0 && read.value <= kMaxPolort && std::floor(read.value) == read.value)) {
+            emit message(tr("Polort: \"%1\" is not a whole number from 0 to %2").arg(polort).arg(kMaxPolort));
+            showState();
+            return;
+        }
+        options.drift.polort = static_cast<int>(read.value);
+    }
     const QString ar1 = ar1_->text().trimmed();
     const NumberRead<double> read = readDouble(ar1.toStdString());
     if (!(read.ok() && read.value >= 0.0 && read.value < 1.0)) {
@@ -393,6 +496,7 @@ void EfficiencyPanel::commitSettings() {
     options.ar1 = read.value;
     const EfficiencyOptions &before = model_.state().options;
     const QString what = options.drift.model != before.drift.model ? tr("Drift Model")
+                         : options.drift.polort != before.drift.polort ? tr("Polort")
                          : options.drift != before.drift          ? tr("High-Pass")
                                                                   : tr("AR(1)");
     apply(state, what);

@@ -10,6 +10,7 @@
 class FigureMap;
 class QComboBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -18,7 +19,8 @@ class QTableWidget;
 // weights) with each one's efficiency as a number and a bar, its nsd and VIF;
 // the regressors' VIFs, coloured above the usual warning of 5; the condition
 // number; the regressors' correlations and the robustness map as heat maps;
-// and the drifts and the noise's AR(1) coefficient. It shows the model's
+// the drifts and the noise's AR(1) coefficient; and a true HRF (a pinned
+// curve), with each contrast's expected estimate beside its truth. It shows the model's
 // latest result and never computes itself.
 class EfficiencyPanel : public QWidget {
     Q_OBJECT
@@ -42,11 +44,16 @@ public:
     void copy();
     bool exportTo(const QString &path);
 
+    // The least height the panel can be docked in, the rest scrolled: its
+    // controls and the contrasts table's first rows.
+    int leastHeight() const;
+
     QTableWidget *contrastsTable() const { return contrasts_; }
     QTableWidget *regressorsTable() const { return regressors_; }
     FigureMap *correlationMap() const { return correlations_; }
     FigureMap *robustnessMap() const { return robustness_; }
     QComboBox *robustnessChoice() const { return robustnessContrast_; }
+    QComboBox *truthChoice() const { return truth_; }
     QLabel *statusLabel() const { return status_; }
 
 signals:
@@ -57,6 +64,8 @@ private:
     void showState();
     void showResult();
     void showRobustness();
+    void showTruths();
+    void commitTruth();
     void commitContrasts();
     void commitSettings();
     void exportInteractively();
@@ -65,7 +74,11 @@ private:
     EfficiencyModel &model_;
     QComboBox *drift_ = nullptr;
     QLineEdit *highPass_ = nullptr;
+    QLineEdit *polort_ = nullptr;
+    QLabel *polortLabel_ = nullptr;
     QLineEdit *ar1_ = nullptr;
+    QComboBox *truth_ = nullptr;
+    QLayout *controls_ = nullptr;
     QTableWidget *contrasts_ = nullptr;
     QPushButton *add_ = nullptr;
     QPushButton *remove_ = nullptr;

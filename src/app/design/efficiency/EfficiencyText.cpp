@@ -2,6 +2,8 @@
 
 #include "model/NumberText.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kShownDigits = 6;
@@ -15,10 +17,17 @@ std::string shownFigure(std::optional<double> value) {
 }
 
 std::string efficiencyTsv(const EfficiencyReport &report, const RobustnessMap &map) {
-    std::string text = "contrast\trows\tvariance\tefficiency\tnsd\tvif\n";
-    for (const ContrastFigures &c : report.contrasts)
+    // With a true HRF, each contrast's expected estimate and truth too.
+    const bool truth = std::any_of(report.contrasts.begin(), report.contrasts.end(),
+                                   [](const ContrastFigures &c) { return c.truth.has_value(); });
+    std::string text = "contrast\trows\tvariance\tefficiency\tnsd\tvif";
+    text += truth ? "\testimate\ttruth\n" : "\n";
+    for (const ContrastFigures &c : report.contrasts) {
         text += c.name + '\t' + std::to_string(c.rows) + '\t' + full(c.variance) + '\t' + full(c.efficiency) + '\t' +
-                full(c.nsd) + '\t' + full(c.vif) + '\n';
+                full(c.nsd) + '\t' + full(c.vif);
+        if (truth) text += '\t' + full(c.estimate) + '\t' + full(c.truth);
+        text += '\n';
+    }
     text += "\nregressor\tvif\n";
     for (const RegressorFigures &r : report.regressors) text += r.name + '\t' + full(r.vif) + '\n';
     text += "\ncondition_number\t" + full(report.conditionNumber) + '\n';
