@@ -267,7 +267,9 @@ TEST_F(EfficiencyPanelTest, SettingsFieldsReadTheOneNumberForm) {
     };
     for (const Case &c : degrees) {
         SCOPED_TRACE(c.text);
-        if (enter(c)) EXPECT_EQ(shown().report.driftColumns.size(), std::stoul(c.text));
+        if (enter(c)) {
+            EXPECT_EQ(shown().report.driftColumns.size(), std::stoul(c.text));
+        }
     }
     EXPECT_EQ(history.stack()->undoText(), "Polort");
     history.stack()->undo();
