@@ -321,14 +321,14 @@ def make_first_level_design_matrix(frame_times, events=None, hrf_model="glover",
         else:
             added = np.atleast_2d(np.asarray(add_regs, dtype=np.float64))
         if added.shape[0] != times.size:
-            raise ValueError("Incorrect specification of additional regressors: length of regressors provided: "
-                             f"{added.shape[0]}, number of time-frames: {times.size}.")
+            raise ValueError(f"add_regs: {added.shape[0]} rows for {times.size} frame times; "
+                             "it needs one row per frame")
     n_added = 0 if added is None else added.shape[1]
     if add_reg_names is None:
         add_reg_names = [f"reg{k}" for k in range(n_added)]
     elif len(add_reg_names) != n_added:
-        raise ValueError("Incorrect number of additional regressor names was provided"
-                         f"({len(add_reg_names)} provided, {n_added} expected.")
+        raise ValueError(f"add_reg_names: {len(add_reg_names)} names for {n_added} added regressors; "
+                         "it needs one name per column of add_regs")
 
     blocks, names = [], []
     if events is not None:
