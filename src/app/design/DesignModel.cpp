@@ -1,14 +1,15 @@
 #include "app/design/DesignModel.h"
 
-#include <QtConcurrent/QtConcurrentRun>
-
 #include <bit>
 
 DesignModel::DesignModel(std::shared_ptr<HrfDocument> document, QObject *parent)
     : QObject(parent), document_(std::move(document)),
-      conditions_(std::make_shared<const std::vector<DesignCondition>>()) {
-    pool_.setMaxThreadCount(1);
-    connect(&watcher_, &QFutureWatcher<DesignResult>::finished, this, &DesignModel::finished);
+      conditions_(std::make_shared<const std::vector<DesignCondition>>()),
+      // The task owns copies of its inputs (the events are shared, never changed).
+      job_([](const Inputs &inputs, const std::function<bool()> &) {
+          return computeDesign(inputs.values, *inputs.conditions, inputs.options);
+      },
+           [this](DesignResult result) { take(std::move(result)); }) {
     observer_ = document_->addObserver([this](unsigned changes) {
         if (changes & HrfDocument::Parameters) refresh();
     });
@@ -16,8 +17,6 @@ DesignModel::DesignModel(std::shared_ptr<HrfDocument> document, QObject *parent)
 
 DesignModel::~DesignModel() {
     document_->removeObserver(observer_);
-    watcher_.disconnect(this);
-    pool_.waitForDone();
 }
 
 void DesignModel::setConditions(std::vector<DesignCondition> conditions) {
@@ -71,55 +70,18 @@ void DesignModel::refresh() {
     Inputs inputs = currentInputs();
     if (lastInputs_ && sameInputs(*lastInputs_, inputs)) return;
     lastInputs_ = inputs;
-    const std::uint64_t generation = ++generation_;
     if (inputs.conditions->empty()) {
-        take(generation, DesignResult{});
+        job_.settle(DesignResult{});
         return;
     }
     if (designWork(inputs.values, *inputs.conditions, inputs.options) < kThreadWork) {
-        take(generation, computeDesign(inputs.values, *inputs.conditions, inputs.options));
+        job_.settle(computeDesign(inputs.values, *inputs.conditions, inputs.options));
         return;
     }
-    // The running computation starts the next from the inputs as they are when it ends.
-    if (!running_) start(inputs, generation);
+    job_.request(std::move(inputs));
 }
 
-void DesignModel::start(const Inputs &inputs, std::uint64_t generation) {
-    // The task owns copies of its inputs (the events are shared, never changed).
-    pending_ = QtConcurrent::run(&pool_, [inputs] {
-        return computeDesign(inputs.values, *inputs.conditions, inputs.options);
-    });
-    pendingGeneration_ = generation;
-    running_ = true;
-    watcher_.setFuture(pending_);
-}
-
-void DesignModel::finished() {
-    if (!running_) return;
-    running_ = false;
-    take(pendingGeneration_, pending_.result());
-    if (isCurrent() || !lastInputs_) return;
-    // Inputs changed while it ran; a small design was taken at once, so what
-    // is missing is a large one.
-    start(*lastInputs_, generation_);
-}
-
-void DesignModel::waitForResult() {
-    if (isCurrent()) return;
-    if (running_) {
-        pending_.waitForFinished();
-        running_ = false;
-        take(pendingGeneration_, pending_.result());
-    }
-    if (!isCurrent() && lastInputs_)
-        take(generation_, computeDesign(lastInputs_->values, *lastInputs_->conditions, lastInputs_->options));
-}
-
-void DesignModel::take(std::uint64_t generation, DesignResult result) {
-    // Only a newer result than the one shown: one finished after a later
-    // change was taken at once is dropped.
-    if (generation <= resultGeneration_) return;
+void DesignModel::take(DesignResult result) {
     result_ = std::make_shared<const DesignResult>(std::move(result));
-    resultGeneration_ = generation;
     emit resultChanged();
 }

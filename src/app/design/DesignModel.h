@@ -5,11 +5,9 @@
 #include "design/DesignMatrix.h"
 #include "design/HrfKernels.h"
 #include "document/HrfDocument.h"
+#include "app/window/LatestJob.h"
 
-#include <QFuture>
-#include <QFutureWatcher>
 #include <QObject>
-#include <QThreadPool>
 
 #include <cstddef>
 #include <cstdint>
@@ -72,13 +70,13 @@ public:
     // computed, the one before (never null once events are set).
     std::shared_ptr<const DesignResult> result() const { return result_; }
     // Whether result() belongs to the inputs as they are now.
-    bool isCurrent() const { return resultGeneration_ == generation_; }
+    bool isCurrent() const { return job_.isCurrent(); }
     // Waits for a computation under way and takes its result.
-    void waitForResult();
+    void waitForResult() { job_.waitForResult(); }
     // How many input changes there were: each asks for a computation.
-    std::uint64_t computationsStarted() const { return generation_; }
+    std::uint64_t computationsStarted() const { return job_.generation(); }
     // Whether a computation is running on the model's thread.
-    bool isComputing() const { return running_; }
+    bool isComputing() const { return job_.isRunning(); }
 
 signals:
     // The events were replaced.
@@ -98,9 +96,7 @@ private:
     static bool sameInputs(const Inputs &a, const Inputs &b);
     // Starts a computation when the inputs differ from the last one's.
     void refresh();
-    void start(const Inputs &inputs, std::uint64_t generation);
-    void finished();
-    void take(std::uint64_t generation, DesignResult result);
+    void take(DesignResult result);
 
     std::shared_ptr<HrfDocument> document_;
     HrfDocument::ObserverId observer_ = 0;
@@ -108,13 +104,7 @@ private:
     DesignSettings settings_;
 
     std::optional<Inputs> lastInputs_;
-    std::uint64_t generation_ = 0;
-    std::uint64_t resultGeneration_ = 0;
     std::shared_ptr<const DesignResult> result_;
-    // One thread: a computation never waits for another to start.
-    QThreadPool pool_;
-    QFutureWatcher<DesignResult> watcher_;
-    QFuture<DesignResult> pending_;
-    std::uint64_t pendingGeneration_ = 0;
-    bool running_ = false;
+    // Large designs, one at a time; last, so that it stops first.
+    LatestJob<Inputs, DesignResult> job_;
 };

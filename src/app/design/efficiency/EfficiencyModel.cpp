@@ -1,8 +1,5 @@
 #include "app/design/efficiency/EfficiencyModel.h"
 
-#include <QPromise>
-#include <QtConcurrent/QtConcurrentRun>
-
 ContrastsRead readContrasts(const EfficiencyState &state, const DesignMatrix &design,
                             const std::vector<DesignCondition> &conditions) {
     ContrastsRead read;
@@ -63,9 +60,8 @@ EfficiencyFigures computeEfficiency(const EfficiencyInputs &inputs, const std::f
 }
 
 EfficiencyModel::EfficiencyModel(DesignModel &design, std::shared_ptr<HrfDocument> document, QObject *parent)
-    : QObject(parent), design_(design), document_(std::move(document)) {
-    pool_.setMaxThreadCount(1);
-    connect(&watcher_, &QFutureWatcher<EfficiencyFigures>::finished, this, &EfficiencyModel::finished);
+    : QObject(parent), design_(design), document_(std::move(document)),
+      job_(computeEfficiency, [this](EfficiencyFigures figures) { take(std::move(figures)); }) {
     connect(&design_, &DesignModel::resultChanged, this, &EfficiencyModel::refresh);
     observer_ = document_->addObserver([this](unsigned changes) {
         if (changes & HrfDocument::Pins) emit pinsChanged();
@@ -74,11 +70,6 @@ EfficiencyModel::EfficiencyModel(DesignModel &design, std::shared_ptr<HrfDocumen
 
 EfficiencyModel::~EfficiencyModel() {
     document_->removeObserver(observer_);
-    // The computation under way is told to stop and awaited: it reads nothing
-    // of the model, but its thread must end before the pool does.
-    watcher_.disconnect(this);
-    watcher_.cancel();
-    pool_.waitForDone();
 }
 
 void EfficiencyModel::setState(const EfficiencyState &state) {
@@ -118,12 +109,10 @@ void EfficiencyModel::refresh() {
     // the next refresh.
     if (!design_.isCurrent()) return;
     const std::shared_ptr<const DesignResult> design = design_.result();
-    const std::uint64_t generation = ++generation_;
     if (!design_.hasEvents() || !design || !design->ok()) {
-        latest_.reset();
         EfficiencyFigures none;
         none.error = design && !design->ok() ? "no design: " + design->error : "no events";
-        take(generation, std::move(none));
+        job_.settle(std::move(none));
         return;
     }
     EfficiencyInputs inputs;
@@ -133,40 +122,13 @@ void EfficiencyModel::refresh() {
     inputs.options.volumes = design_.volumeCount();
     inputs.design = design;
     inputs.state = state_;
-    latest_ = std::move(inputs);
-    // The one under way is of older inputs: its result is shown as the newest
+    // One under way is of older inputs: its result is shown as the newest
     // there is (a held stepper still sees the figures move), and its end
     // starts these.
-    if (!running_) start();
+    job_.request(std::move(inputs));
 }
 
-void EfficiencyModel::start() {
-    running_ = true;
-    runningGeneration_ = generation_;
-    watcher_.setFuture(QtConcurrent::run(&pool_, [inputs = *latest_](QPromise<EfficiencyFigures> &promise) {
-        promise.addResult(computeEfficiency(inputs, [&promise] { return !promise.isCanceled(); }));
-    }));
-}
-
-void EfficiencyModel::finished() {
-    if (!running_) return;
-    running_ = false;
-    const QFuture<EfficiencyFigures> future = watcher_.future();
-    if (future.resultCount() > 0) take(runningGeneration_, future.result());
-    if (!isCurrent() && latest_) start();
-}
-
-void EfficiencyModel::waitForResult() {
-    while (!isCurrent() && latest_) {
-        if (!running_) start();
-        watcher_.waitForFinished();
-        finished();
-    }
-}
-
-void EfficiencyModel::take(std::uint64_t generation, EfficiencyFigures figures) {
-    if (generation <= resultGeneration_) return;
+void EfficiencyModel::take(EfficiencyFigures figures) {
     result_ = std::make_shared<const EfficiencyFigures>(std::move(figures));
-    resultGeneration_ = generation;
     emit resultChanged();
 }

@@ -5,11 +5,10 @@
 #include "efficiency/DesignEfficiency.h"
 #include "efficiency/RobustnessMap.h"
 #include "document/HrfDocument.h"
+#include "app/window/LatestJob.h"
 
-#include <QFutureWatcher>
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
 
 #include <cstdint>
 #include <functional>
@@ -107,10 +106,10 @@ public:
     // The latest result (null before the first), and whether it belongs to
     // the inputs as they are now.
     std::shared_ptr<const EfficiencyFigures> result() const { return result_; }
-    bool isCurrent() const { return resultGeneration_ == generation_; }
+    bool isCurrent() const { return job_.isCurrent(); }
     // Waits for the computation under way and for the latest inputs' result.
-    void waitForResult();
-    std::uint64_t computationsStarted() const { return generation_; }
+    void waitForResult() { job_.waitForResult(); }
+    std::uint64_t computationsStarted() const { return job_.generation(); }
 
 signals:
     void stateChanged();
@@ -120,9 +119,7 @@ signals:
 
 private:
     void refresh();
-    void start();
-    void finished();
-    void take(std::uint64_t generation, EfficiencyFigures figures);
+    void take(EfficiencyFigures figures);
 
     DesignModel &design_;
     std::shared_ptr<HrfDocument> document_;
@@ -130,12 +127,8 @@ private:
     EfficiencyState state_;
     bool active_ = false;
 
-    std::optional<EfficiencyInputs> latest_;
-    std::uint64_t generation_ = 0;
-    std::uint64_t resultGeneration_ = 0;
     std::shared_ptr<const EfficiencyFigures> result_;
-    QThreadPool pool_;
-    QFutureWatcher<EfficiencyFigures> watcher_;
-    std::uint64_t runningGeneration_ = 0;
-    bool running_ = false;
+    // Last, so that it stops first: the computation under way is told to
+    // stop and awaited.
+    LatestJob<EfficiencyInputs, EfficiencyFigures> job_;
 };
