@@ -117,6 +117,13 @@ QString readPlotLegend(const QString &, Request &request) {
     return {};
 }
 
+QString readDesignFigure(const QString &value, Request &request) {
+    if (value == QLatin1String("regressors")) request.designFigure = Request::DesignFigure::Regressors;
+    else if (value == QLatin1String("matrix")) request.designFigure = Request::DesignFigure::Matrix;
+    else return QStringLiteral("unknown picture '%1'; use regressors or matrix").arg(value);
+    return {};
+}
+
 QString readMetrics(const QString &, Request &request) {
     request.metrics = true;
     return {};
@@ -421,6 +428,12 @@ std::vector<OptionRow> makeOptionRows() {
          "Add the axes' titles to --export-plot's plot (the window's plot has none).", readPlotTitles},
         {OptionCategory::Exports, "plot-legend", "",
          "Add a legend of the curves drawn to --export-plot's plot, to the right of it.", readPlotLegend},
+        {OptionCategory::Exports, "plot", "KIND",
+         "With --events, the picture of the design that --export-plot draws and the window's Design view shows "
+         "first: regressors (each column over the run, with its legend; the default) or matrix (the design matrix "
+         "as an image, a row per volume, each column in greys scaled to its largest magnitude, as SPM and nilearn "
+         "show it).",
+         readDesignFigure},
         {OptionCategory::Exports, "metrics", "",
          "Print the shape of the HRF (peak, width, undershoot, zero crossing, area, the largest sample, SPM's p) as "
          "one JSON object and exit without opening a window.",

@@ -92,11 +92,25 @@ QString planDesignExport(Request &request) {
     return {};
 }
 
-// Events without --export-design are for the window; work without a window
-// would leave them unused.
+// With events, --export-plot draws their design, as the Design view does:
+// one run's, with the HRF basis the view draws.
+QString planDesignPlot(const Request &request) {
+    if (request.designFigure && !request.design)
+        return QStringLiteral("--plot chooses the picture of a design; give --events");
+    if (!request.design || request.exportPlotPath.isEmpty()) return {};
+    if (!request.design->bidsPath.isEmpty())
+        return QStringLiteral("--export-plot draws one design; give the run's --events, not --bids");
+    if (request.design->design.basis == DesignBasis::Fir)
+        return QStringLiteral("--export-plot draws the design as the window does, with the HRF basis; --basis=fir is "
+                              "for --export-design and --efficiency");
+    return {};
+}
+
+// Events without --export-design are for the window (or drawn by
+// --export-plot); work without a window would leave them unused.
 QString planDesignWindow(const Request &request) {
     if (!request.design || !request.design->exportPath.isEmpty() || request.design->efficiency ||
-        request.action == Request::Action::OpenWindow)
+        !request.exportPlotPath.isEmpty() || request.action == Request::Action::OpenWindow)
         return {};
     return QStringLiteral("--events without --export-design opens the window; give --export-design=PATH to write "
                           "the design with the other work");
@@ -137,6 +151,7 @@ QString planRequest(CommandLineRequest &request) {
         return QStringLiteral("--allow-nonfinite is for --export or --export-design; give one of them");
     if (request.metrics) request.action = Request::Action::Export;
     if (QString problem = planStandardOutput(request); !problem.isEmpty()) return problem;
+    if (QString problem = planDesignPlot(request); !problem.isEmpty()) return problem;
     if (QString problem = planFit(request); !problem.isEmpty()) return problem;
     if (QString problem = planPackages(request); !problem.isEmpty()) return problem;
     return planDesignWindow(request);

@@ -82,6 +82,11 @@ struct CommandLineRequest {
     // curves around the plot, which the window's picture has neither of.
     bool plotTitles = false;
     bool plotLegend = false;
+    // --plot=regressors|matrix: which picture of the design --export-plot
+    // draws with --events, and the Design view shows first in the window.
+    // Nothing when not given: the regressors.
+    enum class DesignFigure { Regressors, Matrix };
+    std::optional<DesignFigure> designFigure;
 
     // --metrics: the shape metrics as one JSON object on standard output.
     bool metrics = false;

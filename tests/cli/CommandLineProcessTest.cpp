@@ -326,6 +326,60 @@ TEST_F(CommandLineProcess, MetricsAndPlotsNeedNoDisplay) {
     }
 }
 
+// --events with --export-plot draws the design, as the Design view does, in
+// each format, headless: the regressors named in their legend, or with
+// --plot=matrix the matrix image with the names above it; --plot-titles adds
+// the axes' titles.
+TEST_F(CommandLineProcess, DesignPlotsNeedNoDisplay) {
+    ASSERT_TRUE(writeFile(folder.filePath("ev.tsv"), "onset\tduration\ttrial_type\n2\t4\tgo\n10\t0\tstop\n"));
+    const struct {
+        const char *name;
+        QStringList options;
+        std::vector<const char *> texts;
+    } cases[] = {
+        {"d.svg", {}, {">go<", ">stop<"}},
+        {"t.svg", {"--plot-titles"}, {">go<", ">stop<", ">Time (s)<", ">Regressor value<"}},
+        {"m.svg", {"--plot=matrix", "--derivatives", "--plot-titles"},
+         {">go<", ">go_derivative<", ">stop_dispersion<", ">Volume<"}},
+        {"d.png", {"--size=640x360"}, {}},
+        {"m.png", {"--size=640x360", "--plot=matrix"}, {}},
+        {"d.pdf", {}, {}},
+        {"m.pdf", {"--plot=matrix"}, {}},
+    };
+    for (const auto &c : cases) {
+        const ProcessResult run = runHrfplot(
+            withFolder(QStringList{"--events=%D/ev.tsv", QString("--export-plot=%D/") + c.name} + c.options, folder.path()));
+        ASSERT_EQ(run.exitCode, 0) << c.name << run.err.toStdString();
+        EXPECT_EQ(run.err, "hrfplot: " + folder.filePath("ev.tsv") +
+                               ": read as a BIDS events.tsv: its header names onset and duration\n")
+            << c.name;
+        QFile file(folder.filePath(c.name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.name;
+        const QByteArray bytes = file.readAll();
+        const QByteArray suffix = QByteArray(c.name).right(3);
+        if (suffix == "svg") {
+            EXPECT_TRUE(bytes.contains("<svg")) << c.name;
+        }
+        if (suffix == "pdf") {
+            EXPECT_TRUE(bytes.startsWith("%PDF-")) << c.name;
+        }
+        if (suffix == "png") {
+            ASSERT_TRUE(bytes.startsWith("\x89PNG")) << c.name;
+            auto bigEndian = [&](int at) {
+                return (quint32(quint8(bytes[at])) << 24) | (quint32(quint8(bytes[at + 1])) << 16) |
+                       (quint32(quint8(bytes[at + 2])) << 8) | quint32(quint8(bytes[at + 3]));
+            };
+            EXPECT_EQ(bigEndian(16), 640u) << c.name;
+            EXPECT_EQ(bigEndian(20), 360u) << c.name;
+        }
+        for (const char *text : c.texts) EXPECT_TRUE(bytes.contains(text)) << c.name << " lacks " << text;
+    }
+    // The two pictures of one design differ; the HRF's plot is neither.
+    QFile regressors(folder.filePath("d.png")), matrix(folder.filePath("m.png"));
+    ASSERT_TRUE(regressors.open(QIODevice::ReadOnly) && matrix.open(QIODevice::ReadOnly));
+    EXPECT_NE(regressors.readAll(), matrix.readAll());
+}
+
 // A folder the user may not write to: neither a new file nor a replacement
 // for a file the user may write to, which could only be written in place.
 TEST_F(CommandLineProcess, AWriteWithoutPermissionKeepsTheOldFile) {
@@ -843,6 +897,18 @@ TEST_F(CommandLineProcess, DesignRefusalsWriteNothing) {
         {{"--events=%D/ok.tsv", "--metrics"}, 2,
          "hrfplot: --events without --export-design opens the window; give --export-design=PATH to write the design "
          "with the other work"},
+        // The design's picture: one run's, with the HRF basis, of events that can be read.
+        {{"--plot=matrix", "--export-plot=%D/p.png"}, 2, "hrfplot: --plot chooses the picture of a design; give --events"},
+        {{"--events=%D/ok.tsv", "--plot=heatmap", "--export-plot=%D/p.png"}, 2,
+         "hrfplot: --plot: unknown picture 'heatmap'; use regressors or matrix"},
+        {{"--events=%D/bad.tsv", "--export-plot=%D/p.png"}, 2,
+         "hrfplot: %D/bad.tsv: line 3: the duration \"long\" is not a finite number (read as a BIDS events.tsv: its "
+         "header names onset and duration)"},
+        {{"--events=%D/ok.tsv", "--basis=fir", "--export-design=%D/d.csv", "--export-plot=%D/p.png"}, 2,
+         "hrfplot: --export-plot draws the design as the window does, with the HRF basis; --basis=fir is for "
+         "--export-design and --efficiency"},
+        {{"--bids=%D", "--export-design=%D/out", "--export-plot=%D/p.png"}, 2,
+         "hrfplot: --export-plot draws one design; give the run's --events, not --bids"},
         {{"--events=%D/ok.tsv", "--basis=spline", "--export-design=%D/d.csv"}, 2,
          "hrfplot: --basis: 'spline' is neither hrf nor fir"},
         {{"--events=%D/ok.tsv", "--basis=fir", "--fir-delays=0,x", "--export-design=%D/d.csv"}, 2,

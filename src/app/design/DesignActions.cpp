@@ -113,18 +113,9 @@ std::optional<FocusedView::Picture> DesignActions::picture(const PlotExtras &ext
     model_->waitForResult();
     const std::shared_ptr<const DesignResult> result = model_->result();
     if (!result) return std::nullopt;
-    const SampleStyle samples = panel_->view()->sampleStyle();
-    // The drawing keeps the result it draws alive.
-    PlotExport::Drawing drawing = [result, samples](Surface &surface, const ViewRect &bounds, double) {
-        DesignPicture::draw(surface, *result, samples, std::nullopt, bounds);
-    };
     // The Design view is a strip below the plot: saved, it is as tall as the
-    // HRF plot at least, and its run's last time label, which stands on the
-    // right edge, keeps its room. Its legend is its own.
-    constexpr float kLastLabelRoom = 16.0f;
-    return Picture{PlotExport::framed(std::move(drawing), {extras.axisTitles, false},
-                                      {tr("Time (s)").toStdString(), tr("Regressor value").toStdString()}, {},
-                                      kLastLabelRoom),
+    // HRF plot at least.
+    return Picture{DesignPicture::drawingOf(result, panel_->view()->sampleStyle(), panel_->view()->figure(), extras),
                    panel_->view()->size().expandedTo(QSize(0, mainSize.height()))};
 }
 

@@ -73,6 +73,14 @@ DesignPanel::DesignPanel(DesignModel &model, std::shared_ptr<HrfDocument> docume
     orthogonalise_->setObjectName(QStringLiteral("designOrthogonalise"));
     orthogonalise_->setToolTip(tr("Make each derivative orthogonal to its condition's columns before it"));
 
+    figure_ = new QComboBox(this);
+    figure_->setObjectName(QStringLiteral("designFigure"));
+    figure_->setAccessibleName(tr("Picture of the design"));
+    figure_->addItem(tr("Regressors"), static_cast<int>(DesignPicture::Figure::Regressors));
+    figure_->addItem(tr("Matrix"), static_cast<int>(DesignPicture::Figure::Matrix));
+    figure_->setToolTip(tr("Regressors: each column over the run; Matrix: the design matrix as an image, a row per "
+                           "volume, each column in greys scaled to its largest magnitude"));
+
     // Every control has a letter of its own in the window (the plot's rows,
     // check boxes and menus hold the others).
     controlsRow_ = new QWidget(this);
@@ -88,6 +96,8 @@ DesignPanel::DesignPanel(DesignModel &model, std::shared_ptr<HrfDocument> docume
     labelled(tr("Scale b&y:"), scale_);
     controls->addWidget(derivatives_);
     controls->addWidget(orthogonalise_);
+    // Every letter is taken: the choice is reached with Tab.
+    labelled(tr("Picture:"), figure_);
     controls->addStretch(1);
 
     auto *layout = new QVBoxLayout(this);
@@ -113,6 +123,8 @@ DesignPanel::DesignPanel(DesignModel &model, std::shared_ptr<HrfDocument> docume
     connect(scale_, &QComboBox::activated, this, &DesignPanel::commitChoices);
     connect(derivatives_, &QCheckBox::toggled, this, &DesignPanel::commitChoices);
     connect(orthogonalise_, &QCheckBox::toggled, this, &DesignPanel::commitChoices);
+    connect(figure_, &QComboBox::activated, this,
+            [this] { view_->setFigure(static_cast<DesignPicture::Figure>(figure_->currentData().toInt())); });
     connect(view_, &DesignView::readoutChanged, this, &DesignPanel::showResult);
     connect(&model_, &DesignModel::resultChanged, this, &DesignPanel::showResult);
     // After showResult: without a design the line it shows is the one to hold.
@@ -168,6 +180,11 @@ void DesignPanel::commitChoices() {
                          : settings.options.derivatives != before.derivatives ? tr("Derivatives")
                                                                               : tr("Orthogonalise");
     apply(settings, what);
+}
+
+void DesignPanel::showFigure(DesignPicture::Figure figure) {
+    figure_->setCurrentIndex(figure_->findData(static_cast<int>(figure)));
+    view_->setFigure(figure);
 }
 
 void DesignPanel::apply(const DesignSettings &settings, const QString &what) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/design/DesignModel.h"
+#include "app/design/DesignPicture.h"
 #include "document/HrfDocument.h"
 
 #include <QWidget>
@@ -16,7 +17,8 @@ class QLineEdit;
 
 // The Design view with its controls: the run's length in volumes (empty for
 // the default the events need), the slice-timing reference, the scale, the
-// derivatives and whether they are orthogonalised, and the read-out line. A
+// derivatives and whether they are orthogonalised, the picture (the
+// regressors or the matrix), and the read-out line. A
 // value that cannot be used is refused with a message and the field shows
 // the setting kept.
 class DesignPanel : public QWidget {
@@ -25,6 +27,8 @@ public:
     DesignPanel(DesignModel &model, std::shared_ptr<HrfDocument> document, QWidget *parent = nullptr);
 
     DesignView *view() const { return view_; }
+    // Shows the figure in the view and in the Picture choice.
+    void showFigure(DesignPicture::Figure figure);
 
 signals:
     // A setting the controls accepted, named for the undo history; the one
@@ -60,6 +64,7 @@ private:
     QLineEdit *volumes_ = nullptr;
     QLineEdit *sliceTime_ = nullptr;
     QComboBox *scale_ = nullptr;
+    QComboBox *figure_ = nullptr;
     QCheckBox *derivatives_ = nullptr;
     QCheckBox *orthogonalise_ = nullptr;
     QLabel *readout_ = nullptr;

@@ -4,8 +4,11 @@
 #include "plot/DesignPlot.h"
 #include "plot/Readout.h"
 
+#include <QCoreApplication>
+
 #include <cstdio>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -19,6 +22,10 @@ constexpr Color kPalette[] = {
     {0.90f, 0.62f, 0.0f, 1.0f},  // orange
     {0.34f, 0.71f, 0.91f, 1.0f}, // sky blue
 };
+// The regressors' run ends with a time label that stands on the picture's
+// right edge: saved with titles, it keeps its room.
+constexpr float kLastLabelRoom = 16.0f;
+
 // How far a tint goes towards white.
 constexpr float kTintTowardsWhite = 0.55f;
 
@@ -65,6 +72,35 @@ DesignScene sceneOf(const DesignResult &result, SampleStyle samples, std::option
 PlotGeometry draw(Surface &surface, const DesignResult &result, SampleStyle samples,
                   std::optional<std::size_t> markedVolume, const ViewRect &bounds) {
     return DesignPlot::draw(surface, sceneOf(result, samples, markedVolume), bounds);
+}
+
+MatrixScene matrixSceneOf(const DesignResult &result, std::optional<std::size_t> markedVolume) {
+    MatrixScene scene;
+    scene.volumes = result.matrix.times.size();
+    scene.markedVolume = markedVolume;
+    for (const DesignColumn &column : result.matrix.columns) {
+        scene.names.push_back(column.name);
+        scene.columns.emplace_back(column.values);
+    }
+    return scene;
+}
+
+PlotExport::Drawing drawingOf(std::shared_ptr<const DesignResult> result, SampleStyle samples, Figure figure,
+                              const PlotExtras &extras) {
+    auto title = [](const char *text) { return QCoreApplication::translate("DesignPicture", text).toStdString(); };
+    const PlotExtras titlesOnly{extras.axisTitles, false};
+    if (figure == Figure::Matrix) {
+        PlotExport::Drawing drawing = [result](Surface &surface, const ViewRect &bounds, double) {
+            MatrixPlot::draw(surface, matrixSceneOf(*result, std::nullopt), bounds);
+        };
+        return PlotExport::framed(std::move(drawing), titlesOnly,
+                                  {title("Regressors, each scaled to its largest magnitude"), title("Volume")});
+    }
+    PlotExport::Drawing drawing = [result, samples](Surface &surface, const ViewRect &bounds, double) {
+        draw(surface, *result, samples, std::nullopt, bounds);
+    };
+    return PlotExport::framed(std::move(drawing), titlesOnly, {title("Time (s)"), title("Regressor value")}, {},
+                              kLastLabelRoom);
 }
 
 std::string readoutText(const DesignResult &result, std::size_t volume) {

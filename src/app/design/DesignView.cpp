@@ -73,7 +73,10 @@ void DesignView::drawRect(Surface &surface) {
         drawn_ = false;
         return;
     }
-    geometry_ = DesignPicture::draw(surface, *result, sampleStyle(), readout_, bounds);
+    if (figure_ == DesignPicture::Figure::Matrix)
+        matrixLayout_ = MatrixPlot::draw(surface, DesignPicture::matrixSceneOf(*result, readout_), bounds);
+    else
+        geometry_ = DesignPicture::draw(surface, *result, sampleStyle(), readout_, bounds);
     drawn_ = true;
     if (std::exchange(followPointer_, false) && pointer_) mouseMoved(*pointer_);
 }
@@ -88,7 +91,17 @@ void DesignView::mouseMoved(ViewPoint location) {
     const std::shared_ptr<const DesignResult> result = model_.result();
     if (!result || !drawn_) return;
     pointer_ = location;
-    setReadout(DesignPlot::nearestVolume(result->volumeTimes, geometry_.timeMap(), location.x));
+    setReadout(figure_ == DesignPicture::Figure::Matrix
+                   ? matrixLayout_.volumeAt(location.y)
+                   : DesignPlot::nearestVolume(result->volumeTimes, geometry_.timeMap(), location.x));
+}
+
+void DesignView::setFigure(DesignPicture::Figure figure) {
+    if (figure == figure_) return;
+    figure_ = figure;
+    // The pointer's volume is found again with the new picture's layout.
+    if (pointer_) followPointer_ = true;
+    update();
 }
 
 void DesignView::mouseExited() {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/design/DesignModel.h"
+#include "app/design/DesignPicture.h"
 #include "document/HrfDocument.h"
+#include "plot/MatrixPlot.h"
 #include "plot/PlotGeometry.h"
 #include "plot/Surface.h"
 
@@ -13,7 +15,8 @@
 #include <optional>
 
 // The Design view: the design's regressors over the run (DesignPicture), the
-// samples drawn as the document's Lines box says, and a read-out of the
+// samples drawn as the document's Lines box says, or the design matrix as an
+// image (its Picture choice, the regressors at start), and a read-out of the
 // volume under the pointer or chosen with Left, Right, Home and End (Escape
 // hides it). It draws the model's latest result and never starts a
 // computation itself.
@@ -33,6 +36,9 @@ public:
     std::optional<std::size_t> readoutVolume() const { return readout_; }
     // How the samples are drawn: as the document's Lines box says.
     SampleStyle sampleStyle() const { return document_->visibility().samples; }
+    // Which picture of the design the view draws; the read-out keeps its volume.
+    DesignPicture::Figure figure() const { return figure_; }
+    void setFigure(DesignPicture::Figure figure);
     // The read-out's line, empty while it is hidden.
     QString readoutText() const;
 
@@ -53,7 +59,11 @@ private:
     DesignModel &model_;
     std::shared_ptr<HrfDocument> document_;
     HrfDocument::ObserverId observer_ = 0;
+    DesignPicture::Figure figure_ = DesignPicture::Figure::Regressors;
+    // What the last redraw drew with, for the pointer's hit test: the
+    // regressors' geometry or the matrix's layout, as the figure was.
     PlotGeometry geometry_;
+    MatrixPlot::Layout matrixLayout_;
     std::optional<std::size_t> readout_;
     std::optional<ViewPoint> pointer_;
     bool drawn_ = false;

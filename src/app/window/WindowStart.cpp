@@ -4,6 +4,8 @@
 
 #include "cli/CommandLineDriver.h"
 #include "app/design/DesignActions.h"
+#include "app/design/DesignPanel.h"
+#include "app/design/DesignPicture.h"
 #include "app/files/FileActions.h"
 #include "app/hrf/HRFView.h"
 #include "app/window/MainWindow.h"
@@ -15,6 +17,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 std::unique_ptr<MainWindow> makeWindow(const CommandLineRequest &request, const Outcome<HRF> &parameters) {
     auto window = std::make_unique<MainWindow>();
@@ -41,9 +44,12 @@ std::unique_ptr<MainWindow> makeWindow(const CommandLineRequest &request, const 
     // read and sampled as the command line says. A file that cannot be used
     // is refused once the window shows, as in File ▸ Open Events….
     if (request.design && request.design->exportPath.isEmpty()) {
-        QTimer::singleShot(0, window.get(), [shown = window.get(), job = *request.design] {
+        QTimer::singleShot(0, window.get(), [shown = window.get(), job = *request.design,
+                                             figure = request.designFigure] {
             DesignSettings settings{job.volumes, job.design};
             shown->design().openEvents(job.eventPaths, job.read, settings);
+            if (figure == CommandLineRequest::DesignFigure::Matrix)
+                shown->design().panel()->showFigure(DesignPicture::Figure::Matrix);
         });
     }
     return window;
@@ -71,10 +77,43 @@ std::optional<PlotExport::Format> plotFormatOf(const CommandLineRequest &request
     return std::nullopt;
 }
 
+// --events with --export-plot: the design's picture, computed and drawn as
+// the Design view computes and draws it, read as --export-design reads it.
+int exportDesignPlot(const CommandLineRequest &request, const HRF &parameters, PlotExport::Format format,
+                     SampleStyle samples, QTextStream &err) {
+    const DesignJob &job = *request.design;
+    const ParameterValues values = parameterValues(parameters);
+    const DesignJobInput input = readDesignJob(values, job);
+    // The design's own work says the files' notes when it runs too.
+    if (job.exportPath.isEmpty() && !job.efficiency)
+        for (const QString &note : input.notes) reportError(err, note);
+    if (!input.error.isEmpty()) {
+        reportError(err, input.error);
+        return kExitUsage;
+    }
+    auto result = std::make_shared<const DesignResult>(computeDesign(values, input.conditions, input.options));
+    if (!result->ok()) {
+        reportError(err, QStringLiteral("--export-plot: no design: %1").arg(QString::fromStdString(result->error)));
+        return kExitUsage;
+    }
+    const DesignPicture::Figure figure = request.designFigure == CommandLineRequest::DesignFigure::Matrix
+                                             ? DesignPicture::Figure::Matrix
+                                             : DesignPicture::Figure::Regressors;
+    const PlotExport::Drawing drawing =
+        DesignPicture::drawingOf(std::move(result), samples, figure, PlotExtras{request.plotTitles, request.plotLegend});
+    QString error;
+    if (!PlotExport::write(drawing, request.exportPlotPath, format, QSize(request.plotWidth, request.plotHeight), 1.0,
+                           &error)) {
+        reportError(err, error);
+        return kExitWriteFailed;
+    }
+    return kExitSuccess;
+}
+
 } // namespace
 
 int exportPlotWithoutWindow(const CommandLineRequest &request, const HRF &parameters, QTextStream &err) {
-    // The window's plot at start, every curve on, drawn from a document of
+    // The window's plot at start (or with events, its Design view's), every curve on, drawn from a document of
     // its own: no window is needed.
     HrfDocument document;
     document.setParameters(parameters);
@@ -85,6 +124,7 @@ int exportPlotWithoutWindow(const CommandLineRequest &request, const HRF &parame
         reportError(err, QStringLiteral("--export-plot: cannot tell the format of '%1'").arg(request.exportPlotPath));
         return kExitUsage;
     }
+    if (request.design) return exportDesignPlot(request, parameters, *format, document.visibility().samples, err);
     QString error;
     if (!PlotExport::write(document, request.exportPlotPath, *format, QSize(request.plotWidth, request.plotHeight),
                            1.0, &error, PlotExtras{request.plotTitles, request.plotLegend})) {

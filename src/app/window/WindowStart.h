@@ -24,6 +24,7 @@ std::unique_ptr<MainWindow> makeWindow(const CommandLineRequest &request, const 
 bool displayNamed();
 
 // Draws the plot of the parameters to the file --export-plot names, at --size,
-// with no window on screen; needs a QApplication (on any platform, offscreen
+// with no window on screen (with --events, their design as the Design view
+// draws it, the picture --plot names); needs a QApplication (on any platform, offscreen
 // included). Returns the exit status, having reported any error.
 int exportPlotWithoutWindow(const CommandLineRequest &request, const HRF &parameters, QTextStream &err);

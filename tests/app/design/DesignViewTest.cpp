@@ -16,6 +16,7 @@
 #include "design/DesignGenerator.h"
 #include "document/HrfDocument.h"
 #include "plot/DesignPlot.h"
+#include "plot/MatrixPlot.h"
 #include "support/DesignFixtures.h"
 #include "support/FileFixtures.h"
 #include "support/MessageBoxCatcher.h"
@@ -23,6 +24,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QApplication>
 #include <QClipboard>
 #include <QDockWidget>
@@ -188,6 +190,122 @@ TEST(DesignPictureTest, MarksTheReadoutVolumeAndFindsTheNearest) {
             << c.pointerTime;
     EXPECT_EQ(DesignPlot::nearestVolume({}, map, 100.0f), std::nullopt);
     EXPECT_NE(DesignPicture::readoutText(result, 7).find("Volume: 7"), std::string::npos);
+}
+
+namespace {
+
+// The colour the picture leaves at a point: that of the last rectangle
+// filled over it.
+std::optional<Color> colorAt(const RecordingSurface &surface, ViewPoint point) {
+    std::optional<Color> found;
+    Color current;
+    for (const Call &call : surface.calls()) {
+        if (call.op == Op::SetColor) current = call.color;
+        if (call.op == Op::FillRect && point.x >= call.rect.x && point.x <= call.rect.x + call.rect.width &&
+            point.y >= call.rect.y && point.y <= call.rect.y + call.rect.height)
+            found = current;
+    }
+    return found;
+}
+
+ViewPoint cellMiddle(const MatrixPlot::Layout &layout, std::size_t volume, std::size_t column) {
+    return {(layout.columnLeft(column) + layout.columnLeft(column + 1)) / 2,
+            (layout.rowTop(volume) + layout.rowBottom(volume)) / 2};
+}
+
+} // namespace
+
+// The matrix image: each cell, at its volume's row (the first on top) and
+// its column, in the grey of its value over the column's largest magnitude,
+// from black at -1 to white at 1 (derivatives negative in places); the
+// names above their columns in order, the volumes labelled on the left, and
+// the read-out's volume outlined across the row.
+TEST(DesignPictureTest, DrawsTheMatrixAsGreysScaledPerColumn) {
+    const DesignResult result = computeDesign(defaults(), smallDesign(), optionsFor(20, true));
+    ASSERT_TRUE(result.ok()) << result.error;
+    const MatrixScene scene = DesignPicture::matrixSceneOf(result, 7);
+    RecordingSurface surface;
+    const MatrixPlot::Layout layout = MatrixPlot::draw(surface, scene, kBounds);
+    const std::vector<DesignColumn> &columns = result.matrix.columns;
+    ASSERT_EQ(layout.columns, columns.size());
+    ASSERT_EQ(layout.volumes, 20u);
+    EXPECT_GT(layout.rowTop(0), layout.rowTop(19));
+    bool black = false, white = false;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        double largest = 0.0;
+        for (const double v : columns[c].values) largest = std::max(largest, std::abs(v));
+        for (std::size_t n = 0; n < 20; ++n) {
+            const float grey = static_cast<float>((columns[c].values[n] / largest + 1.0) / 2.0);
+            const std::optional<Color> drawn = colorAt(surface, cellMiddle(layout, n, c));
+            ASSERT_TRUE(drawn.has_value()) << columns[c].name << " volume " << n;
+            EXPECT_NEAR(drawn->red, grey, 1e-6f) << columns[c].name << " volume " << n;
+            EXPECT_EQ(drawn->red, drawn->green);
+            black = black || drawn->red == 0.0f;
+            white = white || drawn->red == 1.0f;
+        }
+    }
+    EXPECT_TRUE(black && white) << "each column reaches its largest magnitude";
+
+    // The names, left to right in the columns' order, above the image.
+    std::vector<std::string> names;
+    std::vector<float> nameX;
+    for (const Call &c : surface.calls())
+        if (c.op == Op::DrawText && std::isalpha(static_cast<unsigned char>(c.text[0]))) {
+            names.push_back(c.text);
+            nameX.push_back(c.from.x + 3.0f * static_cast<float>(c.text.size()));
+            EXPECT_GE(c.from.y, layout.image.y + layout.image.height) << c.text;
+            EXPECT_LE(c.from.y + 14.0f, kBounds.height) << c.text;
+        }
+    std::vector<std::string> expected;
+    for (const DesignColumn &column : columns) expected.push_back(column.name);
+    EXPECT_EQ(names, expected);
+    // Each centred over its column, unless it would then pass the picture's
+    // right edge, where it ends.
+    for (std::size_t c = 0; c < nameX.size(); ++c) {
+        const float half = 3.0f * static_cast<float>(names[c].size());
+        const float centre = (layout.columnLeft(c) + layout.columnLeft(c + 1)) / 2;
+        EXPECT_NEAR(nameX[c], std::min(centre, kBounds.width - half), 1e-3f) << names[c];
+    }
+    // Volume 0 is labelled beside the top row.
+    EXPECT_TRUE(std::any_of(surface.calls().begin(), surface.calls().end(), [&](const Call &c) {
+        return c.op == Op::DrawText && c.text == "0" && c.from.x < layout.image.x && c.from.y < layout.rowTop(0) &&
+               c.from.y + 14.0f > layout.rowBottom(0);
+    }));
+    const std::vector<Call> outlines = callsIn(surface, Color{0.0f, 0.45f, 0.70f, 1.0f}, Op::StrokeRect);
+    ASSERT_EQ(outlines.size(), 1u);
+    EXPECT_EQ(outlines[0].rect, (ViewRect{layout.image.x, layout.rowBottom(7), layout.image.width,
+                                          layout.rowTop(7) - layout.rowBottom(7)}));
+
+    // The pointer's height finds the row under it, the nearest beyond the image.
+    struct Case {
+        float y;
+        std::optional<std::size_t> volume;
+    };
+    const float top = layout.image.y + layout.image.height;
+    for (const Case c : {Case{top + 50.0f, 0}, Case{layout.rowTop(0) - 0.01f, 0}, Case{layout.rowBottom(0) - 0.01f, 1},
+                         Case{(layout.rowTop(12) + layout.rowBottom(12)) / 2, 12}, Case{-10.0f, 19},
+                         Case{std::nanf(""), std::nullopt}})
+        EXPECT_EQ(layout.volumeAt(c.y), c.volume) << c.y;
+}
+
+// A column of zeros shows mid grey rather than dividing by 0, a value that is
+// not a number shows red, and a larger column does not pale a smaller one.
+TEST(DesignPictureTest, MatrixGreysOfZeroAndNonFiniteColumns) {
+    const std::vector<double> zeros{0.0, 0.0, 0.0};
+    const std::vector<double> small{0.0, -0.001, 0.002};
+    const std::vector<double> broken{1.0, std::nan(""), 4.0};
+    const MatrixScene scene{{"zeros", "small", "broken"}, {zeros, small, broken}, 3, std::nullopt};
+    RecordingSurface surface;
+    const MatrixPlot::Layout layout = MatrixPlot::draw(surface, scene, kBounds);
+    struct Case {
+        std::size_t volume, column;
+        Color color;
+    };
+    for (const Case c : {Case{0, 0, Color::white(0.5f)}, Case{2, 0, Color::white(0.5f)}, Case{1, 1, Color::white(0.25f)},
+                         Case{2, 1, Color::white(1.0f)}, Case{0, 2, Color::white(0.625f)},
+                         Case{1, 2, Colors::red}, Case{2, 2, Color::white(1.0f)}})
+        EXPECT_EQ(colorAt(surface, cellMiddle(layout, c.volume, c.column)), c.color)
+            << "volume " << c.volume << ", column " << c.column;
 }
 
 class DesignModelTest : public testing::Test {
@@ -662,6 +780,52 @@ TEST_F(DesignWindowTest, CopyAndExportPlotFollowTheFocus) {
     ASSERT_TRUE(window->exports().exportPlotTo(hrfPlot, PlotExport::Format::Png));
     EXPECT_EQ(QImage(hrfPlot).convertToFormat(QImage::Format_RGB32),
               PlotExport::image(window->document(), window->view()->size()).convertToFormat(QImage::Format_RGB32));
+}
+
+// The Picture choice: the regressors at start; the matrix, chosen, is what
+// the view draws, what the pointer reads out by row and what Export Plot
+// saves; the regressors come back as they were.
+TEST_F(DesignWindowTest, PictureChoiceShowsTheMatrix) {
+    ASSERT_TRUE(design().openEvents({write("task.txt", "2 4 1\n10 0 1\n")}));
+    design().model().waitForResult();
+    DesignView *view = design().panel()->view();
+    auto *choice = design().panel()->findChild<QComboBox *>(QStringLiteral("designFigure"));
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(view->figure(), DesignPicture::Figure::Regressors);
+    EXPECT_EQ(choice->currentText(), QStringLiteral("Regressors"));
+    RecordingSurface regressors;
+    view->drawRect(regressors);
+
+    const int matrixIndex = choice->findData(static_cast<int>(DesignPicture::Figure::Matrix));
+    ASSERT_GE(matrixIndex, 0);
+    choice->setCurrentIndex(matrixIndex);
+    emit choice->activated(matrixIndex);
+    EXPECT_EQ(view->figure(), DesignPicture::Figure::Matrix);
+    RecordingSurface drawn;
+    view->drawRect(drawn);
+    const ViewRect bounds{0.0f, 0.0f, static_cast<float>(view->width()), static_cast<float>(view->height())};
+    RecordingSurface expected;
+    const MatrixPlot::Layout layout =
+        MatrixPlot::draw(expected, DesignPicture::matrixSceneOf(*design().model().result(), std::nullopt), bounds);
+    EXPECT_EQ(drawn.calls(), expected.calls());
+    view->mouseMoved({layout.image.x + 5.0f, (layout.rowTop(3) + layout.rowBottom(3)) / 2});
+    EXPECT_EQ(view->readoutVolume(), 3u);
+
+    // Export Plot saves the matrix, at the size the view's picture has.
+    const std::optional<FocusedView::Picture> picture = design().picture({}, QSize());
+    ASSERT_TRUE(picture.has_value());
+    RecordingSurface saved;
+    picture->drawing(saved, bounds, 1.0);
+    // Without titles, the frame only fills the picture white first.
+    ASSERT_GE(saved.calls().size(), 2u);
+    EXPECT_EQ(std::vector<Call>(saved.calls().begin() + 2, saved.calls().end()), expected.calls());
+
+    choice->setCurrentIndex(0);
+    emit choice->activated(0);
+    view->mouseExited();
+    RecordingSurface back;
+    view->drawRect(back);
+    EXPECT_EQ(back.calls(), regressors.calls());
 }
 
 // The read-out wraps at the panel's width, between one value and the next,
