@@ -2,7 +2,10 @@
 
 #include "conventions/PackageText.h"
 #include "efficiency/Contrast.h"
+#include "design/ConcatenatedDesign.h"
 #include "efficiency/DesignEfficiency.h"
+#include "efficiency/DriftModel.h"
+#include "io/DesignExport.h"
 #include "io/DesignJob.h"
 #include "fit/CurveFit.h"
 #include "fit/FitJson.h"
@@ -26,6 +29,8 @@
 #include <cmath>
 
 namespace {
+
+using Request = CommandLineRequest;
 
 // Counts read the same everywhere ("1,048,576"), whatever the user's locale,
 // as in the window's status bar.
@@ -104,26 +109,47 @@ int exportSamples(const CommandLineRequest &request, const HRF &parameters, QTex
 // --bids: every run chosen is found and checked before any is written, so a
 // refused run leaves nothing behind; then each run's design goes into the
 // folder, with a line saying what it was made of.
-int exportBidsDesigns(const DesignJob &job, const HRF &parameters, QTextStream &err) {
-    const Outcome<std::vector<BidsRun>> runs = findBidsRuns(job.bidsPath, job.bids, job.bidsTr);
+// The runs --bids chooses, their notes said on err; nothing, having said
+// why, when the dataset is refused.
+std::optional<std::vector<BidsRun>> reportedRuns(const DesignJob &job, QTextStream &err) {
+    Outcome<std::vector<BidsRun>> runs = findBidsRuns(job.bidsPath, job.bids, job.bidsTr);
     if (!runs.ok()) {
         reportError(err, runs.error());
-        return kExitUsage;
+        return std::nullopt;
     }
     for (const BidsRun &run : runs.value())
         for (const QString &note : run.notes) reportError(err, note);
+    return std::move(runs.value());
+}
+
+// One run of a dataset as a design of its own: its events file, its volumes
+// and its TR, with the dataset's job's other options.
+DesignJob runJob(const DesignJob &job, const BidsRun &run) {
+    DesignJob one = job;
+    one.bidsPath.clear();
+    one.concatenate = false;
+    one.eventPaths = QStringList{run.eventsPath};
+    one.read.format = EventFormat::Bids; // a dataset's events files are BIDS by definition
+    one.volumes = run.volumes;
+    return one;
+}
+
+ParameterValues runValues(const HRF &parameters, const BidsRun &run) {
+    ParameterValues values = parameterValues(parameters);
+    values[parameterIndex(Parameter::Tr)] = run.tr;
+    return values;
+}
+
+int exportBidsDesigns(const DesignJob &job, const HRF &parameters, QTextStream &err) {
+    const std::optional<std::vector<BidsRun>> runs = reportedRuns(job, err);
+    if (!runs) return kExitUsage;
     if (!QDir().mkpath(job.exportPath)) {
         reportError(err, QStringLiteral("cannot make the folder %1").arg(job.exportPath));
         return kExitWriteFailed;
     }
-    for (const BidsRun &run : runs.value()) {
-        ParameterValues values = parameterValues(parameters);
-        values[parameterIndex(Parameter::Tr)] = run.tr;
-        DesignJob one = job;
-        one.bidsPath.clear();
-        one.eventPaths = QStringList{run.eventsPath};
-        one.read.format = EventFormat::Bids; // a dataset's events files are BIDS by definition
-        one.volumes = run.volumes;
+    for (const BidsRun &run : *runs) {
+        const ParameterValues values = runValues(parameters, run);
+        DesignJob one = runJob(job, run);
         one.exportPath = QDir(job.exportPath).filePath(run.name + QStringLiteral("_design.tsv"));
         const DesignJobResult result = runDesignJob(values, one);
         for (const QString &note : result.notes) reportError(err, note);
@@ -139,7 +165,83 @@ int exportBidsDesigns(const DesignJob &job, const HRF &parameters, QTextStream &
     return kExitSuccess;
 }
 
+// --concatenate: the runs found, checked and built as --bids builds each
+// run's design, then stacked as one session and written as one TSV, with a
+// line per run saying which rows and columns are its own. A run refused, runs
+// of different TRs or drifts a run cannot hold leave nothing written.
+int exportConcatenatedDesign(const DesignJob &job, const HRF &parameters, QTextStream &err) {
+    const std::optional<std::vector<BidsRun>> found = reportedRuns(job, err);
+    if (!found) return kExitUsage;
+    const std::vector<BidsRun> &runs = *found;
+    for (const BidsRun &run : runs)
+        if (run.tr != runs.front().tr) {
+            reportError(err, QStringLiteral("--concatenate: run %1 has a TR of %2 s and run %3 one of %4 s; a "
+                                            "concatenated session has one TR")
+                                 .arg(runs.front().name, QString::fromStdString(formatNumber(runs.front().tr)),
+                                      run.name, QString::fromStdString(formatNumber(run.tr))));
+            return kExitUsage;
+        }
+    const DriftOptions &drift = job.efficiencyOptions.drift;
+    const bool drifts = job.driftGiven || drift != DriftOptions{};
+    if (drifts)
+        if (const std::string problem = driftProblem(drift); !problem.empty()) {
+            reportError(err, QStringLiteral("--drift: %1").arg(QString::fromStdString(problem)));
+            return kExitUsage;
+        }
+    std::vector<SessionRun> session;
+    for (const BidsRun &run : runs) {
+        DesignJobInput input = readDesignJob(runValues(parameters, run), runJob(job, run));
+        for (const QString &note : input.notes) reportError(err, note);
+        if (!input.error.isEmpty()) {
+            reportError(err, QStringLiteral("run %1: %2").arg(run.name, input.error));
+            return kExitUsage;
+        }
+        SessionRun &part = session.emplace_back(SessionRun{std::move(input.matrix), {}});
+        if (!drifts) continue;
+        if (driftCount(drift, run.volumes, run.tr) >= run.volumes) {
+            reportError(err, QStringLiteral("run %1: its %2 volumes cannot hold the drifts asked for and a constant")
+                                 .arg(run.name)
+                                 .arg(run.volumes));
+            return kExitUsage;
+        }
+        DriftColumns columns = driftColumns(drift, run.volumes, run.tr);
+        for (std::size_t k = 0; k < columns.names.size(); ++k)
+            part.drifts.push_back({std::move(columns.names[k]), std::move(columns.columns[k])});
+    }
+    const ConcatenatedDesign stacked = concatenateRuns(session, runs.front().tr);
+    if (!stacked.ok()) {
+        reportError(err, QStringLiteral("--concatenate: %1").arg(QString::fromStdString(stacked.error)));
+        return kExitUsage;
+    }
+    const QString problem =
+        Request::isStandardOutput(job.exportPath)
+            ? writeOutput(job.exportPath,
+                          [&](QIODevice &device) {
+                              const std::string text = designText(stacked.matrix, SampleFormat::Tsv);
+                              return device.write(text.data(), qint64(text.size())) == qint64(text.size());
+                          })
+            : writeDesign(stacked.matrix, SampleFormat::Tsv, job.exportPath);
+    if (!problem.isEmpty()) {
+        reportError(err, problem);
+        return kExitWriteFailed;
+    }
+    std::size_t first = 0;
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const std::size_t volumes = session[r].design.times.size();
+        reportError(err, QStringLiteral("run %1: %2 volumes, TR %3 s -> rows %4 to %5 of %6, its constant %7")
+                             .arg(runs[r].name)
+                             .arg(volumes)
+                             .arg(QString::fromStdString(formatNumber(runs[r].tr)))
+                             .arg(first + 1)
+                             .arg(first + volumes)
+                             .arg(job.exportPath, QString::fromStdString(runConstantName(r + 1))));
+        first += volumes;
+    }
+    return kExitSuccess;
+}
+
 int exportDesign(const DesignJob &job, const HRF &parameters, QTextStream &err) {
+    if (job.concatenate) return exportConcatenatedDesign(job, parameters, err);
     if (!job.bidsPath.isEmpty()) return exportBidsDesigns(job, parameters, err);
     const DesignJobResult result = runDesignJob(parameterValues(parameters), job);
     for (const QString &note : result.notes) reportError(err, note);

@@ -345,11 +345,17 @@ QString readContrastText(const QString &value, Request &request) {
     return {};
 }
 
+QString readConcatenate(const QString &, Request &request) {
+    designJob(request).concatenate = true;
+    return {};
+}
+
 QString readDrift(const QString &value, Request &request) {
     DesignJob &job = designJob(request);
     const std::optional<DriftModel> model = driftModelNamed(value.toStdString());
     if (!model) return QStringLiteral("unknown drift model '%1'; use spm, nilearn, afni or none").arg(value);
     job.efficiencyOptions.drift.model = *model;
+    job.driftGiven = true;
     return {};
 }
 
@@ -500,6 +506,13 @@ std::vector<OptionRow> makeOptionRows() {
          "--tr, that TR is used with a warning). With --export-design=FOLDER; a summary line per run on the "
          "standard error.",
          readBids},
+        {OptionCategory::Design, "concatenate", "",
+         "With --bids: the runs as one concatenated session, as SPM models one, written as one TSV by "
+         "--export-design=FILE.tsv (or -): the runs' volumes one after the other, each condition one column over "
+         "them all (each run's part from its own events), then each run's drifts when --drift, --high-pass or "
+         "--polort asks for them and each run's constant (runN_drift_K, runN_constant), 0 in the other runs' rows. "
+         "The runs must share one TR.",
+         readConcatenate},
         {OptionCategory::Design, "task", "LABEL", "With --bids: only the runs of this task.",
          readBidsLabel<&BidsSelection::task>},
         {OptionCategory::Design, "subject", "LABEL", "With --bids: only this subject's runs (01 or sub-01).",

@@ -10,19 +10,37 @@ QString planDesign(DesignJob &job, const QString &formatName) {
         if (job.volumes) return QStringLiteral("--bids reads each run's volumes from its image; leave out --volumes");
         if (job.efficiency)
             return QStringLiteral("--efficiency measures one design; give the run's --events, --tr and --volumes");
-        if (job.exportPath.isEmpty())
-            return QStringLiteral("--bids writes one design per run: give --export-design=FOLDER");
-        if (!formatName.isEmpty()) return QStringLiteral("--bids writes each run's design as TSV; leave out --format");
-        if (job.exportPath == QLatin1String(kStandardOutputPath))
-            return QStringLiteral("--bids writes one design per run into a folder; give --export-design=FOLDER, not -");
+        if (job.concatenate) {
+            // One session's design: one file, a table of tab-separated values.
+            if (job.exportPath.isEmpty() ||
+                (job.exportPath != QLatin1String(kStandardOutputPath) &&
+                 sampleFormatForPath(job.exportPath) != SampleFormat::Tsv))
+                return QStringLiteral("--concatenate writes the session's design as one TSV: give "
+                                      "--export-design=FILE.tsv or -");
+            if (!formatName.isEmpty())
+                return QStringLiteral("--concatenate writes the session's design as TSV; leave out --format");
+        } else {
+            if (job.exportPath.isEmpty())
+                return QStringLiteral("--bids writes one design per run: give --export-design=FOLDER");
+            if (!formatName.isEmpty())
+                return QStringLiteral("--bids writes each run's design as TSV; leave out --format");
+            if (job.exportPath == QLatin1String(kStandardOutputPath))
+                return QStringLiteral("--bids writes one design per run into a folder; give --export-design=FOLDER, "
+                                      "not -");
+        }
         job.format = SampleFormat::Tsv;
     } else if (job.bids != BidsSelection{}) {
         return QStringLiteral("--task, --subject, --session and --run choose the runs of --bids; give --bids=PATH");
     }
+    if (job.concatenate && job.bidsPath.isEmpty())
+        return QStringLiteral("--concatenate stacks the runs of --bids; give --bids=PATH");
     if (job.eventPaths.isEmpty() && job.bidsPath.isEmpty()) return QStringLiteral("the design options need events: give --events=PATH");
     if (!job.efficiency) {
         if (!job.contrasts.isEmpty()) return QStringLiteral("--contrast is for --efficiency; give --efficiency");
-        if (job.efficiencyOptions != EfficiencyOptions{} || !job.trueFrom.isEmpty())
+        // A concatenated session takes the drift models' columns, per run.
+        const bool driftsOnly = job.efficiencyOptions.ar1 == EfficiencyOptions{}.ar1;
+        const bool given = job.efficiencyOptions != EfficiencyOptions{} || job.driftGiven;
+        if ((given && !(job.concatenate && driftsOnly)) || !job.trueFrom.isEmpty())
             return QStringLiteral("--drift, --high-pass, --polort, --ar1 and --true-from are for --efficiency; give "
                                   "--efficiency");
     }
@@ -70,5 +88,5 @@ bool isDerivativesAlone(const DesignJob &job) {
     alone.design.derivatives = true;
     return job.eventPaths.isEmpty() && job.bidsPath.isEmpty() && job.bids == BidsSelection{} && job.exportPath.isEmpty() && !job.read.format &&
            job.read.afniRun == alone.read.afniRun && !job.volumes && job.design == alone.design &&
-           !job.firDelaysGiven;
+           !job.firDelaysGiven && !job.concatenate;
 }

@@ -9,6 +9,7 @@
 //   --events=PATH (repeatable) [--events-format=bids|fsl|afni] [--afni-run=K]
 //   [--volumes=N] [--slice-time-ref=F] [--hrf-scale=area|none] [--derivatives]
 //   [--orthogonalise=yes|no] [--export-design=PATH [--format=csv|tsv|1d|fsl]]
+//   [--bids=PATH [--task …] [--concatenate [--drift=MODEL …]]]
 //   [--efficiency [--contrast=TEXT …] [--drift=MODEL] [--high-pass=SECONDS]
 //    [--polort=N] [--ar1=RHO] [--true-from=TEXT]]
 //

@@ -32,6 +32,11 @@ struct DesignJob {
     QString bidsPath;
     BidsSelection bids;
     std::optional<double> bidsTr;
+    // --concatenate: the runs as one session (ConcatenatedDesign.h), written
+    // as one TSV at exportPath, with each run's drifts when --drift,
+    // --high-pass or --polort asks for them (driftGiven: --drift was given).
+    bool concatenate = false;
+    bool driftGiven = false;
     QString exportPath;
     SampleFormat format = SampleFormat::Csv;
     // --efficiency: the design's figures as JSON on the standard output, with

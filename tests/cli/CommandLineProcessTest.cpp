@@ -3,6 +3,7 @@
 // read back and compared with the model.
 
 #include "design/DesignMatrix.h"
+#include "efficiency/DriftModel.h"
 #include "support/FileFixtures.h"
 #include "support/NiftiFixtures.h"
 #include "model/NumberText.h"
@@ -747,6 +748,146 @@ TEST_F(CommandLineProcess, BidsWritesADesignPerRun) {
         const ProcessResult run = runHrfplot(c.arguments);
         EXPECT_EQ(run.exitCode, 2) << c.err;
         EXPECT_EQ(run.err.toStdString(), c.err);
+    }
+}
+
+namespace {
+
+// A TSV design as its header's names and its columns of numbers, read back
+// to the doubles written.
+struct Table {
+    QList<QByteArray> names;
+    std::vector<std::vector<double>> columns;
+    const std::vector<double> *column(const QByteArray &name) const {
+        const qsizetype at = names.indexOf(name);
+        return at < 0 ? nullptr : &columns[static_cast<std::size_t>(at)];
+    }
+};
+
+Table tableOf(const QByteArray &text) {
+    Table table;
+    const QList<QByteArray> lines = text.trimmed().split('\n');
+    table.names = lines.front().split('\t');
+    table.columns.resize(static_cast<std::size_t>(table.names.size()));
+    for (qsizetype l = 1; l < lines.size(); ++l) {
+        const QList<QByteArray> fields = lines[l].split('\t');
+        EXPECT_EQ(fields.size(), table.names.size()) << "line " << l + 1;
+        for (qsizetype f = 0; f < fields.size() && f < table.names.size(); ++f)
+            table.columns[static_cast<std::size_t>(f)].push_back(fields[f].toDouble());
+    }
+    return table;
+}
+
+} // namespace
+
+// --concatenate stacks the runs of --bids as one session: checked block by
+// block against the single-run designs --bids writes, each condition's
+// column holds each run's own regressor in its rows (0 in a run without the
+// condition), the times go on across runs, and each run's constant and
+// drifts (the drift model's columns for the run alone) stand in its rows
+// only; runs of two TRs, a format other than TSV and drifts a run cannot hold
+// are refused and nothing is written.
+TEST_F(CommandLineProcess, ConcatenateStacksTheRunsAsOneSession) {
+    const QString root = folder.filePath("ds");
+    const QString func = root + "/sub-01/func/sub-01_task-x_run-";
+    ASSERT_TRUE(QDir().mkpath(root + "/sub-01/func"));
+    ASSERT_TRUE(writeFile(root + "/dataset_description.json", R"({"Name": "t", "BIDSVersion": "1.8.0"})"));
+    ASSERT_TRUE(writeFile(root + "/task-x_bold.json", R"({"RepetitionTime": 1.5})"));
+    ASSERT_TRUE(writeFile(func + "1_events.tsv", "onset\tduration\ttrial_type\n2\t6\tgo\n20\t0\tstop\n"));
+    ASSERT_TRUE(writeImage(func + "1_bold.nii.gz", niftiHeader(1, 30, 1.5, NIFTI_UNITS_SEC)));
+    ASSERT_TRUE(writeFile(func + "2_events.tsv", "onset\tduration\ttrial_type\n0\t3\tgo\n9\t1\tgo\n"));
+    ASSERT_TRUE(writeImage(func + "2_bold.nii", niftiHeader(2, 24, 1.5, NIFTI_UNITS_SEC)));
+
+    const QString runs = folder.filePath("runs");
+    const ProcessResult single = runHrfplot({"--bids=" + root, "--derivatives", "--export-design=" + runs});
+    ASSERT_EQ(single.exitCode, 0) << single.err.toStdString();
+    const QString session = folder.filePath("session.tsv");
+    const ProcessResult stacked = runHrfplot({"--bids=" + root, "--derivatives", "--concatenate", "--drift=spm",
+                                              "--high-pass=20", "--export-design=" + session});
+    ASSERT_EQ(stacked.exitCode, 0) << stacked.err.toStdString();
+    EXPECT_EQ(stacked.err, QStringLiteral("hrfplot: run sub-01_task-x_run-1: 30 volumes, TR 1.5 s -> rows 1 to 30 of "
+                                          "%1, its constant run1_constant\n"
+                                          "hrfplot: run sub-01_task-x_run-2: 24 volumes, TR 1.5 s -> rows 31 to 54 "
+                                          "of %1, its constant run2_constant\n")
+                               .arg(session));
+
+    const Table table = tableOf(contentOf(session));
+    DriftOptions drift;
+    drift.highPassSeconds = 20.0;
+    const DriftColumns drifts[] = {driftColumns(drift, 30, 1.5), driftColumns(drift, 24, 1.5)};
+    ASSERT_GT(drifts[0].names.size(), 1u);
+    QList<QByteArray> expectedNames{"time", "go", "go_derivative", "go_dispersion", "stop", "stop_derivative",
+                                    "stop_dispersion"};
+    for (std::size_t r = 0; r < 2; ++r)
+        for (const std::string &name : drifts[r].names)
+            expectedNames << QByteArray("run") + QByteArray::number(r + 1) + "_" + QByteArray::fromStdString(name);
+    expectedNames << "run1_constant" << "run2_constant";
+    ASSERT_EQ(table.names, expectedNames);
+    ASSERT_EQ(table.columns[0].size(), 54u);
+
+    const std::size_t starts[] = {0, 30}, lengths[] = {30, 24};
+    for (std::size_t r = 0; r < 2; ++r) {
+        SCOPED_TRACE(testing::Message() << "run " << r + 1);
+        const Table own = tableOf(contentOf(runs + "/sub-01_task-x_run-" + QString::number(r + 1) + "_design.tsv"));
+        ASSERT_EQ(own.columns[0].size(), lengths[r]);
+        const QByteArray mine = QByteArray("run") + QByteArray::number(r + 1) + "_";
+        for (qsizetype c = 0; c < table.names.size(); ++c) {
+            const QByteArray &name = table.names[c];
+            const std::vector<double> &values = table.columns[static_cast<std::size_t>(c)];
+            const std::vector<double> *ownColumn = own.column(name);
+            for (std::size_t n = 0; n < lengths[r]; ++n) {
+                double expected = 0.0;
+                if (name == "time") expected = static_cast<double>(starts[r]) * 1.5 + own.columns[0][n];
+                else if (ownColumn) expected = (*ownColumn)[n];
+                else if (name == mine + "constant") expected = 1.0;
+                else if (name.startsWith(mine)) {
+                    const std::string driftName = name.mid(mine.size()).toStdString();
+                    for (std::size_t k = 0; k < drifts[r].names.size(); ++k)
+                        if (drifts[r].names[k] == driftName) expected = drifts[r].columns[k][n];
+                }
+                ASSERT_EQ(values[starts[r] + n], expected) << name.toStdString() << " volume " << n;
+            }
+        }
+    }
+    // Run 2 has no stop: its rows hold none, though run 1's stop response is
+    // still under way when run 1 ends.
+    EXPECT_NE(table.column("stop")->at(29), 0.0);
+
+    // Without --drift, the constants alone; - writes to the standard output.
+    const ProcessResult plain = runHrfplot({"--bids=" + root, "--concatenate", "--export-design=-"});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+    EXPECT_EQ(tableOf(plain.outBytes).names, (QList<QByteArray>{"time", "go", "stop", "run1_constant", "run2_constant"}));
+
+    ASSERT_TRUE(writeFile(root + "/sub-01/func/sub-01_task-x_run-2_bold.json", R"({"RepetitionTime": 2})"));
+    ASSERT_TRUE(writeImage(func + "2_bold.nii", niftiHeader(2, 24, 2, NIFTI_UNITS_SEC)));
+    const QMap<QString, QByteArray> before = snapshot(folder.path());
+    const QString out = folder.filePath("out.tsv");
+    const struct {
+        QStringList arguments;
+        QString err;
+    } refused[] = {
+        {{"--bids=" + root, "--concatenate", "--export-design=" + out},
+         "hrfplot: --concatenate: run sub-01_task-x_run-1 has a TR of 1.5 s and run sub-01_task-x_run-2 one of 2 s; "
+         "a concatenated session has one TR\n"},
+        {{"--bids=" + root, "--run=1", "--concatenate", "--drift=afni", "--polort=40", "--export-design=" + out},
+         "hrfplot: run sub-01_task-x_run-1: its 30 volumes cannot hold the drifts asked for and a constant\n"},
+        {{"--bids=" + root, "--concatenate", "--export-design=" + folder.filePath("out.csv")},
+         "hrfplot: --concatenate writes the session's design as one TSV: give --export-design=FILE.tsv or -\n"},
+        {{"--bids=" + root, "--concatenate", "--format=tsv", "--export-design=" + out},
+         "hrfplot: --concatenate writes the session's design as TSV; leave out --format\n"},
+        {{"--bids=" + root, "--concatenate", "--ar1=0.3", "--export-design=" + out},
+         "hrfplot: --drift, --high-pass, --polort, --ar1 and --true-from are for --efficiency; give --efficiency\n"},
+        {{"--events=" + func + "1_events.tsv", "--concatenate", "--export-design=" + out},
+         "hrfplot: --concatenate stacks the runs of --bids; give --bids=PATH\n"},
+        {{"--bids=" + root, "--drift=spm", "--export-design=" + folder.filePath("folder")},
+         "hrfplot: --drift, --high-pass, --polort, --ar1 and --true-from are for --efficiency; give --efficiency\n"},
+    };
+    for (const auto &c : refused) {
+        const ProcessResult run = runHrfplot(c.arguments);
+        const std::string what = c.arguments.join(' ').toStdString();
+        EXPECT_EQ(run.exitCode, 2) << what;
+        EXPECT_EQ(run.err, c.err) << what;
+        EXPECT_EQ(snapshot(folder.path()), before) << what;
     }
 }
 
