@@ -4,14 +4,15 @@
 #include "app/window/PanelRoom.h"
 #include "document/HrfDocument.h"
 
+#include <QAction>
 #include <QMainWindow>
 #include <QScrollArea>
 #include <QScrollBar>
 
 #include <utility>
 
-PackageDock::PackageDock(QMainWindow &window, std::shared_ptr<const HrfDocument> document)
-    : QDockWidget(tr("Packages"), &window), document_(std::move(document)), scroll_(new QScrollArea(this)),
+PackageDock::PackageDock(FeatureHost &host, std::shared_ptr<const HrfDocument> document)
+    : QDockWidget(tr("Packages"), &host.window()), document_(std::move(document)), scroll_(new QScrollArea(this)),
       panel_(new PackagePanel(scroll_)) {
     setObjectName(QStringLiteral("packageDock"));
     scroll_->setWidgetResizable(true);
@@ -21,6 +22,16 @@ PackageDock::PackageDock(QMainWindow &window, std::shared_ptr<const HrfDocument>
                              2 * scroll_->frameWidth());
     setWidget(scroll_);
     connect(this, &QDockWidget::visibilityChanged, panel_, [this] { refresh(); });
+}
+
+void PackageDock::install(FeatureHost &host) {
+    host.addSidePanel(*this, [this] { return roomWanted(); });
+    QAction *const toggle = toggleViewAction();
+    toggle->setText(tr("P&ackage Panel"));
+    toggle->setObjectName(QStringLiteral("packagePanelAction"));
+    toggle->setShortcut(QKeySequence(tr("Ctrl+Shift+M")));
+    host.addAction(MenuPlace::ViewPanels, *toggle);
+    connect(panel_, &PackagePanel::copied, this, [&host](const QString &message) { host.showMessage(message); });
 }
 
 int PackageDock::roomWanted() const { return dockedExtent(*this, Qt::Horizontal, scroll_->minimumWidth()); }

@@ -3,6 +3,7 @@
 #include "app/window/PanelRoom.h"
 #include "app/shape/ShapePanel.h"
 
+#include <QAction>
 #include <QLayout>
 #include <QMainWindow>
 #include <QScrollArea>
@@ -10,8 +11,8 @@
 
 #include <utility>
 
-ShapeDock::ShapeDock(QMainWindow &window, std::shared_ptr<HrfDocument> document)
-    : QDockWidget(tr("Shape"), &window), panel_(new ShapePanel(std::move(document))) {
+ShapeDock::ShapeDock(FeatureHost &host, std::shared_ptr<HrfDocument> document)
+    : QDockWidget(tr("Shape"), &host.window()), panel_(new ShapePanel(std::move(document))) {
     setObjectName(QStringLiteral("shapeDock"));
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("shapeScroll"));
@@ -23,6 +24,15 @@ ShapeDock::ShapeDock(QMainWindow &window, std::shared_ptr<HrfDocument> document)
     scroll->setWidget(panel_);
     setWidget(scroll);
     hide();
+}
+
+void ShapeDock::install(FeatureHost &host) {
+    host.addSidePanel(*this, [this] { return roomWanted(); });
+    QAction *const toggle = toggleViewAction();
+    toggle->setText(tr("&Shape Panel"));
+    toggle->setObjectName(QStringLiteral("shapePanelAction"));
+    toggle->setShortcut(QKeySequence(tr("Ctrl+M")));
+    host.addAction(MenuPlace::ViewPanels, *toggle);
 }
 
 int ShapeDock::roomWanted() {
