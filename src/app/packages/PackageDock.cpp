@@ -4,7 +4,6 @@
 #include "app/window/PanelRoom.h"
 #include "document/HrfDocument.h"
 
-#include <QAction>
 #include <QMainWindow>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -25,12 +24,8 @@ PackageDock::PackageDock(FeatureHost &host, std::shared_ptr<const HrfDocument> d
 }
 
 void PackageDock::install(FeatureHost &host) {
-    host.addSidePanel(*this, [this] { return roomWanted(); });
-    QAction *const toggle = toggleViewAction();
-    toggle->setText(tr("P&ackage Panel"));
-    toggle->setObjectName(QStringLiteral("packagePanelAction"));
-    toggle->setShortcut(QKeySequence(tr("Ctrl+Shift+M")));
-    host.addAction(MenuPlace::ViewPanels, *toggle);
+    host.addSidePanel(*this, [this] { return roomWanted(); },
+                      {tr("P&ackage Panel"), QStringLiteral("packagePanelAction"), tr("Ctrl+Shift+M")});
     connect(panel_, &PackagePanel::copied, this, [&host](const QString &message) { host.showMessage(message); });
 }
 

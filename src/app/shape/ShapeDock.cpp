@@ -3,7 +3,6 @@
 #include "app/window/PanelRoom.h"
 #include "app/shape/ShapePanel.h"
 
-#include <QAction>
 #include <QLayout>
 #include <QMainWindow>
 #include <QScrollArea>
@@ -27,12 +26,8 @@ ShapeDock::ShapeDock(FeatureHost &host, std::shared_ptr<HrfDocument> document)
 }
 
 void ShapeDock::install(FeatureHost &host) {
-    host.addSidePanel(*this, [this] { return roomWanted(); });
-    QAction *const toggle = toggleViewAction();
-    toggle->setText(tr("&Shape Panel"));
-    toggle->setObjectName(QStringLiteral("shapePanelAction"));
-    toggle->setShortcut(QKeySequence(tr("Ctrl+M")));
-    host.addAction(MenuPlace::ViewPanels, *toggle);
+    host.addSidePanel(*this, [this] { return roomWanted(); },
+                      {tr("&Shape Panel"), QStringLiteral("shapePanelAction"), tr("Ctrl+M")});
 }
 
 int ShapeDock::roomWanted() {

@@ -283,10 +283,15 @@ void MainWindow::addSeparator(MenuPlace place) {
     addAction(place, *separator);
 }
 
-void MainWindow::addSidePanel(QDockWidget &dock, std::function<int()> wanted) {
+void MainWindow::addSidePanel(QDockWidget &dock, std::function<int()> wanted, const SidePanelSwitch &toggle) {
     addDockWidget(Qt::RightDockWidgetArea, &dock);
     dock.hide();
     sidePanels_->add(dock, std::move(wanted));
+    QAction *const action = dock.toggleViewAction();
+    action->setText(toggle.text);
+    action->setObjectName(toggle.name);
+    action->setShortcut(QKeySequence(toggle.key));
+    addAction(MenuPlace::ViewPanels, *action);
 }
 
 void MainWindow::showMessage(const QString &text) { statusBar()->showMessage(text, kMessageTimeout); }

@@ -86,7 +86,7 @@ private:
     void addAction(MenuPlace place, QAction &action) override;
     void addMenu(MenuPlace place, QMenu &menu) override;
     void addSeparator(MenuPlace place) override;
-    void addSidePanel(QDockWidget &dock, std::function<int()> wanted) override;
+    void addSidePanel(QDockWidget &dock, std::function<int()> wanted, const SidePanelSwitch &toggle) override;
     void showMessage(const QString &text) override;
 
     void buildParameterRows();

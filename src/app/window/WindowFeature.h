@@ -37,9 +37,15 @@ public:
     virtual void addMenu(MenuPlace place, QMenu &menu) = 0;
     // A separator within a section, after what the feature put there so far.
     virtual void addSeparator(MenuPlace place) = 0;
-    // Docks dock on the right of the plot, hidden, and take the room wanted()
-    // measures of their own (PanelRoom) when shown.
-    virtual void addSidePanel(QDockWidget &dock, std::function<int()> wanted) = 0;
+    // A side panel: dock docks on the right of the plot, hidden, takes the
+    // room wanted() measures of its own (PanelRoom) when shown, and its switch
+    // (the dock's toggle, named as given) goes to View's panels.
+    struct SidePanelSwitch {
+        QString text;
+        QString name;
+        QString key;
+    };
+    virtual void addSidePanel(QDockWidget &dock, std::function<int()> wanted, const SidePanelSwitch &toggle) = 0;
     virtual void showMessage(const QString &text) = 0;
 
 protected:

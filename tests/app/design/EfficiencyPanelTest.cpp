@@ -57,7 +57,7 @@ public:
     void addAction(MenuPlace, QAction &action) override { menu_.addAction(&action); }
     void addMenu(MenuPlace, QMenu &menu) override { menu_.addMenu(&menu); }
     void addSeparator(MenuPlace) override { menu_.addSeparator(); }
-    void addSidePanel(QDockWidget &dock, std::function<int()>) override {
+    void addSidePanel(QDockWidget &dock, std::function<int()>, const SidePanelSwitch &) override {
         window_.addDockWidget(Qt::RightDockWidgetArea, &dock);
     }
     void showMessage(const QString &text) override { messages << text; }
