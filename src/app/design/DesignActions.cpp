@@ -6,10 +6,12 @@
 #include "app/design/DesignPicture.h"
 #include "app/design/DesignView.h"
 #include "app/design/GeneratorDialog.h"
+#include "app/design/efficiency/EfficiencyActions.h"
 #include "app/window/PanelRoom.h"
 #include "app/window/ParameterHistory.h"
 #include "app/window/SaveDialog.h"
 #include "app/window/StatusText.h"
+#include "app/window/WindowFeature.h"
 #include "io/DesignExport.h"
 #include "io/EventSet.h"
 
@@ -30,7 +32,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QStatusBar>
 #include <QUndoCommand>
 #include <QUrl>
 
@@ -68,10 +69,12 @@ private:
 
 } // namespace
 
-DesignActions::DesignActions(QMainWindow &window, std::shared_ptr<HrfDocument> document, ParameterHistory &history)
-    : QObject(&window), window_(window), history_(history), model_(std::make_unique<DesignModel>(document)) {
+DesignActions::DesignActions(FeatureHost &host, std::shared_ptr<HrfDocument> document, ParameterHistory &history)
+    : QObject(&host.window()), host_(host), window_(host.window()), history_(history),
+      model_(std::make_unique<DesignModel>(document)) {
+    QMainWindow &window = window_;
     dock_ = new DesignDock(window);
-    panel_ = new DesignPanel(*model_, std::move(document), dock_);
+    panel_ = new DesignPanel(*model_, document, dock_);
     // Where the screen has less room than the panel wants (a large scale), it
     // docks shorter than its content and scrolls it, rather than float over
     // the parameters taller than the screen.
@@ -99,13 +102,18 @@ DesignActions::DesignActions(QMainWindow &window, std::shared_ptr<HrfDocument> d
                 changeDesign({model_->state().conditions, settings}, what);
             });
     connect(panel_, &DesignPanel::message, this,
-            [this](const QString &text) { window_.statusBar()->showMessage(text, kMessageTimeout); });
+            [this](const QString &text) { host_.showMessage(text); });
     window.setAcceptDrops(true);
     window.installEventFilter(this);
+    // Beside the Design view, in its room.
+    efficiency_ = std::make_unique<EfficiencyActions>(host, *room_, *model_, std::move(document), history);
+    window.splitDockWidget(dock_, efficiency_->dock(), Qt::Horizontal);
+    efficiency_->dock()->hide();
 }
 
 DesignActions::~DesignActions() {
     if (room_) room_->release();
+    efficiency_.reset();
     delete dock_;
 }
 
@@ -122,15 +130,15 @@ std::optional<FocusedView::Picture> DesignActions::picture(const PlotExtras &ext
 bool DesignActions::copy() {
     const QString text = matrixText();
     if (text.isEmpty()) {
-        window_.statusBar()->showMessage(tr("There is no design to copy"), kMessageTimeout);
+        host_.showMessage(tr("There is no design to copy"));
         return true;
     }
     QGuiApplication::clipboard()->setText(text);
-    window_.statusBar()->showMessage(tr("Copied the design matrix"), kMessageTimeout);
+    host_.showMessage(tr("Copied the design matrix"));
     return true;
 }
 
-void DesignActions::addFileActionsTo(QMenu &menu, QAction *before) {
+void DesignActions::install(FeatureHost &host) {
     QAction *const open = new QAction(tr("Open E&vents…"), this);
     open->setObjectName(QStringLiteral("openEventsAction"));
     open->setShortcut(QKeySequence(tr("Ctrl+Shift+O")));
@@ -141,13 +149,11 @@ void DesignActions::addFileActionsTo(QMenu &menu, QAction *before) {
     connect(exportAction_, &QAction::triggered, this, &DesignActions::exportInteractively);
     connect(model_.get(), &DesignModel::conditionsChanged, exportAction_,
             [this] { exportAction_->setEnabled(model_->hasEvents()); });
-    menu.insertAction(before, open);
-    menu.insertAction(before, exportAction_);
-    menu.insertSeparator(before);
-}
+    host.addAction(MenuPlace::FileOpen, *open);
+    host.addAction(MenuPlace::FileOpen, *exportAction_);
+    host.addSeparator(MenuPlace::FileOpen);
 
-void DesignActions::addMenuTo(QMenuBar &bar, QAction *before) {
-    auto *menu = new QMenu(tr("Desi&gn"), &bar);
+    auto *menu = new QMenu(tr("Desi&gn"), window_.menuBar());
     menu->setObjectName(QStringLiteral("designMenu"));
     QAction *const block = menu->addAction(tr("New &Block Design…"), this, [this] { generate(0); });
     block->setObjectName(QStringLiteral("newBlockDesignAction"));
@@ -159,7 +165,8 @@ void DesignActions::addMenuTo(QMenuBar &bar, QAction *before) {
     view->setObjectName(QStringLiteral("designViewAction"));
     view->setShortcut(QKeySequence(tr("Ctrl+D")));
     menu->addAction(view);
-    bar.insertMenu(before, menu);
+    menu->addAction(efficiency_->toggleAction());
+    host.addMenu(MenuPlace::MenuBar, *menu);
 }
 
 bool DesignActions::openEvents(const QStringList &paths, const EventReadOptions &options,
@@ -173,7 +180,7 @@ bool DesignActions::openEvents(const QStringList &paths, const EventReadOptions 
     QStringList notes = read.value().notes;
     notes << useConditions(std::move(read.value().conditions), tr("Open Events"), settings);
     notes.removeAll(QString());
-    if (!notes.isEmpty()) window_.statusBar()->showMessage(notes.join(QStringLiteral("; ")), kMessageTimeout);
+    if (!notes.isEmpty()) host_.showMessage(notes.join(QStringLiteral("; ")));
     return true;
 }
 
@@ -183,7 +190,7 @@ bool DesignActions::useGenerated(const GeneratorDialog &dialog) {
     std::vector<DesignCondition> conditions;
     conditions.push_back(std::move(design.condition));
     const QString note = useConditions(std::move(conditions), dialog.windowTitle());
-    if (!note.isEmpty()) window_.statusBar()->showMessage(note, kMessageTimeout);
+    if (!note.isEmpty()) host_.showMessage(note);
     return true;
 }
 
@@ -285,8 +292,7 @@ bool DesignActions::exportDesignTo(const QString &path, SampleFormat format) {
         QMessageBox::warning(&window_, tr("Export Design"), sentenceText(problem));
         return false;
     }
-    window_.statusBar()->showMessage(tr("Exported the design to %1").arg(QDir::toNativeSeparators(path)),
-                                     kMessageTimeout);
+    host_.showMessage(tr("Exported the design to %1").arg(QDir::toNativeSeparators(path)));
     return true;
 }
 

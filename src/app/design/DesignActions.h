@@ -2,6 +2,7 @@
 
 #include "app/design/DesignModel.h"
 #include "app/window/FocusedView.h"
+#include "app/window/WindowFeature.h"
 #include "io/EventFile.h"
 #include "io/SampleFormat.h"
 
@@ -15,6 +16,7 @@
 #include <optional>
 
 class DesignPanel;
+class EfficiencyActions;
 class GeneratorDialog;
 class HrfDocument;
 class PanelRoom;
@@ -22,19 +24,22 @@ class ParameterHistory;
 class QAction;
 class QMainWindow;
 class QMenu;
-class QMenuBar;
 
 // The window's design: File ▸ Open Events… (and events files dropped on the
-// window), File ▸ Export Design…, the Design menu (the generators and the
-// Design view's switch), and the Design view itself, in a dock below the plot
-// that stays hidden until there are events, so the window starts as it
-// always has. Every change of the design (events opened or generated, a
-// setting of the view) is an undoable step in the parameters' history.
-class DesignActions : public QObject, public FocusedView {
+// window), File ▸ Export Design…, the Design menu (the generators, the
+// Design view's switch and the Efficiency panel's), the Design view itself,
+// in a dock below the plot that stays hidden until there are events, so the
+// window starts as it always has, and the Efficiency panel beside it
+// (app/design/efficiency), which reads the design. Every change of the design
+// (events opened or generated, a setting of the view) is an undoable step in
+// the parameters' history.
+class DesignActions : public QObject, public FocusedView, public WindowFeature {
     Q_OBJECT
 public:
-    DesignActions(QMainWindow &window, std::shared_ptr<HrfDocument> document, ParameterHistory &history);
-    // The dock goes first: its view draws the model.
+    DesignActions(FeatureHost &host, std::shared_ptr<HrfDocument> document, ParameterHistory &history);
+    // The room is let go first, then the Efficiency panel goes (it stops its
+    // computation, which reads the design), then the Design view's dock (its
+    // view draws the model), and last the model.
     ~DesignActions() override;
 
     // Edit ▸ Copy copies the design matrix, and Export Plot saves the Design
@@ -43,14 +48,13 @@ public:
     bool holdsFocus() const override { return hasFocus(); }
     std::optional<Picture> picture(const PlotExtras &extras, QSize mainSize) const override;
     bool copy() override;
-    // File ▸ Open Events… and Export Design…, before before.
-    void addFileActionsTo(QMenu &menu, QAction *before);
-    // The Design menu, before before (the Help menu).
-    void addMenuTo(QMenuBar &bar, QAction *before);
+    // File ▸ Open Events… and Export Design…, and the Design menu.
+    void install(FeatureHost &host) override;
 
     DesignModel &model() const { return *model_; }
     DesignPanel *panel() const { return panel_; }
     DesignDock *dock() const { return dock_; }
+    EfficiencyActions &efficiency() const { return *efficiency_; }
 
     // Reads the events files (all or nothing, as options say) and shows their
     // design; a file that cannot be used is refused with a one-line message
@@ -98,11 +102,13 @@ private:
     void changeDesign(const DesignModel::State &state, const QString &what);
     void showDesign();
 
+    FeatureHost &host_;
     QMainWindow &window_;
     ParameterHistory &history_;
     std::unique_ptr<DesignModel> model_;
     QPointer<DesignDock> dock_;         // owned by the window
     QPointer<PanelRoom> room_;          // owned by the window
+    std::unique_ptr<EfficiencyActions> efficiency_;
     DesignPanel *panel_ = nullptr;      // owned by the dock
     QAction *exportAction_ = nullptr;   // child of this object
 };

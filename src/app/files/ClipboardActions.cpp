@@ -4,7 +4,7 @@
 #include "app/window/FocusedView.h"
 #include "app/window/ParameterHistory.h"
 #include "document/HrfDocument.h"
-#include "app/window/StatusText.h"
+#include "app/window/WindowFeature.h"
 #include "app/window/TableText.h"
 #include "conventions/PackageText.h"
 #include "model/Parameter.h"
@@ -18,26 +18,28 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QStatusBar>
 
 #include <memory>
 #include <optional>
 
-ClipboardActions::ClipboardActions(QMainWindow &window, const HrfDocument &document, const QWidget &plot,
+ClipboardActions::ClipboardActions(FeatureHost &host, const HrfDocument &document, const QWidget &plot,
                                    ParameterHistory &history, const ExportActions &exports, const FocusedViews &views)
-    : QObject(&window), window_(window), document_(document), plot_(plot), history_(history), exports_(exports),
+    : QObject(&host.window()), host_(host), window_(host.window()), document_(document), plot_(plot), history_(history), exports_(exports),
       views_(views) {}
 
-void ClipboardActions::addTo(QMenu &menu) {
+void ClipboardActions::install(FeatureHost &host) {
+    const auto add = [&](const QString &text, const char *name, const QKeySequence &key, auto slot) {
+        auto *action = new QAction(text, this);
+        action->setObjectName(QLatin1String(name));
+        if (!key.isEmpty()) action->setShortcut(key);
+        connect(action, &QAction::triggered, this, slot);
+        host.addAction(MenuPlace::EditClipboard, *action);
+    };
     // A text field keeps Ctrl+C for its own text; elsewhere it copies the plot.
-    QAction *const copy = menu.addAction(tr("&Copy"), this, &ClipboardActions::copyPlot);
-    copy->setObjectName(QStringLiteral("copyAction"));
-    copy->setShortcut(QKeySequence::Copy);
-    QAction *const parameters = menu.addAction(tr("Copy &Parameters"), this, &ClipboardActions::copyParameters);
-    parameters->setObjectName(QStringLiteral("copyParametersAction"));
-    QAction *const paste = menu.addAction(tr("P&aste Parameters"), this, &ClipboardActions::pasteSpmParameters);
-    paste->setObjectName(QStringLiteral("pasteParametersAction"));
-    paste->setShortcut(QKeySequence(tr("Ctrl+Shift+V")));
+    add(tr("&Copy"), "copyAction", QKeySequence::Copy, &ClipboardActions::copyPlot);
+    add(tr("Copy &Parameters"), "copyParametersAction", QKeySequence(), &ClipboardActions::copyParameters);
+    add(tr("P&aste Parameters"), "pasteParametersAction", QKeySequence(tr("Ctrl+Shift+V")),
+        &ClipboardActions::pasteSpmParameters);
 }
 
 QString ClipboardActions::commandLine() const {
@@ -50,7 +52,7 @@ QString ClipboardActions::commandLine() const {
 
 void ClipboardActions::copyParameters() {
     QGuiApplication::clipboard()->setText(commandLine());
-    window_.statusBar()->showMessage(tr("Copied the command line for these parameters"), kMessageTimeout);
+    host_.showMessage(tr("Copied the command line for these parameters"));
 }
 
 void ClipboardActions::copyPlot() {
@@ -65,7 +67,7 @@ void ClipboardActions::copyPlot() {
     if (!picture) picture = views_.main().picture({}, plot_.size());
     if (picture) data->setImageData(PlotExport::image(picture->drawing, picture->size, plot_.devicePixelRatioF()));
     QGuiApplication::clipboard()->setMimeData(data.release());
-    window_.statusBar()->showMessage(tr("Copied the samples and the plot"), kMessageTimeout);
+    host_.showMessage(tr("Copied the samples and the plot"));
 }
 
 void ClipboardActions::pasteSpmParameters() {
@@ -80,6 +82,5 @@ void ClipboardActions::pasteSpmParameters() {
     history_.apply(*read.model, tr("Paste Parameters"));
     // The text's repetition time, when it differs, is not applied: say so.
     if (!read.notice.empty())
-        window_.statusBar()->showMessage(tr("Pasted the parameters; %1").arg(QString::fromStdString(read.notice)),
-                                         kMessageTimeout);
+        host_.showMessage(tr("Pasted the parameters; %1").arg(QString::fromStdString(read.notice)));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/window/WindowFeature.h"
+
 #include <QObject>
 
 class ExportActions;
@@ -13,15 +15,15 @@ class QWidget;
 // Edit ▸ Copy, Copy Parameters and Paste SPM Parameters: the plot and its
 // samples, or a command line, onto the clipboard; SPM's parameter vector
 // from it.
-class ClipboardActions : public QObject {
+class ClipboardActions : public QObject, public WindowFeature {
     Q_OBJECT
 public:
     // plot: the widget whose size and pixel ratio a copied plot takes;
     // views: Copy works on the one of them that holds the focus.
-    ClipboardActions(QMainWindow &window, const HrfDocument &document, const QWidget &plot, ParameterHistory &history,
+    ClipboardActions(FeatureHost &host, const HrfDocument &document, const QWidget &plot, ParameterHistory &history,
                      const ExportActions &exports, const FocusedViews &views);
 
-    void addTo(QMenu &menu);
+    void install(FeatureHost &host) override;
 
     // A command line that reproduces the plot: hrfplot --tr=2 --kernel-length=32 ...
     QString commandLine() const;
@@ -35,6 +37,7 @@ public:
     void pasteSpmParameters();
 
 private:
+    FeatureHost &host_;
     QMainWindow &window_;
     const HrfDocument &document_;
     const QWidget &plot_;

@@ -4,6 +4,7 @@
 
 #include "app/window/AppSettings.h"
 #include "app/window/StatusText.h"
+#include "app/window/WindowFeature.h"
 #include "app/window/SaveDialog.h"
 #include "document/HrfDocument.h"
 #include "model/HrfDerivatives.h"
@@ -13,26 +14,25 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
-#include <QStatusBar>
 
 #include <array>
 #include <optional>
 
-ExportActions::ExportActions(QMainWindow &window, const HrfDocument &document, const QWidget &plot,
+ExportActions::ExportActions(FeatureHost &host, const HrfDocument &document, const QWidget &plot,
                              const FocusedViews &views)
-    : QObject(&window), window_(window), document_(document), plot_(plot), views_(views) {}
+    : QObject(&host.window()), host_(host), window_(host.window()), document_(document), plot_(plot), views_(views) {}
 
-void ExportActions::addTo(QMenu &menu, QAction *before) {
+void ExportActions::install(FeatureHost &host) {
     auto *samples = new QAction(tr("&Export Samples…"), this);
     samples->setObjectName(QStringLiteral("exportSamplesAction"));
     samples->setShortcut(QKeySequence(tr("Ctrl+E")));
     connect(samples, &QAction::triggered, this, &ExportActions::exportSamplesInteractively);
-    menu.insertAction(before, samples);
+    host.addAction(MenuPlace::FileExport, *samples);
     auto *plot = new QAction(tr("Export &Plot…"), this);
     plot->setObjectName(QStringLiteral("exportPlotAction"));
     plot->setShortcut(QKeySequence(tr("Ctrl+Shift+E")));
     connect(plot, &QAction::triggered, this, &ExportActions::exportPlotInteractively);
-    menu.insertAction(before, plot);
+    host.addAction(MenuPlace::FileExport, *plot);
 }
 
 SampleExport ExportActions::sampleExport(SampleFormat format) const {
@@ -101,8 +101,7 @@ bool ExportActions::exportSamplesTo(const QString &path, SampleFormat format, Sa
                                       .arg(countText(static_cast<qlonglong>(exporter.samples().size())),
                                            countText(exporter.requestedCount()))
                                 : tr("%n sample(s)", nullptr, static_cast<int>(exporter.samples().size()));
-    window_.statusBar()->showMessage(tr("Exported %1 to %2").arg(written, QDir::toNativeSeparators(path)),
-                                     kMessageTimeout);
+    host_.showMessage(tr("Exported %1 to %2").arg(written, QDir::toNativeSeparators(path)));
     return true;
 }
 
@@ -152,6 +151,6 @@ bool ExportActions::exportPlotTo(const QString &path, PlotExport::Format format,
         QMessageBox::warning(&window_, tr("Export Plot"), sentenceText(error));
         return false;
     }
-    window_.statusBar()->showMessage(tr("Saved the plot as %1").arg(QDir::toNativeSeparators(path)), kMessageTimeout);
+    host_.showMessage(tr("Saved the plot as %1").arg(QDir::toNativeSeparators(path)));
     return true;
 }

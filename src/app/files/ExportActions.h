@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/window/PictureExport.h"
+#include "app/window/WindowFeature.h"
 #include "io/SampleExport.h"
 #include "io/SampleFormat.h"
 
@@ -18,15 +19,15 @@ class QWidget;
 
 // File ▸ Export Samples… and Export Plot…: the samples as a table and the
 // plot as a picture, with the curves the plot shows.
-class ExportActions : public QObject {
+class ExportActions : public QObject, public WindowFeature {
     Q_OBJECT
 public:
     // plot: the widget whose size an exported plot takes; views: the view
     // Export Plot saves is the one of them that holds the focus.
-    ExportActions(QMainWindow &window, const HrfDocument &document, const QWidget &plot, const FocusedViews &views);
+    ExportActions(FeatureHost &host, const HrfDocument &document, const QWidget &plot, const FocusedViews &views);
 
-    // Adds both actions to menu, before before.
-    void addTo(QMenu &menu, QAction *before);
+    // Both actions, among the exports.
+    void install(FeatureHost &host) override;
 
     // The samples of the current parameters in format, with a column for
     // each derivative the plot shows.
@@ -47,6 +48,7 @@ private:
     void exportSamplesInteractively();
     void exportPlotInteractively();
 
+    FeatureHost &host_;
     QMainWindow &window_;
     const HrfDocument &document_;
     const QWidget &plot_;

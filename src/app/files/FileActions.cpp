@@ -3,7 +3,7 @@
 #include "app/window/AppSettings.h"
 #include "app/window/ParameterCommand.h"
 #include "app/window/ParameterHistory.h"
-#include "app/window/StatusText.h"
+#include "app/window/WindowFeature.h"
 #include "app/window/SaveDialog.h"
 #include "io/ParameterFile.h"
 
@@ -14,7 +14,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QUndoStack>
 
 namespace {
@@ -30,8 +29,8 @@ QString parameterFilter() {
 
 } // namespace
 
-FileActions::FileActions(QMainWindow &window, ParameterHistory &history)
-    : QObject(&window), window_(window), history_(history), sessionStart_(history.parameters()) {
+FileActions::FileActions(FeatureHost &host, ParameterHistory &history)
+    : QObject(&host.window()), host_(host), window_(host.window()), history_(history), sessionStart_(history.parameters()) {
     // An undone or redone Open has switched the document; its saved mark
     // belongs to the history's new place.
     savedPlaces_.insert(QString(), {history.stack()->index(), history.parameters()});
@@ -54,35 +53,33 @@ FileActions::FileActions(QMainWindow &window, ParameterHistory &history)
     connect(&history, &QObject::destroyed, this, [this, stack] { disconnect(stack, nullptr, this, nullptr); });
 }
 
-void FileActions::addTo(QMenu &menu, QAction *before) {
+void FileActions::install(FeatureHost &host) {
     auto add = [&](const QString &text, const char *name, const QKeySequence &key, auto slot) {
         auto *action = new QAction(text, this);
         action->setObjectName(QLatin1String(name));
         if (!key.isEmpty()) action->setShortcut(key);
         connect(action, &QAction::triggered, this, slot);
-        menu.insertAction(before, action);
+        host.addAction(MenuPlace::FileOpen, *action);
         return action;
     };
     add(tr("&Open…"), "openAction", QKeySequence::Open, &FileActions::openInteractively);
     recentMenu_ = new QMenu(tr("Open &Recent"), &window_);
     recentMenu_->setObjectName(QStringLiteral("recentMenu"));
-    menu.insertMenu(before, recentMenu_);
+    host.addMenu(MenuPlace::FileOpen, *recentMenu_);
     add(tr("Open &Last Session"), "openLastSessionAction", QKeySequence(), &FileActions::openLastSession);
-    menu.insertSeparator(before);
+    host.addSeparator(MenuPlace::FileOpen);
     add(tr("&Save"), "saveAction", QKeySequence::Save, &FileActions::save);
     add(tr("Save &As…"), "saveAsAction", QKeySequence(tr("Ctrl+Shift+S")), &FileActions::saveAs);
-    menu.insertSeparator(before);
+    host.addSeparator(MenuPlace::FileOpen);
     refreshRecentMenu();
-}
 
-void FileActions::addRestoreSwitchTo(QMenu &menu, QAction *before) {
     restoreAtStartAction_ = new QAction(tr("Open Last Session at S&tart"), this);
     restoreAtStartAction_->setObjectName(QStringLiteral("restoreAtStartAction"));
     restoreAtStartAction_->setCheckable(true);
     restoreAtStartAction_->setChecked(AppSettings::store().value(kRestoreKey, false).toBool());
     connect(restoreAtStartAction_, &QAction::toggled, this,
             [](bool on) { AppSettings::store().setValue(kRestoreKey, on); });
-    menu.insertAction(before, restoreAtStartAction_);
+    host.addAction(MenuPlace::FileSession, *restoreAtStartAction_);
 }
 
 // ---- Opening ------------------------------------------------------------------
@@ -109,7 +106,7 @@ bool FileActions::openFile(const QString &path) {
     history_.push(std::make_unique<OpenCommand>(tr("Open %1").arg(name), std::move(parameters), before, after,
                                                 [this](const OpenCommand::Document &document) { switchTo(document); }));
     setCurrentFile(path);
-    window_.statusBar()->showMessage(tr("Opened %1").arg(QDir::toNativeSeparators(path)), kMessageTimeout);
+    host_.showMessage(tr("Opened %1").arg(QDir::toNativeSeparators(path)));
     return true;
 }
 
@@ -131,8 +128,7 @@ void FileActions::openRecent(const QString &path) {
     QStringList recent = recentFiles();
     recent.removeAll(path);
     storeRecent(recent);
-    window_.statusBar()->showMessage(tr("Removed %1 from Open Recent").arg(QDir::toNativeSeparators(path)),
-                                     kMessageTimeout);
+    host_.showMessage(tr("Removed %1 from Open Recent").arg(QDir::toNativeSeparators(path)));
 }
 
 // ---- Saving ---------------------------------------------------------------------
@@ -157,7 +153,7 @@ bool FileActions::saveTo(const QString &path) {
         return false;
     }
     setCurrentFile(path);
-    window_.statusBar()->showMessage(tr("Saved %1").arg(QDir::toNativeSeparators(path)), kMessageTimeout);
+    host_.showMessage(tr("Saved %1").arg(QDir::toNativeSeparators(path)));
     return true;
 }
 
@@ -210,7 +206,7 @@ void FileActions::refreshRecentMenu() {
 void FileActions::openLastSession() {
     const QByteArray saved = AppSettings::store().value(kSessionKey).toByteArray();
     if (saved.isEmpty()) {
-        window_.statusBar()->showMessage(tr("No earlier session to open"), kMessageTimeout);
+        host_.showMessage(tr("No earlier session to open"));
         return;
     }
     const Outcome<HRF> read = ParameterFile::fromJson(saved);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/files/OpenCommand.h"
+#include "app/window/WindowFeature.h"
 #include "model/HRF.h"
 
 #include <QHash>
@@ -20,15 +21,14 @@ class QMenu;
 // The window's parameter files: Open, Open Recent (with Clear Recent), Save,
 // Save As, the last session and whether it opens at start. The current file
 // names the window; the history's clean state is its saved mark.
-class FileActions : public QObject {
+class FileActions : public QObject, public WindowFeature {
     Q_OBJECT
 public:
-    FileActions(QMainWindow &window, ParameterHistory &history);
+    FileActions(FeatureHost &host, ParameterHistory &history);
 
-    // Adds the file actions to menu, before before (the Quit action).
-    void addTo(QMenu &menu, QAction *before);
-    // Adds File ▸ Open Last Session at Start.
-    void addRestoreSwitchTo(QMenu &menu, QAction *before);
+    // File ▸ Open…, Open Recent, Open Last Session, Save and Save As…, and
+    // Open Last Session at Start.
+    void install(FeatureHost &host) override;
 
     // Opening sets the parameters and makes the file the window's document, as
     // one undoable step; a file that cannot be used is refused with a message
@@ -77,6 +77,7 @@ private:
     void switchTo(const OpenCommand::Document &document);
     QMessageBox::StandardButton askToSave();
 
+    FeatureHost &host_;
     QMainWindow &window_;
     ParameterHistory &history_;
     Prompt unsavedChangesPrompt_;

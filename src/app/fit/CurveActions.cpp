@@ -4,6 +4,7 @@
 #include "app/fit/FitActions.h"
 #include "app/window/ParameterCommand.h"
 #include "app/window/StatusText.h"
+#include "app/window/WindowFeature.h"
 #include "document/HrfDocument.h"
 #include "model/NumberText.h"
 #include "model/SampledCurveMetrics.h"
@@ -18,7 +19,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
-#include <QStatusBar>
 
 #include <algorithm>
 #include <cmath>
@@ -38,25 +38,27 @@ bool samePin(const Pin &a, const Pin &b) {
 
 } // namespace
 
-CurveActions::CurveActions(QMainWindow &window, HrfDocument &document, ParameterHistory &history,
+CurveActions::CurveActions(FeatureHost &host, HrfDocument &document, ParameterHistory &history,
                            QDockWidget &shapePanel)
-    : QObject(&window), window_(window), document_(document), shapePanel_(shapePanel),
-      fits_(new FitActions(window, document, history)) {}
+    : QObject(&host.window()), host_(host), window_(host.window()), document_(document), shapePanel_(shapePanel),
+      fits_(new FitActions(host, document, history)) {}
 
-void CurveActions::addOverlayTo(QMenu &menu, QAction *before) {
+void CurveActions::install(FeatureHost &host) {
     auto *overlay = new QAction(tr("Overlay &Curve…"), this);
     overlay->setObjectName(QStringLiteral("overlayCurveAction"));
     connect(overlay, &QAction::triggered, this, &CurveActions::overlayCurveInteractively);
-    menu.insertAction(before, overlay);
-}
+    host.addAction(MenuPlace::FileOpen, *overlay);
 
-void CurveActions::addPinsTo(QMenu &menu) {
-    QAction *const pin = menu.addAction(tr("&Pin Current HRF"), this, &CurveActions::pinCurrent);
+    auto *pin = new QAction(tr("&Pin Current HRF"), this);
     pin->setObjectName(QStringLiteral("pinAction"));
     pin->setShortcut(QKeySequence(tr("Ctrl+K")));
-    QAction *const clearPins = menu.addAction(tr("C&lear Pins"), this, [this] { document_.clearPins(); });
+    connect(pin, &QAction::triggered, this, &CurveActions::pinCurrent);
+    host.addAction(MenuPlace::ViewCurves, *pin);
+    auto *clearPins = new QAction(tr("C&lear Pins"), this);
     clearPins->setObjectName(QStringLiteral("clearPinsAction"));
     clearPins->setShortcut(QKeySequence(tr("Ctrl+Shift+K")));
+    connect(clearPins, &QAction::triggered, this, [this] { document_.clearPins(); });
+    host.addAction(MenuPlace::ViewCurves, *clearPins);
 }
 
 void CurveActions::pinCurrent() {
@@ -65,12 +67,12 @@ void CurveActions::pinCurrent() {
     if (std::any_of(pins.begin(), pins.end(), [&](const Pin &pin) {
             return pin.model && !ParameterCommand::differ(*pin.model, model);
         })) {
-        window_.statusBar()->showMessage(tr("This HRF is pinned already"), kMessageTimeout);
+        host_.showMessage(tr("This HRF is pinned already"));
         shapePanel_.show();
         return;
     }
     if (!document_.pinCurrent()) {
-        window_.statusBar()->showMessage(tooManyPins(), kMessageTimeout);
+        host_.showMessage(tooManyPins());
         return;
     }
     shapePanel_.show();
@@ -78,7 +80,7 @@ void CurveActions::pinCurrent() {
 
 bool CurveActions::refusePinWhenFull() {
     if (document_.pins().size() < HrfDocument::kMaxPins) return false;
-    window_.statusBar()->showMessage(tooManyPins(), kMessageTimeout);
+    host_.showMessage(tooManyPins());
     QMessageBox::information(&window_, tr("Overlay Curve"), tooManyPins());
     return true;
 }
@@ -163,7 +165,7 @@ bool CurveActions::overlayCurveFrom(const QString &path, const CurveReadOptions 
     pin.file = FileCurve{std::move(curve.times), std::move(curve.values), std::move(metrics), std::nullopt};
     if (!document_.addPin(std::move(pin))) return false;  // full: checked above
     shapePanel_.show();
-    window_.statusBar()->showMessage(tr("Overlaid %1").arg(QDir::toNativeSeparators(path)), kMessageTimeout);
+    host_.showMessage(tr("Overlaid %1").arg(QDir::toNativeSeparators(path)));
     return true;
 }
 

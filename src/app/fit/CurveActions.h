@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/window/WindowFeature.h"
 #include "io/CurveFile.h"
 #include "model/HRF.h"
 
@@ -20,15 +21,13 @@ class QMenu;
 // from a file, and fitting the model to such a curve. Each pin shows the
 // shape panel; a fifth pin, or one identical to a pin already there, is
 // refused with a message.
-class CurveActions : public QObject {
+class CurveActions : public QObject, public WindowFeature {
     Q_OBJECT
 public:
-    CurveActions(QMainWindow &window, HrfDocument &document, ParameterHistory &history, QDockWidget &shapePanel);
+    CurveActions(FeatureHost &host, HrfDocument &document, ParameterHistory &history, QDockWidget &shapePanel);
 
-    // Adds File ▸ Overlay Curve… before before.
-    void addOverlayTo(QMenu &menu, QAction *before);
-    // Adds View ▸ Pin Current HRF and Clear Pins.
-    void addPinsTo(QMenu &menu);
+    // File ▸ Overlay Curve…, and View ▸ Pin Current HRF and Clear Pins.
+    void install(FeatureHost &host) override;
 
     void pinCurrent();
     // Reads a curve from a file (CurveFile) and pins it beside the model,
@@ -55,6 +54,7 @@ private:
     // Says so and returns true when no more pins fit.
     bool refusePinWhenFull();
 
+    FeatureHost &host_;
     QMainWindow &window_;
     HrfDocument &document_;
     QDockWidget &shapePanel_;

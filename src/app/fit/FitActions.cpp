@@ -3,7 +3,7 @@
 #include "app/window/AppSettings.h"
 #include "app/fit/FitDialog.h"
 #include "app/window/SaveDialog.h"
-#include "app/window/StatusText.h"
+#include "app/window/WindowFeature.h"
 #include "app/window/ParameterHistory.h"
 #include "document/HrfDocument.h"
 #include "fit/ShapeProblem.h"
@@ -14,7 +14,6 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMessageBox>
-#include <QStatusBar>
 
 namespace {
 
@@ -34,8 +33,8 @@ const FileCurve *fileCurveOf(const HrfDocument &document, std::size_t index) {
 
 } // namespace
 
-FitActions::FitActions(QMainWindow &window, HrfDocument &document, ParameterHistory &history)
-    : QObject(&window), window_(window), document_(document), history_(history) {}
+FitActions::FitActions(FeatureHost &host, HrfDocument &document, ParameterHistory &history)
+    : QObject(&host.window()), host_(host), window_(host.window()), document_(document), history_(history) {}
 
 FitResult FitActions::fit(std::size_t index, const FitOptions &options) {
     const FileCurve *curve = fileCurveOf(document_, index);
@@ -96,8 +95,8 @@ bool FitActions::exportFittedCurveTo(std::size_t index, const QString &path, QWi
         QMessageBox::warning(owner, tr("Export Fitted Curve"), tr("Could not export the fitted curve.\n\n%1").arg(problem));
         return false;
     }
-    window_.statusBar()->showMessage(
-        tr("Exported the fitted curve to %1").arg(QDir::toNativeSeparators(path)), kMessageTimeout);
+    host_.showMessage(
+        tr("Exported the fitted curve to %1").arg(QDir::toNativeSeparators(path)));
     return true;
 }
 

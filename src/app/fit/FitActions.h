@@ -6,6 +6,7 @@
 
 #include <cstddef>
 
+class FeatureHost;
 class FitDialog;
 class HrfDocument;
 class ParameterHistory;
@@ -19,7 +20,7 @@ class QWidget;
 class FitActions : public QObject {
     Q_OBJECT
 public:
-    FitActions(QMainWindow &window, HrfDocument &document, ParameterHistory &history);
+    FitActions(FeatureHost &host, HrfDocument &document, ParameterHistory &history);
 
     // Fits the model to the curve of the pin at index (one read from a file)
     // and opens the result dialog, window-modal; it deletes itself when
@@ -41,6 +42,7 @@ private:
     void exportFittedCurveInteractively(std::size_t index, QWidget *parent);
     void applyFit(const HRF &fitted);
 
+    FeatureHost &host_;
     QMainWindow &window_;
     HrfDocument &document_;
     ParameterHistory &history_;

@@ -10,8 +10,8 @@
 
 #include <utility>
 
-PackageDock::PackageDock(QMainWindow &window, std::shared_ptr<const HrfDocument> document)
-    : QDockWidget(tr("Packages"), &window), document_(std::move(document)), scroll_(new QScrollArea(this)),
+PackageDock::PackageDock(FeatureHost &host, std::shared_ptr<const HrfDocument> document)
+    : QDockWidget(tr("Packages"), &host.window()), document_(std::move(document)), scroll_(new QScrollArea(this)),
       panel_(new PackagePanel(scroll_)) {
     setObjectName(QStringLiteral("packageDock"));
     scroll_->setWidgetResizable(true);
@@ -21,6 +21,12 @@ PackageDock::PackageDock(QMainWindow &window, std::shared_ptr<const HrfDocument>
                              2 * scroll_->frameWidth());
     setWidget(scroll_);
     connect(this, &QDockWidget::visibilityChanged, panel_, [this] { refresh(); });
+}
+
+void PackageDock::install(FeatureHost &host) {
+    host.addSidePanel(*this, [this] { return roomWanted(); },
+                      {tr("P&ackage Panel"), QStringLiteral("packagePanelAction"), tr("Ctrl+Shift+M")});
+    connect(panel_, &PackagePanel::copied, this, [&host](const QString &message) { host.showMessage(message); });
 }
 
 int PackageDock::roomWanted() const { return dockedExtent(*this, Qt::Horizontal, scroll_->minimumWidth()); }

@@ -10,8 +10,8 @@
 
 #include <utility>
 
-ShapeDock::ShapeDock(QMainWindow &window, std::shared_ptr<HrfDocument> document)
-    : QDockWidget(tr("Shape"), &window), panel_(new ShapePanel(std::move(document))) {
+ShapeDock::ShapeDock(FeatureHost &host, std::shared_ptr<HrfDocument> document)
+    : QDockWidget(tr("Shape"), &host.window()), panel_(new ShapePanel(std::move(document))) {
     setObjectName(QStringLiteral("shapeDock"));
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("shapeScroll"));
@@ -23,6 +23,11 @@ ShapeDock::ShapeDock(QMainWindow &window, std::shared_ptr<HrfDocument> document)
     scroll->setWidget(panel_);
     setWidget(scroll);
     hide();
+}
+
+void ShapeDock::install(FeatureHost &host) {
+    host.addSidePanel(*this, [this] { return roomWanted(); },
+                      {tr("&Shape Panel"), QStringLiteral("shapePanelAction"), tr("Ctrl+M")});
 }
 
 int ShapeDock::roomWanted() {

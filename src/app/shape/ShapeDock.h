@@ -1,20 +1,23 @@
 #pragma once
 
+#include "app/window/WindowFeature.h"
+
 #include <QDockWidget>
 
 #include <memory>
 
 class HrfDocument;
-class QMainWindow;
 class ShapePanel;
 
 // The shape panel in a dock beside the plot, hidden at start. Its contents
 // scroll when they are taller than the window; docked, it takes the room it
 // measures (roomWanted) of its own (PanelRoom).
-class ShapeDock : public QDockWidget {
+class ShapeDock : public QDockWidget, public WindowFeature {
     Q_OBJECT
 public:
-    ShapeDock(QMainWindow &window, std::shared_ptr<HrfDocument> document);
+    ShapeDock(FeatureHost &host, std::shared_ptr<HrfDocument> document);
+    // Docks beside the plot, with View ▸ Shape Panel.
+    void install(FeatureHost &host) override;
 
     ShapePanel *panel() const { return panel_; }
     // The width the docked panel takes beside the plot, separator included,

@@ -5,12 +5,10 @@
 #include "app/files/ClipboardActions.h"
 #include "app/fit/CurveActions.h"
 #include "app/design/DesignActions.h"
-#include "app/design/efficiency/EfficiencyActions.h"
 #include "app/files/ExportActions.h"
 #include "app/files/FileActions.h"
 #include "app/hrf/HRFView.h"
 #include "app/packages/PackageDock.h"
-#include "app/packages/PackagePanel.h"
 #include "app/window/PanelRoom.h"
 #include "app/hrf/ParameterControls.h"
 #include "app/window/ParameterHistory.h"
@@ -47,6 +45,24 @@
 #include <optional>
 #include <string>
 
+namespace {
+
+// The text with a mnemonic on its first letter that no other item of its menu
+// has taken yet, so that every item of a menu has a letter of its own.
+QString withFreeMnemonic(const QString &text, const QMenu &menu) {
+    QString taken;
+    for (const QAction *action : menu.actions()) {
+        const QKeySequence mnemonic = QKeySequence::mnemonic(action->text());
+        if (!mnemonic.isEmpty()) taken += mnemonic.toString().right(1).toLower();
+    }
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i].isLetter() && !taken.contains(text[i].toLower()))
+            return text.left(i) + QLatin1Char('&') + text.mid(i);
+    return text;
+}
+
+} // namespace
+
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::MainWindow>()), document_(std::make_shared<HrfDocument>()) {
     ui->setupUi(this);
@@ -81,25 +97,9 @@ MainWindow::MainWindow(QWidget *parent)
     ui->hrfView->setUndoStack(history_->stack());
     connectControls();
     ui->hrfView->awakeFromNib();
-    // The shape panel reads the model, which exists from awakeFromNib on.
-    shapeDock_ = new ShapeDock(*this, document_);
-    addDockWidget(Qt::RightDockWidgetArea, shapeDock_);
     sidePanels_ = new PanelRoom(*this, Qt::Horizontal);
-    sidePanels_->add(*shapeDock_, [this] { return shapeDock_->roomWanted(); });
-    files_ = new FileActions(*this, *history_);
-    focusedViews_ = std::make_unique<FocusedViews>(*ui->hrfView);
-    exports_ = new ExportActions(*this, *document_, *ui->hrfView, *focusedViews_);
-    clipboard_ = new ClipboardActions(*this, *document_, *ui->hrfView, *history_, *exports_, *focusedViews_);
-    curves_ = new CurveActions(*this, *document_, *history_, *shapeDock_);
-    design_ = new DesignActions(*this, document_, *history_);
-    focusedViews_->add(*design_);
-    efficiency_ = new EfficiencyActions(*this, design_->model(), document_, *history_);
-    splitDockWidget(design_->dock(), efficiency_->dock(), Qt::Horizontal);
-    efficiency_->dock()->hide();
-    connect(shapeDock_->panel(), &ShapePanel::fitRequested, curves_, &CurveActions::fitPin);
-    connect(shapeDock_->panel(), &ShapePanel::pinRequested, curves_, &CurveActions::pinCurrent);
-    createPackageDock();
     createMenus();
+    createFeatures();
     setWindowTitle(QStringLiteral("hrfplot — haemodynamic response[*]"));
     connect(undoHistory(), &QUndoStack::cleanChanged, this, [this](bool clean) { setWindowModified(!clean); });
     // In case the view's first refresh came without the signal.
@@ -207,7 +207,7 @@ void MainWindow::connectControls() {
         connect(steppers[index], &Stepper::action, view, change);
         connect(fields[index], &FloatField::refused, this,
                 [this, name = tableText(parameterInfo(control.id).name)](const QString &why) {
-                    statusBar()->showMessage(tr("%1: %2").arg(name, why), kMessageTimeout);
+                    showMessage(tr("%1: %2").arg(name, why));
                 });
     }
     connect(ui->resetButton, &QPushButton::clicked, view, &HRFView::resetValues);
@@ -228,32 +228,77 @@ void MainWindow::showSampleCount() {
     sampleCount->setText(text);
 }
 
+void MainWindow::createFeatures() {
+    // The shape panel reads the model, which exists from awakeFromNib on.
+    shapeDock_ = new ShapeDock(*this, document_);
+    packageDock_ = new PackageDock(*this, document_);
+    files_ = new FileActions(*this, *history_);
+    focusedViews_ = std::make_unique<FocusedViews>(*ui->hrfView);
+    exports_ = new ExportActions(*this, *document_, *ui->hrfView, *focusedViews_);
+    clipboard_ = new ClipboardActions(*this, *document_, *ui->hrfView, *history_, *exports_, *focusedViews_);
+    curves_ = new CurveActions(*this, *document_, *history_, *shapeDock_);
+    design_ = new DesignActions(*this, document_, *history_);
+
+    // Within a section, items come in this order.
+    const std::array<WindowFeature *, 7> features{files_, design_, curves_, exports_, clipboard_, shapeDock_, packageDock_};
+    for (WindowFeature *feature : features) feature->install(*this);
+    // Edit ▸ Presets takes a letter the features' Edit items leave free.
+    presetsMenu_->setTitle(withFreeMnemonic(tr("Presets"), *editMenu_));
+
+    // What one feature does for another.
+    focusedViews_->add(*design_);
+    connect(shapeDock_->panel(), &ShapePanel::fitRequested, curves_, &CurveActions::fitPin);
+    connect(shapeDock_->panel(), &ShapePanel::pinRequested, curves_, &CurveActions::pinCurrent);
+    connect(ui->hrfView, &HRFView::parametersChanged, packageDock_, &PackageDock::refresh);
+}
+
 void MainWindow::createMenus() {
-    // File
+    // File: the features' sections, each ended by a separator, then Quit.
     QMenu *const fileMenu = ui->fileMenu;
     QAction *const quit = ui->quitAction;
-    files_->addTo(*fileMenu, quit);
-    design_->addFileActionsTo(*fileMenu, quit);
-    curves_->addOverlayTo(*fileMenu, quit);
-    fileMenu->insertSeparator(quit);
-    exports_->addTo(*fileMenu, quit);
-    fileMenu->insertSeparator(quit);
-    files_->addRestoreSwitchTo(*fileMenu, quit);
-    fileMenu->insertSeparator(quit);
+    for (const MenuPlace place : {MenuPlace::FileOpen, MenuPlace::FileExport, MenuPlace::FileSession})
+        sections_[static_cast<std::size_t>(place)] = {fileMenu, fileMenu->insertSeparator(quit)};
     createEditMenu();
     createViewMenu();
 
-    // Help: Alt+H, as in most windows; the HRF check box has R.
+    // Help: Alt+H, as in most windows; the HRF check box has R. The
+    // features' own menus go before it.
     QMenu *const helpMenu = menuBar()->addMenu(tr("&Help"));
-    design_->addMenuTo(*menuBar(), helpMenu->menuAction());
-    menuBar()->findChild<QMenu *>(QStringLiteral("designMenu"))->addAction(efficiency_->toggleAction());
     helpMenu->setObjectName(QStringLiteral("helpMenu"));
+    sections_[static_cast<std::size_t>(MenuPlace::MenuBar)] = {menuBar(), helpMenu->menuAction()};
     QAction *const about = helpMenu->addAction(tr("&About hrfplot"), this, &MainWindow::showAbout);
     about->setMenuRole(QAction::AboutRole);
 }
 
+void MainWindow::addAction(MenuPlace place, QAction &action) {
+    const MenuSection &section = sections_[static_cast<std::size_t>(place)];
+    section.menu->insertAction(section.before, &action);
+}
+
+void MainWindow::addMenu(MenuPlace place, QMenu &menu) { addAction(place, *menu.menuAction()); }
+
+void MainWindow::addSeparator(MenuPlace place) {
+    auto *separator = new QAction(this);
+    separator->setSeparator(true);
+    addAction(place, *separator);
+}
+
+void MainWindow::addSidePanel(QDockWidget &dock, std::function<int()> wanted, const SidePanelSwitch &toggle) {
+    addDockWidget(Qt::RightDockWidgetArea, &dock);
+    dock.hide();
+    sidePanels_->add(dock, std::move(wanted));
+    QAction *const action = dock.toggleViewAction();
+    action->setText(toggle.text);
+    action->setObjectName(toggle.name);
+    action->setShortcut(QKeySequence(toggle.key));
+    addAction(MenuPlace::ViewPanels, *action);
+}
+
+void MainWindow::showMessage(const QString &text) { statusBar()->showMessage(text, kMessageTimeout); }
+
 void MainWindow::createEditMenu() {
     QMenu *const editMenu = menuBar()->addMenu(tr("&Edit"));
+    editMenu_ = editMenu;
     editMenu->setObjectName(QStringLiteral("editMenu"));
     QAction *const undo = undoHistory()->createUndoAction(this, tr("&Undo"));
     undo->setObjectName(QStringLiteral("undoAction"));
@@ -269,8 +314,7 @@ void MainWindow::createEditMenu() {
     editMenu->addAction(undo);
     editMenu->addAction(redo);
     editMenu->addSeparator();
-    clipboard_->addTo(*editMenu);
-    editMenu->addSeparator();
+    sections_[static_cast<std::size_t>(MenuPlace::EditClipboard)] = {editMenu, editMenu->addSeparator()};
     createPresetsMenu(*editMenu);
 }
 
@@ -293,51 +337,16 @@ void MainWindow::createViewMenu() {
            &HRFView::setShowDispersionDerivative);
     toggle(tr("&Mark Sample"), "markSampleAction", tr("Ctrl+4"), &HRFView::setMarkSample);
     viewMenu->addSeparator();
-    curves_->addPinsTo(*viewMenu);
-    viewMenu->addSeparator();
-    QAction *const panel = shapeDock_->toggleViewAction();
-    panel->setText(tr("&Shape Panel"));
-    panel->setObjectName(QStringLiteral("shapePanelAction"));
-    panel->setShortcut(QKeySequence(tr("Ctrl+M")));
-    viewMenu->addAction(panel);
-    QAction *const packages = packageDock_->toggleViewAction();
-    packages->setText(tr("P&ackage Panel"));
-    packages->setObjectName(QStringLiteral("packagePanelAction"));
-    packages->setShortcut(QKeySequence(tr("Ctrl+Shift+M")));
-    viewMenu->addAction(packages);
+    sections_[static_cast<std::size_t>(MenuPlace::ViewCurves)] = {viewMenu, viewMenu->addSeparator()};
+    sections_[static_cast<std::size_t>(MenuPlace::ViewPanels)] = {viewMenu, nullptr};
 }
 
-void MainWindow::createPackageDock() {
-    packageDock_ = new PackageDock(*this, document_);
-    addDockWidget(Qt::RightDockWidgetArea, packageDock_);
-    packageDock_->hide();
-    sidePanels_->add(*packageDock_, [this] { return packageDock_->roomWanted(); });
-    connect(ui->hrfView, &HRFView::parametersChanged, packageDock_, &PackageDock::refresh);
-    connect(packageDock_->panel(), &PackagePanel::copied, this,
-            [this](const QString &message) { statusBar()->showMessage(message, kMessageTimeout); });
-}
-
-namespace {
-
-// The text with a mnemonic on its first letter that no other item of its menu
-// has taken yet, so that every item of a menu has a letter of its own.
-QString withFreeMnemonic(const QString &text, const QMenu &menu) {
-    QString taken;
-    for (const QAction *action : menu.actions()) {
-        const QKeySequence mnemonic = QKeySequence::mnemonic(action->text());
-        if (!mnemonic.isEmpty()) taken += mnemonic.toString().right(1).toLower();
-    }
-    for (qsizetype i = 0; i < text.size(); ++i)
-        if (text[i].isLetter() && !taken.contains(text[i].toLower()))
-            return text.left(i) + QLatin1Char('&') + text.mid(i);
-    return text;
-}
-
-} // namespace
 
 void MainWindow::createPresetsMenu(QMenu &editMenu) {
     // Published curves, each one undoable step that keeps the TR.
-    QMenu *const presetsMenu = editMenu.addMenu(withFreeMnemonic(tr("Presets"), editMenu));
+    // Titled once the features have put their items in the Edit menu.
+    QMenu *const presetsMenu = editMenu.addMenu(tr("Presets"));
+    presetsMenu_ = presetsMenu;
     presetsMenu->setObjectName(QStringLiteral("presetsMenu"));
     presetsMenu->setToolTipsVisible(true);
     for (const PresetInfo &row : kPresets) {

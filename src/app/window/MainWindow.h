@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/window/WindowFeature.h"
 #include "model/Parameter.h"
 
 #include <QMainWindow>
@@ -10,7 +11,6 @@
 class ClipboardActions;
 class CurveActions;
 class DesignActions;
-class EfficiencyActions;
 class ExportActions;
 class FileActions;
 class FloatField;
@@ -35,9 +35,13 @@ class MainWindow;
 
 // The application's window, built from MainWindow.ui: the plot, the parameter
 // controls connected to it, a status bar that counts the samples, and the
-// menus, whose work the action classes do (files, exports, the clipboard,
-// curves and fits).
-class MainWindow : public QMainWindow {
+// menus' frame: the window's own items (Quit, Undo and Redo, Presets, the
+// view's switches, About) and the sections its features fill. The features
+// (files, exports, the clipboard, curves and fits, the design and its
+// efficiency, the shape and package panels) are made here with the window as
+// their host (FeatureHost), install their own menu items, docks and
+// messages, and are joined here where one answers another.
+class MainWindow : public QMainWindow, private FeatureHost {
     Q_OBJECT
 
 public:
@@ -48,11 +52,12 @@ public:
     // are cut, so that nothing writes from the document while the docks are
     // hidden; then the members go (the list of focused views, which no action
     // asks after this); last, Qt deletes the window's children in the order
-    // they were made: the history, the shape dock, the side panels, the
-    // file, export, clipboard and curve actions, the design (whose destructor
-    // lets its room go and deletes its dock before its model), the
-    // efficiency panel (which stops its computation and deletes its dock) and
-    // the package dock. The document goes with the last of them that holds it.
+    // they were made: the history, the side panels' room, the shape and
+    // package docks, the file, export, clipboard and curve actions, and the
+    // design (whose destructor lets its room go, then deletes the Efficiency
+    // panel, which stops its computation and deletes its dock, then its own
+    // dock, and last its model). The document goes with the last of them
+    // that holds it.
     ~MainWindow() override;
 
     HRFView *view() const;
@@ -76,16 +81,24 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // FeatureHost: what the features add to the window.
+    QMainWindow &window() override { return *this; }
+    void addAction(MenuPlace place, QAction &action) override;
+    void addMenu(MenuPlace place, QMenu &menu) override;
+    void addSeparator(MenuPlace place) override;
+    void addSidePanel(QDockWidget &dock, std::function<int()> wanted, const SidePanelSwitch &toggle) override;
+    void showMessage(const QString &text) override;
+
     void buildParameterRows();
     void connectControls();
+    // The menus with the window's own items and the features' sections.
     void createMenus();
     void createEditMenu();
     void createViewMenu();
     // Edit ▸ Presets.
     void createPresetsMenu(QMenu &editMenu);
-    // The same HRF in each package's terms, in a dock hidden at start
-    // (app/packages).
-    void createPackageDock();
+    // Makes the features, lets each install itself, and joins them.
+    void createFeatures();
     void showSampleCount();
     void showAbout();
     // Makes the window's minimum size large enough for what it shows, as far
@@ -115,7 +128,15 @@ private:
     ClipboardActions *clipboard_ = nullptr;
     CurveActions *curves_ = nullptr;
     DesignActions *design_ = nullptr;
-    EfficiencyActions *efficiency_ = nullptr;
+    QMenu *editMenu_ = nullptr;     // owned by the menu bar
+    QMenu *presetsMenu_ = nullptr;  // owned by the Edit menu
+    // Where each menu place's items go: the menu (or the menu bar) and the
+    // item they go before (none: at the end).
+    struct MenuSection {
+        QWidget *menu = nullptr;
+        QAction *before = nullptr;
+    };
+    std::array<MenuSection, kMenuPlaceCount> sections_{};
     // The parameter rows' controls, in the table's order; children of the
     // parameters box.
     std::array<FloatField *, kParameterCount> fields{};

@@ -9,6 +9,8 @@
 #include "app/design/DesignActions.h"
 #include "app/hrf/HRFView.h"
 #include "app/window/MainWindow.h"
+#include "app/window/PanelRoom.h"
+#include "app/window/WindowFeature.h"
 #include "app/design/efficiency/EfficiencyActions.h"
 #include "app/design/efficiency/EfficiencyModel.h"
 #include "app/design/efficiency/EfficiencyPanel.h"
@@ -25,6 +27,7 @@
 #include <QDockWidget>
 #include <QAction>
 #include <QFile>
+#include <QMenu>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
@@ -45,6 +48,26 @@
 #include <vector>
 
 namespace {
+
+// The window for a feature made alone: its menu items go to one menu, its
+// docks to the window, its messages to a list.
+class LoneHost : public FeatureHost {
+public:
+    QMainWindow &window() override { return window_; }
+    void addAction(MenuPlace, QAction &action) override { menu_.addAction(&action); }
+    void addMenu(MenuPlace, QMenu &menu) override { menu_.addMenu(&menu); }
+    void addSeparator(MenuPlace) override { menu_.addSeparator(); }
+    void addSidePanel(QDockWidget &dock, std::function<int()>, const SidePanelSwitch &) override {
+        window_.addDockWidget(Qt::RightDockWidgetArea, &dock);
+    }
+    void showMessage(const QString &text) override { messages << text; }
+
+    QStringList messages;
+
+private:
+    QMainWindow window_;
+    QMenu menu_;
+};
 
 // Two conditions of alternating events; "twin" follows "go" 0.1 s later, so
 // their regressors are nearly one.
@@ -83,10 +106,10 @@ protected:
     }
 
     std::shared_ptr<HrfDocument> document = std::make_shared<HrfDocument>();
-    QMainWindow window;
+    LoneHost host;
     ParameterHistory history{*document};
     DesignModel design{document};
-    EfficiencyActions actions{window, design, document, history};
+    EfficiencyActions actions{host, *new PanelRoom(host.window(), Qt::Vertical), design, document, history};
     EfficiencyPanel &panel = *actions.panel();
 };
 

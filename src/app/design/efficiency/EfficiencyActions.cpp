@@ -2,14 +2,13 @@
 
 #include "app/window/PanelRoom.h"
 #include "app/window/ParameterHistory.h"
-#include "app/window/StatusText.h"
+#include "app/window/WindowFeature.h"
 #include "app/design/efficiency/EfficiencyPanel.h"
 
 #include <QAction>
 #include <QDockWidget>
 #include <QMainWindow>
 #include <QScrollArea>
-#include <QStatusBar>
 #include <QUndoCommand>
 
 #include <algorithm>
@@ -47,9 +46,10 @@ public:
 
 } // namespace
 
-EfficiencyActions::EfficiencyActions(QMainWindow &window, DesignModel &design, std::shared_ptr<HrfDocument> document,
-                                     ParameterHistory &history)
-    : QObject(&window), model_(std::make_unique<EfficiencyModel>(design, std::move(document))) {
+EfficiencyActions::EfficiencyActions(FeatureHost &host, PanelRoom &room, DesignModel &design,
+                                     std::shared_ptr<HrfDocument> document, ParameterHistory &history)
+    : model_(std::make_unique<EfficiencyModel>(design, std::move(document))) {
+    QMainWindow &window = host.window();
     dock_ = new QDockWidget(tr("Efficiency"), &window);
     dock_->setObjectName(QStringLiteral("efficiencyDock"));
     // Beside the Design view, below or above the plot: the room it is given is a height.
@@ -69,21 +69,17 @@ EfficiencyActions::EfficiencyActions(QMainWindow &window, DesignModel &design, s
     // the taller of them, not by both. Where the screen has less room (a
     // large scale), it docks shorter and scrolls, down to its least: the
     // drift controls and the contrasts' first rows.
-    PanelRoom *room = nullptr;
-    for (PanelRoom *made : window.findChildren<PanelRoom *>(Qt::FindDirectChildrenOnly))
-        if (made->across() == Qt::Vertical) room = made;
-    if (!room) room = new PanelRoom(window, Qt::Vertical);
-    room->add(
+    room.add(
         *dock_,
         [this] {
             return dockedExtent(*dock_, Qt::Vertical, panel_->minimumSizeHint().height());
         },
         [this] { return dockedExtent(*dock_, Qt::Vertical, panel_->leastHeight()); });
-    panel_->changeState = [this, &history](const EfficiencyState &state, const QString &what) {
-        history.push(std::make_unique<EfficiencyCommand>(*model_, model_->state(), state, what));
-    };
-    connect(panel_, &EfficiencyPanel::message, &window,
-            [&window](const QString &text) { window.statusBar()->showMessage(text, kMessageTimeout); });
+    connect(panel_, &EfficiencyPanel::stateChangeRequested, this,
+            [this, &history](const EfficiencyState &state, const QString &what) {
+                history.push(std::make_unique<EfficiencyCommand>(*model_, model_->state(), state, what));
+            });
+    connect(panel_, &EfficiencyPanel::message, this, [&host](const QString &text) { host.showMessage(text); });
     // Nothing is computed while nobody looks.
     connect(dock_, &QDockWidget::visibilityChanged, model_.get(), &EfficiencyModel::setActive);
     // Shown the first time beside another panel, it takes the width its

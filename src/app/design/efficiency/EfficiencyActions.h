@@ -8,18 +8,21 @@
 #include <memory>
 
 class EfficiencyPanel;
+class FeatureHost;
+class PanelRoom;
 class ParameterHistory;
 class QAction;
 class QDockWidget;
-class QMainWindow;
 
 // The Efficiency panel in a dock of its own, hidden at start, and its model,
 // which computes only while the dock is shown. Every change of its contrasts
-// or settings is an undoable step in the window's history.
+// or settings is an undoable step in the window's history. It belongs to the
+// design (DesignActions), whose model it reads and whose room (room, the
+// window's vertical PanelRoom) it shares.
 class EfficiencyActions : public QObject {
     Q_OBJECT
 public:
-    EfficiencyActions(QMainWindow &window, DesignModel &design, std::shared_ptr<HrfDocument> document,
+    EfficiencyActions(FeatureHost &host, PanelRoom &room, DesignModel &design, std::shared_ptr<HrfDocument> document,
                       ParameterHistory &history);
     // The dock goes first: its panel shows the model.
     ~EfficiencyActions() override;

@@ -504,12 +504,7 @@ void EfficiencyPanel::commitSettings() {
 
 void EfficiencyPanel::apply(const EfficiencyState &state, const QString &what) {
     // A field left without a change is no step.
-    if (state != model_.state()) {
-        if (changeState)
-            changeState(state, what);
-        else
-            model_.setState(state);
-    }
+    if (state != model_.state()) emit stateChangeRequested(state, what);
     showState();
 }
 

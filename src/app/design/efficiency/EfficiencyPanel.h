@@ -5,7 +5,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 
 class FigureMap;
 class QComboBox;
@@ -26,10 +25,6 @@ class EfficiencyPanel : public QWidget {
     Q_OBJECT
 public:
     explicit EfficiencyPanel(EfficiencyModel &model, QWidget *parent = nullptr);
-
-    // Where a change of the contrasts or settings goes (an undoable step
-    // named what); unset, the model is changed directly.
-    std::function<void(const EfficiencyState &, const QString &)> changeState;
 
     // A new contrast row (named after the first free "cN", weighing the
     // first condition) and the removal of one; each one step.
@@ -59,6 +54,9 @@ public:
 signals:
     // A line for the status bar: a refused entry, a copy, an export.
     void message(const QString &text);
+    // A change of the contrasts or settings, for its owner to make as an
+    // undoable step named what; the panel never changes the model itself.
+    void stateChangeRequested(const EfficiencyState &state, const QString &what);
 
 private:
     void showState();
