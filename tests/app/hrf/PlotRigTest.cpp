@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // What a rig shows and draws, for comparing two rigs.
 void expectSameRig(PlotRig &a, PlotRig &b) {
@@ -59,7 +58,7 @@ TEST(PlotRigTest, ARestartedRigIsANewRig) {
         {"parameters, boxes and the read-out",
          [](PlotRig &rig) {
              rig.set(Parameter::Tr, 0.5f);
-             rig.set(Parameter::Onset, kNaN);
+             rig.set(Parameter::Onset, std::numeric_limits<float>::quiet_NaN());
              rig.hrfEnable.setState(CheckBox::kMixed);
              rig.linesEnable.setState(CheckBox::kOff);
          }},

@@ -5,6 +5,7 @@
 #include "app/files/ClipboardActions.h"
 #include "model/Parameter.h"
 #include "widgets/Stepper.h"
+#include "support/QtText.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -21,8 +22,6 @@
 #include <memory>
 
 namespace {
-
-QString qstring(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // The window's undo history over parameter changes, driven as a user would.
 class HistoryTest : public testing::Test {

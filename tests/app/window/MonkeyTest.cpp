@@ -31,6 +31,7 @@
 #include "plot/Readout.h"
 #include "widgets/ReadoutField.h"
 #include "widgets/Stepper.h"
+#include "support/QtText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -74,9 +75,11 @@ namespace {
 
 constexpr std::uint32_t kDefaultSeed = 20261215;
 constexpr long kDefaultEvents = 20000;
-// One action taking longer than this fails the run; one that has not returned
-// after kHangLimit aborts it, since a test that never ends reports nothing.
-constexpr std::chrono::seconds kSlowLimit{5};
+// One action taking longer than this fails the run (HRFPLOT_MONKEY_SLOW_MS
+// sets another: the sanitizers' build runs the same actions some times
+// slower); one that has not returned after kHangLimit aborts it, since a test
+// that never ends reports nothing.
+constexpr std::chrono::milliseconds kSlowLimit{5000};
 constexpr std::chrono::seconds kHangLimit{30};
 constexpr int kHoldMilliseconds = 350;
 // A held arrow repeats once: the first repeat comes well within the hold and
@@ -95,8 +98,6 @@ long environmentNumber(const char *name, long fallback) {
     const long value = std::strtol(text, &end, 10);
     return *end == '\0' && value >= 0 ? value : fallback;
 }
-
-QString qstring(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // NaNs of any payload count as one value: the stepper keeps its value as a
 // decimal, which has a single NaN.
@@ -743,6 +744,7 @@ private:
 TEST(MonkeyTest, RandomActionsKeepTheWindowConsistent) {
     const auto seed = static_cast<std::uint32_t>(environmentNumber("HRFPLOT_MONKEY_SEED", kDefaultSeed));
     const long events = environmentNumber("HRFPLOT_MONKEY_EVENTS", kDefaultEvents);
+    const long slowLimit = environmentNumber("HRFPLOT_MONKEY_SLOW_MS", kSlowLimit.count());
     MainWindow window;
     window.files().setUnsavedChangesPrompt([] { return QMessageBox::Discard; });
     window.show();
@@ -762,7 +764,7 @@ TEST(MonkeyTest, RandomActionsKeepTheWindowConsistent) {
         SCOPED_TRACE(testing::Message() << "replay with HRFPLOT_MONKEY_SEED=" << seed
                                         << " HRFPLOT_MONKEY_EVENTS=" << index + 1 << " (action " << index << ": "
                                         << monkey.describe() << ")");
-        EXPECT_LE(took, std::chrono::milliseconds(kSlowLimit).count()) << "one action took " << took << " ms";
+        EXPECT_LE(took, slowLimit) << "one action took " << took << " ms";
         monkey.check();
         // The first broken rule is the one to replay; the rest would follow from it.
         if (testing::Test::HasFailure()) return;

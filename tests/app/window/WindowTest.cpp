@@ -11,6 +11,7 @@
 #include "widgets/ReadoutField.h"
 #include "widgets/Stepper.h"
 #include "support/FileFixtures.h"
+#include "support/QtText.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -55,8 +56,6 @@ namespace {
 // stepper carry the table's object names and show the model parameter it names.
 using Row = ParameterInfo;
 constexpr const auto &kRows = kParameters;
-
-QString qstring(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // Counts the paint events a widget receives, so that a test can tell whether
 // a redraw was asked for.
