@@ -4,6 +4,7 @@
 #include "efficiency/Contrast.h"
 #include "efficiency/DesignEfficiency.h"
 #include "io/DesignJob.h"
+#include "io/DesignExport.h"
 #include "fit/CurveFit.h"
 #include "fit/FitJson.h"
 #include "io/CurveFile.h"
@@ -101,9 +102,10 @@ int exportSamples(const CommandLineRequest &request, const HRF &parameters, QTex
     return kExitSuccess;
 }
 
-// --bids: every run chosen is found and checked before any is written, so a
-// refused run leaves nothing behind; then each run's design goes into the
-// folder, with a line saying what it was made of.
+// --bids: every run chosen is found and its design made before any is
+// written, so a refused run (its image, its events, its modulators) leaves
+// nothing behind; then each run's design goes into the folder, with a line
+// saying what it was made of.
 int exportBidsDesigns(const DesignJob &job, const HRF &parameters, QTextStream &err) {
     const Outcome<std::vector<BidsRun>> runs = findBidsRuns(job.bidsPath, job.bids, job.bidsTr);
     if (!runs.ok()) {
@@ -112,10 +114,14 @@ int exportBidsDesigns(const DesignJob &job, const HRF &parameters, QTextStream &
     }
     for (const BidsRun &run : runs.value())
         for (const QString &note : run.notes) reportError(err, note);
-    if (!QDir().mkpath(job.exportPath)) {
-        reportError(err, QStringLiteral("cannot make the folder %1").arg(job.exportPath));
-        return kExitWriteFailed;
+    // One confounds file is one run's: it would be written beside every run.
+    if (!job.confoundsPath.isEmpty() && runs.value().size() > 1) {
+        reportError(err, QStringLiteral("--confounds is one run's table, and --bids chose %1 runs; choose one with "
+                                        "--subject, --session, --task and --run")
+                             .arg(runs.value().size()));
+        return kExitUsage;
     }
+    std::vector<DesignJobInput> designs;
     for (const BidsRun &run : runs.value()) {
         ParameterValues values = parameterValues(parameters);
         values[parameterIndex(Parameter::Tr)] = run.tr;
@@ -124,17 +130,29 @@ int exportBidsDesigns(const DesignJob &job, const HRF &parameters, QTextStream &
         one.eventPaths = QStringList{run.eventsPath};
         one.read.format = EventFormat::Bids; // a dataset's events files are BIDS by definition
         one.volumes = run.volumes;
-        one.exportPath = QDir(job.exportPath).filePath(run.name + QStringLiteral("_design.tsv"));
-        const DesignJobResult result = runDesignJob(values, one);
-        for (const QString &note : result.notes) reportError(err, note);
-        if (result.status != DesignJobResult::Status::Written) {
-            reportError(err, QStringLiteral("run %1: %2").arg(run.name, result.error));
-            return result.status == DesignJobResult::Status::BadInput ? kExitUsage : kExitWriteFailed;
+        DesignJobInput input = readDesignJob(values, one);
+        for (const QString &note : input.notes) reportError(err, note);
+        if (!input.error.isEmpty()) {
+            reportError(err, QStringLiteral("run %1: %2").arg(run.name, input.error));
+            return kExitUsage;
+        }
+        designs.push_back(std::move(input));
+    }
+    if (!QDir().mkpath(job.exportPath)) {
+        reportError(err, QStringLiteral("cannot make the folder %1").arg(job.exportPath));
+        return kExitWriteFailed;
+    }
+    for (std::size_t i = 0; i < designs.size(); ++i) {
+        const BidsRun &run = runs.value()[i];
+        const QString path = QDir(job.exportPath).filePath(run.name + QStringLiteral("_design.tsv"));
+        if (const QString problem = writeDesign(designs[i].matrix, SampleFormat::Tsv, path); !problem.isEmpty()) {
+            reportError(err, QStringLiteral("run %1: %2").arg(run.name, problem));
+            return kExitWriteFailed;
         }
         reportError(err, QStringLiteral("run %1: %2 volumes, TR %3 s -> %4")
                              .arg(run.name)
                              .arg(run.volumes)
-                             .arg(QString::fromStdString(formatNumber(run.tr)), one.exportPath));
+                             .arg(QString::fromStdString(formatNumber(run.tr)), path));
     }
     return kExitSuccess;
 }
