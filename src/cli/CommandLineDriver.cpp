@@ -106,9 +106,6 @@ int exportSamples(const CommandLineRequest &request, const HRF &parameters, QTex
     return kExitSuccess;
 }
 
-// --bids: every run chosen is found and checked before any is written, so a
-// refused run leaves nothing behind; then each run's design goes into the
-// folder, with a line saying what it was made of.
 // The runs --bids chooses, their notes said on err; nothing, having said
 // why, when the dataset is refused.
 std::optional<std::vector<BidsRun>> reportedRuns(const DesignJob &job, QTextStream &err) {
@@ -140,27 +137,48 @@ ParameterValues runValues(const HRF &parameters, const BidsRun &run) {
     return values;
 }
 
+// One confounds file is one run's: it would be written beside every run.
+bool confoundsFitRuns(const DesignJob &job, const std::vector<BidsRun> &runs, QTextStream &err) {
+    if (job.confoundsPath.isEmpty() || runs.size() <= 1) return true;
+    reportError(err, QStringLiteral("--confounds is one run's table, and --bids chose %1 runs; choose one with "
+                                    "--subject, --session, --task and --run")
+                         .arg(runs.size()));
+    return false;
+}
+
+// --bids: every run chosen is found and its design made before any is
+// written, so a refused run (its image, its events, its modulators) leaves
+// nothing behind; then each run's design goes into the folder, with a line
+// saying what it was made of.
 int exportBidsDesigns(const DesignJob &job, const HRF &parameters, QTextStream &err) {
     const std::optional<std::vector<BidsRun>> runs = reportedRuns(job, err);
     if (!runs) return kExitUsage;
+    if (!confoundsFitRuns(job, *runs, err)) return kExitUsage;
+    std::vector<DesignJobInput> designs;
+    for (const BidsRun &run : *runs) {
+        DesignJobInput input = readDesignJob(runValues(parameters, run), runJob(job, run));
+        for (const QString &note : input.notes) reportError(err, note);
+        if (!input.error.isEmpty()) {
+            reportError(err, QStringLiteral("run %1: %2").arg(run.name, input.error));
+            return kExitUsage;
+        }
+        designs.push_back(std::move(input));
+    }
     if (!QDir().mkpath(job.exportPath)) {
         reportError(err, QStringLiteral("cannot make the folder %1").arg(job.exportPath));
         return kExitWriteFailed;
     }
-    for (const BidsRun &run : *runs) {
-        const ParameterValues values = runValues(parameters, run);
-        DesignJob one = runJob(job, run);
-        one.exportPath = QDir(job.exportPath).filePath(run.name + QStringLiteral("_design.tsv"));
-        const DesignJobResult result = runDesignJob(values, one);
-        for (const QString &note : result.notes) reportError(err, note);
-        if (result.status != DesignJobResult::Status::Written) {
-            reportError(err, QStringLiteral("run %1: %2").arg(run.name, result.error));
-            return result.status == DesignJobResult::Status::BadInput ? kExitUsage : kExitWriteFailed;
+    for (std::size_t i = 0; i < designs.size(); ++i) {
+        const BidsRun &run = (*runs)[i];
+        const QString path = QDir(job.exportPath).filePath(run.name + QStringLiteral("_design.tsv"));
+        if (const QString problem = writeDesign(designs[i].matrix, SampleFormat::Tsv, path); !problem.isEmpty()) {
+            reportError(err, QStringLiteral("run %1: %2").arg(run.name, problem));
+            return kExitWriteFailed;
         }
         reportError(err, QStringLiteral("run %1: %2 volumes, TR %3 s -> %4")
                              .arg(run.name)
                              .arg(run.volumes)
-                             .arg(QString::fromStdString(formatNumber(run.tr)), one.exportPath));
+                             .arg(QString::fromStdString(formatNumber(run.tr)), path));
     }
     return kExitSuccess;
 }
@@ -173,6 +191,7 @@ int exportConcatenatedDesign(const DesignJob &job, const HRF &parameters, QTextS
     const std::optional<std::vector<BidsRun>> found = reportedRuns(job, err);
     if (!found) return kExitUsage;
     const std::vector<BidsRun> &runs = *found;
+    if (!confoundsFitRuns(job, runs, err)) return kExitUsage;
     for (const BidsRun &run : runs)
         if (run.tr != runs.front().tr) {
             reportError(err, QStringLiteral("--concatenate: run %1 has a TR of %2 s and run %3 one of %4 s; a "

@@ -311,6 +311,53 @@ QString readFirDelays(const QString &value, Request &request) {
     return {};
 }
 
+QString readModulator(const QString &value, Request &request) {
+    std::vector<std::string> &columns = designJob(request).read.modulatorColumns;
+    const std::string column = value.toStdString();
+    if (std::find(columns.begin(), columns.end(), column) != columns.end())
+        return QStringLiteral("the column '%1' is given twice").arg(value);
+    columns.push_back(column);
+    return {};
+}
+
+QString readModulatorCentre(const QString &value, Request &request) {
+    DesignJob &job = designJob(request);
+    job.modulatorOptionsGiven = true;
+    if (value == QLatin1String("mean")) job.design.centreModulators = true;
+    else if (value == QLatin1String("none")) job.design.centreModulators = false;
+    else return QStringLiteral("'%1' is neither mean nor none").arg(value);
+    return {};
+}
+
+QString readModulatorOrthogonalise(const QString &value, Request &request) {
+    DesignJob &job = designJob(request);
+    job.modulatorOptionsGiven = true;
+    if (value != QLatin1String("yes") && value != QLatin1String("no"))
+        return QStringLiteral("'%1' is neither yes nor no").arg(value);
+    job.design.orthogonaliseModulators = value == QLatin1String("yes");
+    return {};
+}
+
+QString readDurationColumn(const QString &value, Request &request) {
+    designJob(request).read.durationColumn = value.toStdString();
+    return {};
+}
+
+QString readConfounds(const QString &value, Request &request) {
+    designJob(request).confoundsPath = value;
+    return {};
+}
+
+QString readConfoundColumns(const QString &value, Request &request) {
+    QStringList &patterns = designJob(request).confoundPatterns;
+    for (const QString &pattern : value.split(QLatin1Char(','))) {
+        const QString trimmed = pattern.trimmed();
+        if (trimmed.isEmpty()) return QStringLiteral("'%1' has an empty column name").arg(value);
+        if (!patterns.contains(trimmed)) patterns << trimmed;
+    }
+    return {};
+}
+
 QString readBids(const QString &value, Request &request) {
     designJob(request).bidsPath = value;
     return {};
@@ -493,6 +540,35 @@ std::vector<OptionRow> makeOptionRows() {
          "The FIR delays in volumes, whole numbers from 0, separated by commas; 0 if not given, as nilearn's. With "
          "--basis=fir.",
          readFirDelays},
+        {OptionCategory::Design, "modulator", "COLUMN",
+         "A parametric modulator: a numeric column of the BIDS events files (e.g. response_time) that adds, per "
+         "condition, the regressor <condition>_x_<COLUMN> whose events are scaled by their values, mean-centred "
+         "within the condition and orthogonalised to the condition's columns before it, as SPM does. A condition "
+         "with n/a there for every event gets no such regressor; n/a for some of its events is refused with the "
+         "line. Repeat for several.",
+         readModulator, true},
+        {OptionCategory::Design, "modulator-centre", "mean|none",
+         "Subtract each modulator's mean within its condition (mean, the default, as SPM and FSL do) or keep the "
+         "raw values (none).",
+         readModulatorCentre},
+        {OptionCategory::Design, "modulator-orthogonalise", "yes|no",
+         "Orthogonalise each modulator's regressors to its condition's columns before them (yes, the default, as "
+         "SPM does) or not.",
+         readModulatorOrthogonalise},
+        {OptionCategory::Design, "duration-column", "COLUMN",
+         "Read the events' durations from this column of the BIDS events files instead of duration (e.g. "
+         "response_time, for epochs as long as the response); a row with n/a there is left out.",
+         readDurationColumn},
+        {OptionCategory::Design, "confounds", "FILE",
+         "A confounds TSV (as fMRIPrep's *_desc-confounds_timeseries.tsv), one row per volume, whose "
+         "--confound-columns are added to the exported design. Without --volumes the run has as many volumes as it "
+         "has rows; with --volumes, or with --bids (for one run only), the counts must agree. The n/a of its first "
+         "rows (a derivative's first value) are written as 0.",
+         readConfounds},
+        {OptionCategory::Design, "confound-columns", "NAMES",
+         "The columns of --confounds to add, separated by commas, each a name or a pattern with * and ? (e.g. "
+         "trans_*,rot_*,csf), in this order; a pattern that matches no column is refused.",
+         readConfoundColumns},
         {OptionCategory::Design, "export-design", "PATH",
          "Write the design matrix (one row per volume) to PATH and exit without opening a window: .csv, .tsv, .1D, "
          "or with --format=fsl a folder of one EV file per regressor. With --bids, a folder that gets one "

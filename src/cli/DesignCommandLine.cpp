@@ -4,6 +4,30 @@
 
 #include <optional>
 
+namespace {
+
+QString planModulatorsAndConfounds(const DesignJob &job) {
+    const bool modulators = !job.read.modulatorColumns.empty();
+    if (job.modulatorOptionsGiven && !modulators)
+        return QStringLiteral("--modulator-centre and --modulator-orthogonalise are for --modulator; give "
+                              "--modulator=COLUMN");
+    if ((modulators || !job.read.durationColumn.empty()) && job.read.format && *job.read.format != EventFormat::Bids)
+        return QStringLiteral("--modulator and --duration-column read columns of BIDS events files; --events-format "
+                              "names another format");
+    if (modulators && job.design.basis == DesignBasis::Fir)
+        return QStringLiteral("--modulator is for the HRF basis; the FIR basis has none");
+    if (modulators && job.design.derivatives && !job.design.orthogonalise && job.design.orthogonaliseModulators)
+        return QStringLiteral("--orthogonalise=no keeps the derivatives raw; give --modulator-orthogonalise=no too "
+                              "(a condition's columns are orthogonalised all together or group by group)");
+    if (!job.confoundPatterns.isEmpty() && job.confoundsPath.isEmpty())
+        return QStringLiteral("--confound-columns is for --confounds; give --confounds=FILE");
+    if (!job.confoundsPath.isEmpty() && job.confoundPatterns.isEmpty())
+        return QStringLiteral("--confounds needs --confound-columns: the columns to add, e.g. trans_*,rot_*,csf");
+    return {};
+}
+
+} // namespace
+
 QString planDesign(DesignJob &job, const QString &formatName) {
     if (!job.bidsPath.isEmpty()) {
         if (!job.eventPaths.isEmpty()) return QStringLiteral("--bids reads each run's events; give --bids or --events");
@@ -52,6 +76,7 @@ QString planDesign(DesignJob &job, const QString &formatName) {
     } else if (job.firDelaysGiven) {
         return QStringLiteral("--fir-delays is for --basis=fir; give --basis=fir");
     }
+    if (QString problem = planModulatorsAndConfounds(job); !problem.isEmpty()) return problem;
     const DriftOptions &drift = job.efficiencyOptions.drift;
     if (drift.highPassSeconds && drift.model != DriftModel::Spm && drift.model != DriftModel::Nilearn)
         return QStringLiteral("--high-pass is for the cosine drifts: give --drift=spm or --drift=nilearn");
@@ -64,6 +89,10 @@ QString planDesign(DesignJob &job, const QString &formatName) {
             return QStringLiteral("--basis=fir is for --export-design and --efficiency; the window draws the HRF "
                                   "basis");
         if (!formatName.isEmpty()) return QStringLiteral("--format is for --export or --export-design");
+        if (!job.efficiency && (!job.read.modulatorColumns.empty() || !job.read.durationColumn.empty() ||
+                                !job.confoundsPath.isEmpty()))
+            return QStringLiteral("--modulator, --duration-column and --confounds are for --export-design and "
+                                  "--efficiency; the window draws each condition's main regressor");
         return {};
     }
     std::optional<SampleFormat> format;
@@ -86,7 +115,7 @@ QString planDesign(DesignJob &job, const QString &formatName) {
 bool isDerivativesAlone(const DesignJob &job) {
     DesignJob alone;
     alone.design.derivatives = true;
-    return job.eventPaths.isEmpty() && job.bidsPath.isEmpty() && job.bids == BidsSelection{} && job.exportPath.isEmpty() && !job.read.format &&
-           job.read.afniRun == alone.read.afniRun && !job.volumes && job.design == alone.design &&
-           !job.firDelaysGiven && !job.concatenate;
+    return job.eventPaths.isEmpty() && job.bidsPath.isEmpty() && job.bids == BidsSelection{} && job.exportPath.isEmpty() &&
+           job.read == alone.read && !job.volumes && job.design == alone.design && !job.firDelaysGiven &&
+           !job.concatenate && !job.modulatorOptionsGiven && job.confoundsPath.isEmpty() && job.confoundPatterns.isEmpty();
 }

@@ -18,9 +18,19 @@ struct DesignEvent {
     double amplitude = 1.0;
 };
 
+// A parametric modulator of a condition: one value per event (values[i] for
+// events[i]), e.g. each trial's reaction time. It adds a regressor in which
+// each event's response is scaled by its value (mean-centred within the
+// condition unless asked not to), named "<condition>_x_<name>".
+struct DesignModulator {
+    std::string name;
+    std::vector<double> values;
+};
+
 // The events of one condition (one regressor, and its derivatives when asked).
 // Events may overlap and share onsets or offsets: their responses add.
 struct DesignCondition {
     std::string name;
     std::vector<DesignEvent> events;
+    std::vector<DesignModulator> modulators{};
 };

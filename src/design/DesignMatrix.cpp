@@ -19,21 +19,32 @@ constexpr std::size_t kNamedOutsideEvents = 3;
 
 std::string quotedName(const std::string &name) { return "\"" + name + "\""; }
 
-// What the regressor at `index` of designColumnNames is, in words.
-std::string columnOrigin(std::span<const DesignCondition> conditions, const DesignOptions &options,
-                         std::size_t index) {
-    if (options.basis == DesignBasis::Fir) {
-        const std::size_t perCondition = options.firDelays.size();
-        return "delay " + std::to_string(options.firDelays[index % perCondition]) + " of " +
-               quotedName(conditions[index / perCondition].name);
+// What each regressor of designColumnNames is, in words, in the same order.
+std::vector<std::string> columnOrigins(std::span<const DesignCondition> conditions, const DesignOptions &options) {
+    std::vector<std::string> origins;
+    for (const DesignCondition &condition : conditions) {
+        if (options.basis == DesignBasis::Fir) {
+            for (int delay : options.firDelays)
+                origins.push_back("delay " + std::to_string(delay) + " of " + quotedName(condition.name));
+            continue;
+        }
+        const std::size_t kinds = options.derivatives ? std::size(kColumnKinds) : 1;
+        for (std::size_t k = 0; k < kinds; ++k)
+            origins.push_back(std::string(kColumnKinds[k]) + " " + quotedName(condition.name));
+        for (const DesignModulator &modulator : condition.modulators)
+            for (std::size_t k = 0; k < kinds; ++k)
+                origins.push_back(std::string(kColumnKinds[k]) + " " + quotedName(condition.name) + " modulated by " +
+                                  quotedName(modulator.name));
     }
-    const std::size_t perCondition = options.derivatives ? 3 : 1;
-    return std::string(kColumnKinds[index % perCondition]) + " " + quotedName(conditions[index / perCondition].name);
+    return origins;
 }
 
 // A FIR basis nilearn would also build: its delays are whole volumes, each once.
-std::string firError(const DesignOptions &options) {
+std::string firError(std::span<const DesignCondition> conditions, const DesignOptions &options) {
     if (options.basis != DesignBasis::Fir) return {};
+    if (std::any_of(conditions.begin(), conditions.end(),
+                    [](const DesignCondition &condition) { return !condition.modulators.empty(); }))
+        return "parametric modulators are for the HRF basis; the FIR basis has none";
     if (options.derivatives) return "the FIR basis has no derivatives";
     if (options.firDelays.empty()) return "the FIR basis needs at least one delay";
     if (options.firDelays.size() > kMaxFirDelays)
@@ -57,13 +68,34 @@ std::string nameClashError(std::span<const DesignCondition> conditions, const De
                            const std::vector<std::string> &names) {
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (names[i] == kDesignTimeColumn)
-            return columnOrigin(conditions, options, i) + " would take the name of the time column; rename it";
+            return columnOrigins(conditions, options)[i] + " would take the name of the time column; rename it";
         for (std::size_t j = 0; j < i; ++j)
-            if (names[j] == names[i])
-                return "two regressors would be named " + quotedName(names[i]) + ": " +
-                       columnOrigin(conditions, options, j) + " and " + columnOrigin(conditions, options, i) +
-                       "; rename one";
+            if (names[j] == names[i]) {
+                const std::vector<std::string> origins = columnOrigins(conditions, options);
+                return "two regressors would be named " + quotedName(names[i]) + ": " + origins[j] + " and " +
+                       origins[i] + "; rename one";
+            }
     }
+    return {};
+}
+
+// Each modulator has a value for each event of its condition, and the
+// orthogonalisation asked for is one a package builds: SPM orthogonalises a
+// trial type's columns all together or each group's basis alone, never the
+// modulators while the derivatives stay raw.
+std::string modulatorError(std::span<const DesignCondition> conditions, const DesignOptions &options) {
+    bool any = false;
+    for (const DesignCondition &condition : conditions)
+        for (const DesignModulator &modulator : condition.modulators) {
+            any = true;
+            if (modulator.values.size() != condition.events.size())
+                return "the modulator " + quotedName(modulator.name) + " of " + quotedName(condition.name) + " has " +
+                       std::to_string(modulator.values.size()) + " values for " +
+                       std::to_string(condition.events.size()) + " events";
+        }
+    if (any && options.derivatives && !options.orthogonalise && options.orthogonaliseModulators)
+        return "the modulators cannot be orthogonalised while the derivatives are kept raw; orthogonalise both or "
+               "neither";
     return {};
 }
 
@@ -151,6 +183,7 @@ std::string eventsOutsideRun(std::span<const DesignCondition> conditions, double
 
 std::vector<std::string> designColumnNames(std::span<const DesignCondition> conditions, const DesignOptions &options) {
     if (options.basis == DesignBasis::Hrf) return designColumnNames(conditions, options.derivatives);
+    // The FIR basis takes no modulators (buildDesignMatrix refuses them).
     std::vector<std::string> names;
     for (const DesignCondition &condition : conditions)
         for (int delay : options.firDelays) names.push_back(condition.name + "_delay_" + std::to_string(delay));
@@ -165,12 +198,34 @@ double designKernelLength(const ParameterValues &values, const DesignOptions &op
 
 std::vector<std::string> designColumnNames(std::span<const DesignCondition> conditions, bool derivatives) {
     std::vector<std::string> names;
-    for (const DesignCondition &condition : conditions) {
-        names.push_back(condition.name);
+    const auto addGroup = [&](const std::string &name) {
+        names.push_back(name);
         if (derivatives)
-            for (const char *suffix : kDerivativeSuffixes) names.push_back(condition.name + suffix);
+            for (const char *suffix : kDerivativeSuffixes) names.push_back(name + suffix);
+    };
+    for (const DesignCondition &condition : conditions) {
+        addGroup(condition.name);
+        for (const DesignModulator &modulator : condition.modulators)
+            addGroup(modulatorColumnName(condition.name, modulator.name));
     }
     return names;
+}
+
+std::string modulatorColumnName(const std::string &condition, const std::string &modulator) {
+    return condition + "_x_" + modulator;
+}
+
+std::vector<DesignEvent> modulatedEvents(const DesignCondition &condition, const DesignModulator &modulator,
+                                         bool centre) {
+    double mean = 0.0;
+    if (centre && !modulator.values.empty()) {
+        for (double value : modulator.values) mean += value;
+        mean /= static_cast<double>(modulator.values.size());
+    }
+    std::vector<DesignEvent> events = condition.events;
+    for (std::size_t i = 0; i < events.size() && i < modulator.values.size(); ++i)
+        events[i].amplitude = modulator.values[i] - mean;
+    return events;
 }
 
 DesignBuild buildDesignMatrix(const ParameterValues &values, std::span<const DesignCondition> conditions,
@@ -179,7 +234,9 @@ DesignBuild buildDesignMatrix(const ParameterValues &values, std::span<const Des
     DesignBuild build;
     build.error = optionsError(tr, options);
     if (!build.ok()) return build;
-    build.error = firError(options);
+    build.error = firError(conditions, options);
+    if (!build.ok()) return build;
+    build.error = modulatorError(conditions, options);
     if (!build.ok()) return build;
     const std::vector<std::string> names = designColumnNames(conditions, options);
     build.error = nameClashError(conditions, options, names);
@@ -203,13 +260,33 @@ DesignBuild buildDesignMatrix(const ParameterValues &values, std::span<const Des
     DesignMatrix &matrix = build.matrix;
     matrix.times = volumeTimes(tr, options.volumes, options.sliceTimeReference);
     auto name = names.begin();
+    const std::size_t perGroup = kernels.kernels.size();
     for (const DesignCondition &condition : conditions) {
-        std::vector<std::vector<double>> columns(kernels.kernels.size(), std::vector<double>(options.volumes, 0.0));
-        addExactRegressors(kernels.kernels, condition.events, matrix.times, columns);
+        const std::size_t groups = 1 + condition.modulators.size();
+        std::vector<std::vector<double>> columns(perGroup * groups, std::vector<double>(options.volumes, 0.0));
+        const std::span<std::vector<double>> all(columns);
+        addExactRegressors(kernels.kernels, condition.events, matrix.times, all.first(perGroup));
+        for (std::size_t m = 0; m < condition.modulators.size(); ++m) {
+            const std::vector<DesignEvent> events =
+                modulatedEvents(condition, condition.modulators[m], options.centreModulators);
+            addExactRegressors(kernels.kernels, events, matrix.times, all.subspan((m + 1) * perGroup, perGroup));
+        }
         if (!options.allowNonFinite)
             if (std::string error = nonFiniteError(columns, name, matrix.times); !error.empty())
                 return {{}, std::move(error), {}};
-        if (options.orthogonalise) build.combinations.push_back(orthogonaliseColumns(columns));
+        if (options.orthogonaliseModulators && groups > 1) {
+            build.combinations.push_back(orthogonaliseColumns(columns));
+        } else if (options.orthogonalise) {
+            // Each group (the main regressor, each modulator) with its own
+            // derivatives only: the combination is block diagonal.
+            Combination combination(columns.size(), std::vector<double>(columns.size(), 0.0));
+            for (std::size_t g = 0; g < groups; ++g) {
+                const Combination block = orthogonaliseColumns(all.subspan(g * perGroup, perGroup));
+                for (std::size_t i = 0; i < perGroup; ++i)
+                    for (std::size_t j = 0; j < perGroup; ++j) combination[g * perGroup + i][g * perGroup + j] = block[i][j];
+            }
+            build.combinations.push_back(std::move(combination));
+        }
         for (std::vector<double> &column : columns) matrix.columns.push_back({*name++, std::move(column)});
     }
     return build;

@@ -44,6 +44,18 @@ struct DesignOptions {
     // area 1 (height 1/TR, nilearn's kernel) when the scale is by area, height
     // 1 when it is none. Its columns are never orthogonalised, as in nilearn.
     std::vector<int> firDelays{0};
+    // Parametric modulators (DesignCondition::modulators), for the HRF basis
+    // only. Each modulator's values are mean-centred within the condition
+    // (SPM's and FSL's default) unless centreModulators is false. Each
+    // modulator gets the condition's kernels (the HRF, and the derivatives
+    // when asked), in the order main, its derivatives, then each modulator
+    // and its derivatives. With orthogonaliseModulators, every column of the
+    // condition is made orthogonal to the ones before it over the volumes (SPM's
+    // serial Gram–Schmidt within a trial type, so a modulator keeps only what
+    // the main regressor does not explain); without it, only each group's
+    // derivatives are, as `orthogonalise` says.
+    bool centreModulators = true;
+    bool orthogonaliseModulators = true;
 
     friend bool operator==(const DesignOptions &, const DesignOptions &) = default;
 };
@@ -60,7 +72,9 @@ inline constexpr std::string_view kDesignTimeColumn = "time";
 
 // One regressor at every volume.
 struct DesignColumn {
-    std::string name; // "<condition>", "<condition>_derivative", "<condition>_dispersion"
+    // "<condition>", "<condition>_derivative", "<condition>_dispersion", a
+    // modulator's "<condition>_x_<modulator>" (with the same suffixes).
+    std::string name;
     std::vector<double> values;
 };
 
@@ -77,7 +91,7 @@ struct DesignBuild {
     DesignMatrix matrix;
     std::string error;
     // Per condition, when orthogonalised: the combination of its raw columns
-    // that its columns are (so that curves between the volumes can be combined
+    // (its modulators' too) that its columns are (so that curves between the volumes can be combined
     // the same way); empty when the columns are raw.
     std::vector<Combination> combinations;
 
@@ -109,6 +123,15 @@ std::size_t defaultVolumeCount(std::span<const DesignCondition> conditions, doub
 std::string eventsOutsideRun(std::span<const DesignCondition> conditions, double tr, double kernelLength,
                              std::size_t volumes);
 
+// The modulator's column name of a condition: SPM's "go×rt^1" as a name every
+// package can take.
+std::string modulatorColumnName(const std::string &condition, const std::string &modulator);
+
+// The events of a condition with their amplitudes replaced by the modulator's
+// values, mean-centred over the condition's events when `centre` is true.
+std::vector<DesignEvent> modulatedEvents(const DesignCondition &condition, const DesignModulator &modulator,
+                                         bool centre);
+
 // The column names of a condition, in the matrix's order.
 std::vector<std::string> designColumnNames(std::span<const DesignCondition> conditions, bool derivatives);
 std::vector<std::string> designColumnNames(std::span<const DesignCondition> conditions, const DesignOptions &options);
@@ -124,7 +147,9 @@ double designKernelLength(const ParameterValues &values, const DesignOptions &op
 // regressors of one name or one named as the time column (the exports could
 // not tell them apart), a scale by area where the area is not positive, and
 // with the FIR basis derivatives, no delays, more than kMaxFirDelays, or a
-// delay below 0, above kMaxFirDelay or given twice.
+// delay below 0, above kMaxFirDelay or given twice; modulators with the FIR
+// basis, a modulator without a value for each event, and modulators
+// orthogonalised while the derivatives are kept raw (no package builds that).
 DesignBuild buildDesignMatrix(const ParameterValues &values, std::span<const DesignCondition> conditions,
                               const DesignOptions &options);
 

@@ -3,6 +3,8 @@
 #include "io/TextLines.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -14,38 +16,13 @@ constexpr const char *kValueNames[] = {"onset", "duration", "modulation"};
 
 using Result = Outcome<EventTable>;
 
-// The tab-separated fields of a line; a field in double quotes may hold tabs
-// (and "" for a quote), and loses its quotes.
-std::vector<std::string> splitFields(std::string_view line) {
-    std::vector<std::string> fields;
-    std::size_t at = 0;
-    while (true) {
-        std::string field;
-        if (at < line.size() && line[at] == '"') {
-            std::size_t i = at + 1;
-            for (; i < line.size(); ++i) {
-                if (line[i] != '"') { field += line[i]; continue; }
-                if (i + 1 < line.size() && line[i + 1] == '"') { field += '"'; ++i; continue; }
-                break;
-            }
-            at = line.find('\t', i);
-        } else {
-            const std::size_t tab = line.find('\t', at);
-            field = std::string(line.substr(at, tab == std::string_view::npos ? std::string_view::npos : tab - at));
-            at = tab;
-        }
-        fields.push_back(std::move(field));
-        if (at == std::string_view::npos) return fields;
-        ++at;
-    }
-}
-
 struct Columns {
     std::size_t count = 0;
     std::size_t onset = 0;
     std::size_t duration = 0;
     std::optional<std::size_t> trialType;
     std::optional<std::size_t> modulation;
+    std::vector<std::size_t> modulators;
 };
 
 std::optional<std::size_t> columnOf(const std::vector<std::string> &header, std::string_view name) {
@@ -62,34 +39,79 @@ std::string withoutSpacesAround(const std::string &text) {
 
 QString lineProblem(std::size_t line, const QString &problem) { return QStringLiteral("line %1: %2").arg(line).arg(problem); }
 
+// A condition none of whose events has a number in a modulator's column (a
+// stop trial's reaction time) is not modulated by it, and the user is told;
+// one whose events have numbers but for some is refused at the first line
+// without one: leaving that event out of the modulator alone would give it
+// the condition's mean without a word.
+QString settleMissingModulators(EventTable &table, const std::vector<std::vector<std::size_t>> &missingLines) {
+    for (std::size_t c = 0; c < table.conditions.size(); ++c) {
+        DesignCondition &condition = table.conditions[c];
+        std::vector<DesignModulator> kept;
+        for (std::size_t m = 0; m < condition.modulators.size(); ++m) {
+            DesignModulator &modulator = condition.modulators[m];
+            const bool allMissing = std::all_of(modulator.values.begin(), modulator.values.end(),
+                                                [](double value) { return std::isnan(value); });
+            if (allMissing) {
+                table.notes << QStringLiteral("no event of %1 has a number in %2: it has no modulator of that column")
+                                   .arg(quotedEventText(condition.name), quotedEventText(modulator.name));
+                continue;
+            }
+            if (missingLines[c][m] != 0)
+                return lineProblem(missingLines[c][m],
+                                   QStringLiteral("the modulator %1 is \"n/a\" for an event of %2 whose other events "
+                                                  "have numbers; every event of a modulated condition needs one (give "
+                                                  "the events without one a trial_type of their own)")
+                                       .arg(quotedEventText(modulator.name), quotedEventText(condition.name)));
+            kept.push_back(std::move(modulator));
+        }
+        condition.modulators = std::move(kept);
+    }
+    return {};
+}
+
 } // namespace
 
-Outcome<EventTable> parseBidsEvents(std::string_view text) {
+Outcome<EventTable> parseBidsEvents(std::string_view text, const EventReadOptions &options) {
     TextLines lines(text);
     std::string_view line;
     while (lines.next(line) && line.find_first_not_of(" \t") == std::string_view::npos) {}
     if (lines.number() == 0 || line.find_first_not_of(" \t") == std::string_view::npos)
         return Result::failure(QStringLiteral("no header row; an events.tsv starts with \"onset\", \"duration\""));
-    const std::vector<std::string> header = splitFields(line);
+    const std::vector<std::string> header = splitTabFields(line);
     Columns columns;
     columns.count = header.size();
     const auto onset = columnOf(header, "onset");
-    const auto duration = columnOf(header, "duration");
-    if (!onset || !duration)
+    const std::string_view durationName =
+        options.durationColumn.empty() ? std::string_view("duration") : std::string_view(options.durationColumn);
+    const auto duration = columnOf(header, durationName);
+    if (!onset || (!duration && options.durationColumn.empty()))
         return Result::failure(lineProblem(lines.number(), QStringLiteral("the header needs columns named \"onset\" and \"duration\"")));
+    if (!duration)
+        return Result::failure(lineProblem(lines.number(), QStringLiteral("the header has no column %1 for the durations")
+                                                               .arg(quotedEventText(durationName))));
     columns.onset = *onset;
     columns.duration = *duration;
+    for (const std::string &name : options.modulatorColumns) {
+        const auto column = columnOf(header, name);
+        if (!column)
+            return Result::failure(lineProblem(lines.number(), QStringLiteral("the header has no column %1 for a modulator")
+                                                                   .arg(quotedEventText(name))));
+        columns.modulators.push_back(*column);
+    }
     columns.trialType = columnOf(header, "trial_type");
     columns.modulation = columnOf(header, "modulation");
 
     EventTable table;
     table.format = EventFormat::Bids;
+    // Per condition and modulator, the first line with "n/a" there (0: none).
+    std::vector<std::vector<std::size_t>> missingLines;
     std::size_t events = 0;
     std::size_t trimmedRows = 0;
     std::string firstTrimmed;
     while (lines.next(line)) {
         if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
-        const std::vector<std::string> fields = splitFields(line);
+        const std::vector<std::string> fields = splitTabFields(line);
         if (fields.size() != columns.count)
             return Result::failure(lineProblem(lines.number(), QStringLiteral("%1 fields; the header has %2")
                                                                    .arg(fields.size())
@@ -117,6 +139,22 @@ Outcome<EventTable> parseBidsEvents(std::string_view text) {
                                                                    .arg(quotedEventText(durationText))));
         if (++events > kMaxEventsPerFile)
             return Result::failure(lineProblem(lines.number(), QStringLiteral("more than %1 events").arg(kMaxEventsPerFile)));
+        // An n/a is kept as NaN until the condition's other events are known.
+        std::vector<double> modulatorValues;
+        for (std::size_t m = 0; m < columns.modulators.size(); ++m) {
+            const std::string &valueText = fields[columns.modulators[m]];
+            if (valueText == kMissing) {
+                modulatorValues.push_back(std::numeric_limits<double>::quiet_NaN());
+                continue;
+            }
+            const std::optional<double> value = readEventNumber(valueText);
+            if (!value)
+                return Result::failure(lineProblem(lines.number(), QStringLiteral("the modulator %1 %2 %3")
+                                                                       .arg(quotedEventText(options.modulatorColumns[m]),
+                                                                            quotedEventText(valueText),
+                                                                            eventNumberProblem(valueText))));
+            modulatorValues.push_back(*value);
+        }
         std::string condition = columns.trialType ? fields[*columns.trialType] : std::string(kDefaultCondition);
         // "go " is "go": a space a spreadsheet left behind would otherwise
         // make a condition of its own; the user is told.
@@ -128,9 +166,19 @@ Outcome<EventTable> parseBidsEvents(std::string_view text) {
         if (condition == kMissing || condition.empty()) condition = kDefaultCondition;
         auto found = std::find_if(table.conditions.begin(), table.conditions.end(),
                                   [&](const DesignCondition &c) { return c.name == condition; });
-        if (found == table.conditions.end()) found = table.conditions.insert(table.conditions.end(), {condition, {}});
+        if (found == table.conditions.end()) {
+            found = table.conditions.insert(table.conditions.end(), {condition, {}});
+            for (const std::string &name : options.modulatorColumns) found->modulators.push_back({name, {}});
+            missingLines.emplace_back(options.modulatorColumns.size(), 0);
+        }
         found->events.push_back({o, d, a});
+        for (std::size_t m = 0; m < modulatorValues.size(); ++m) {
+            found->modulators[m].values.push_back(modulatorValues[m]);
+            std::size_t &missing = missingLines[static_cast<std::size_t>(found - table.conditions.begin())][m];
+            if (std::isnan(modulatorValues[m]) && missing == 0) missing = lines.number();
+        }
     }
+    if (QString problem = settleMissingModulators(table, missingLines); !problem.isEmpty()) return Result::failure(problem);
     if (table.conditions.empty())
         return Result::failure(table.skippedRows > 0 ? QStringLiteral("no events: every row has \"n/a\" in its onset, duration or modulation")
                                                      : QStringLiteral("no events below the header"));

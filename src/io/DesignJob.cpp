@@ -1,5 +1,6 @@
 #include "io/DesignJob.h"
 
+#include "io/Confounds.h"
 #include "io/DesignExport.h"
 #include "io/EventSet.h"
 #include "io/MessageText.h"
@@ -7,6 +8,7 @@
 
 #include <QIODevice>
 
+#include <algorithm>
 #include <string>
 
 DesignJobInput designOfConditions(const ParameterValues &values, std::vector<DesignCondition> conditions,
@@ -14,6 +16,21 @@ DesignJobInput designOfConditions(const ParameterValues &values, std::vector<Des
     DesignJobInput input;
     input.conditions = std::move(conditions);
     input.options = options;
+    // A modulator with one value for all of a condition's events (a condition
+    // of one event) is 0 once centred or orthogonalised: a column that only
+    // makes the design singular. It is left out, and the user told.
+    for (DesignCondition &condition : input.conditions)
+        std::erase_if(condition.modulators, [&](const DesignModulator &modulator) {
+            const bool constant =
+                !modulator.values.empty() &&
+                std::all_of(modulator.values.begin(), modulator.values.end(),
+                            [&](double value) { return value == modulator.values.front(); });
+            if (!constant || !(options.centreModulators || options.orthogonaliseModulators)) return false;
+            input.notes << QStringLiteral("the modulator \"%1\" has one value for every event of \"%2\", so its "
+                                          "regressor would be 0: left out")
+                               .arg(QString::fromStdString(modulator.name), QString::fromStdString(condition.name));
+            return true;
+        });
     const double kernelLength = designKernelLength(values, options);
     input.options.volumes = volumes.value_or(
         defaultVolumeCount(input.conditions, values[parameterIndex(Parameter::Tr)], kernelLength));
@@ -29,15 +46,62 @@ DesignJobInput designOfConditions(const ParameterValues &values, std::vector<Des
     return input;
 }
 
+namespace {
+
+DesignJobInput refusal(const QString &error) {
+    DesignJobInput input;
+    input.error = error;
+    return input;
+}
+
+// The confounds' columns after the regressors; they may take no regressor's
+// name, nor the time column's.
+QString appendConfounds(DesignMatrix &matrix, ConfoundTable confounds, const QString &path) {
+    for (DesignColumn &column : confounds.columns) {
+        const bool taken = column.name == kDesignTimeColumn ||
+                           std::any_of(matrix.columns.begin(), matrix.columns.end(),
+                                       [&](const DesignColumn &c) { return c.name == column.name; });
+        if (taken)
+            return QStringLiteral("%1: the confound \"%2\" has the name of a column of the design already; rename it")
+                .arg(path, QString::fromStdString(column.name));
+        matrix.columns.push_back(std::move(column));
+    }
+    return {};
+}
+
+} // namespace
+
 DesignJobInput readDesignJob(const ParameterValues &values, const DesignJob &job) {
     const Outcome<EventSet> events = readEventFiles(job.eventPaths, job.read);
-    if (!events.ok()) {
-        DesignJobInput input;
-        input.error = events.error();
+    if (!events.ok()) return refusal(events.error());
+    std::optional<std::size_t> volumes = job.volumes;
+    std::optional<ConfoundTable> confounds;
+    if (!job.confoundsPath.isEmpty()) {
+        Outcome<ConfoundTable> table = readConfounds(job.confoundsPath, job.confoundPatterns);
+        if (!table.ok()) return refusal(table.error());
+        if (volumes && *volumes != table.value().rows)
+            return refusal(QStringLiteral("%1: %2 rows of confounds for a run of %3 volumes; a confounds table has one "
+                                          "row per volume")
+                               .arg(job.confoundsPath)
+                               .arg(table.value().rows)
+                               .arg(*volumes));
+        volumes = table.value().rows;
+        confounds = std::move(table.value());
+    }
+    DesignJobInput input = designOfConditions(values, events.value().conditions, job.design, volumes);
+    input.notes = events.value().notes + input.notes;
+    if (!input.error.isEmpty() || !confounds) return input;
+    const std::size_t filled = confounds->filledColumns;
+    if (const QString problem = appendConfounds(input.matrix, std::move(*confounds), job.confoundsPath);
+        !problem.isEmpty()) {
+        input.error = problem;
         return input;
     }
-    DesignJobInput input = designOfConditions(values, events.value().conditions, job.design, job.volumes);
-    input.notes = events.value().notes + input.notes;
+    if (filled > 0)
+        input.notes << QStringLiteral("%1: the n/a of the first rows of %2 %3 written as 0")
+                           .arg(job.confoundsPath)
+                           .arg(filled)
+                           .arg(filled == 1 ? QStringLiteral("column") : QStringLiteral("columns"));
     return input;
 }
 

@@ -25,6 +25,14 @@ struct DesignJob {
     DesignOptions design;
     // Whether --fir-delays was given (it is for --basis=fir only).
     bool firDelaysGiven = false;
+    // Whether --modulator-centre or --modulator-orthogonalise was given (they
+    // are for --modulator only).
+    bool modulatorOptionsGiven = false;
+    // --confounds=FILE and --confound-columns: columns of a confounds table
+    // added to the design after its regressors (readConfounds). Without
+    // --volumes, the run has as many volumes as the table has rows.
+    QString confoundsPath;
+    QStringList confoundPatterns;
     // --bids=PATH instead of events files: each run's events, TR and volumes
     // from the dataset (findBidsRuns), its design written into the folder
     // exportPath names as <run>_design.tsv; the runs chosen by --task,

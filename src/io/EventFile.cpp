@@ -152,9 +152,14 @@ Outcome<EventTable> readEvents(std::string_view text, const QString &condition, 
     else guess = guessEventFormat(text, fileName);
     if (!guess.format)
         return Outcome<EventTable>::failure(QStringLiteral("not an events file hrfplot can tell: %1").arg(guess.reason));
+    if (*guess.format != EventFormat::Bids && (!options.modulatorColumns.empty() || !options.durationColumn.empty()))
+        return Outcome<EventTable>::failure(
+            QStringLiteral("modulators and durations from another column are read from a BIDS events.tsv's columns; "
+                           "this file is %1")
+                .arg(formatLabel(*guess.format, options.afniRun)));
     Outcome<EventTable> table = Outcome<EventTable>::failure(QStringLiteral("unknown format"));
     switch (*guess.format) {
-    case EventFormat::Bids: table = parseBidsEvents(text); break;
+    case EventFormat::Bids: table = parseBidsEvents(text, options); break;
     case EventFormat::Fsl: table = parseFslEvents(text, condition); break;
     case EventFormat::Afni: table = parseAfniEvents(text, condition, options.afniRun); break;
     }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -42,6 +43,19 @@ struct EventReadOptions {
     std::optional<EventFormat> format;
     // AFNI: the run whose line is read, from 1.
     int afniRun = 1;
+    // BIDS: columns whose numbers become each condition's parametric
+    // modulators (DesignCondition::modulators), in this order. A condition
+    // with "n/a" there for every event (a stop trial's reaction time) gets no
+    // such modulator, with a note; one with "n/a" for some events only is
+    // refused with the line, since leaving an event out of the modulator alone
+    // would give it the condition's mean without a word.
+    std::vector<std::string> modulatorColumns;
+    // BIDS: the column the durations are read from instead of "duration"
+    // (e.g. response_time, for epochs as long as the response); its "n/a"
+    // leaves the row out as the duration's does.
+    std::string durationColumn;
+
+    friend bool operator==(const EventReadOptions &, const EventReadOptions &) = default;
 };
 
 struct EventTable {

@@ -9,7 +9,7 @@
 
 // The parsers behind parseEvents, one per format; each refusal starts with
 // "line N: " where there is a line. The text has no byte order mark.
-Outcome<EventTable> parseBidsEvents(std::string_view text);
+Outcome<EventTable> parseBidsEvents(std::string_view text, const EventReadOptions &options);
 Outcome<EventTable> parseFslEvents(std::string_view text, const QString &name);
 Outcome<EventTable> parseAfniEvents(std::string_view text, const QString &name, int run);
 

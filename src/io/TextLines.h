@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // The lines of a text, one at a time, as every reader of text files here
 // counts them: each '\n' ends a line, a "\r" before it is not part of the
@@ -21,3 +23,8 @@ private:
     std::size_t start_ = 0;
     std::size_t number_ = 0;
 };
+
+// The tab-separated fields of a line of a TSV file (a BIDS events.tsv, a
+// confounds table); a field in double quotes may hold tabs (and "" for a
+// quote), and loses its quotes.
+std::vector<std::string> splitTabFields(std::string_view line);

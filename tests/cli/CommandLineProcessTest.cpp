@@ -5,6 +5,7 @@
 #include "design/DesignMatrix.h"
 #include "efficiency/DriftModel.h"
 #include "support/FileFixtures.h"
+#include "support/DesignFixtures.h"
 #include "support/NiftiFixtures.h"
 #include "model/NumberText.h"
 #include "model/HrfDerivatives.h"
@@ -100,6 +101,21 @@ QStringList withFolder(const QStringList &arguments, const QString &folder) {
     QStringList replaced;
     for (const QString &argument : arguments) replaced << QString(argument).replace("%D", folder);
     return replaced;
+}
+
+// A dataset with one sidecar TR at its root and two runs of task x in the
+// folder (below the root, e.g. "sub-01/func"), each with its events; the runs'
+// common path up to their index ("…_run-"), to which the caller adds
+// "1_bold.nii.gz" and the like.
+QString writeTwoRunDataset(const QString &root, const QString &func, const char *tr, const QByteArray &events1,
+                           const QByteArray &events2) {
+    const QString stem = root + "/" + func + "/" + QString(func).section('/', 0, -2).replace('/', '_') + "_task-x_run-";
+    EXPECT_TRUE(QDir().mkpath(root + "/" + func));
+    EXPECT_TRUE(writeFile(root + "/dataset_description.json", R"({"Name": "t", "BIDSVersion": "1.8.0"})"));
+    EXPECT_TRUE(writeFile(root + "/task-x_bold.json", QByteArray(R"({"RepetitionTime": )") + tr + "}"));
+    EXPECT_TRUE(writeFile(stem + "1_events.tsv", events1));
+    EXPECT_TRUE(writeFile(stem + "2_events.tsv", events2));
+    return stem;
 }
 
 class CommandLineProcess : public ::testing::Test {
@@ -691,13 +707,10 @@ TEST_F(CommandLineProcess, FirBasisExportsAndMeasuresItsColumns) {
 // per run on the error stream; a refused run is named and nothing is written.
 TEST_F(CommandLineProcess, BidsWritesADesignPerRun) {
     const QString root = folder.filePath("ds");
-    const QString func = root + "/sub-01/ses-1/func/sub-01_ses-1_task-x_run-";
-    ASSERT_TRUE(QDir().mkpath(root + "/sub-01/ses-1/func"));
-    ASSERT_TRUE(writeFile(root + "/dataset_description.json", R"({"Name": "t", "BIDSVersion": "1.8.0"})"));
-    ASSERT_TRUE(writeFile(root + "/task-x_bold.json", R"({"RepetitionTime": 0.8})"));
-    ASSERT_TRUE(writeFile(func + "1_events.tsv", "onset\tduration\ttrial_type\n2\t1\tgo\n"));
+    const QString func = writeTwoRunDataset(root, "sub-01/ses-1/func", "0.8", "onset\tduration\ttrial_type\n2\t1\tgo\n",
+                                            "onset\tduration\ttrial_type\n5\t0\tgo\n");
+    ASSERT_EQ(func, root + "/sub-01/ses-1/func/sub-01_ses-1_task-x_run-");
     ASSERT_TRUE(writeImage(func + "1_bold.nii.gz", niftiHeader(1, 50, 0.8, NIFTI_UNITS_SEC)));
-    ASSERT_TRUE(writeFile(func + "2_events.tsv", "onset\tduration\ttrial_type\n5\t0\tgo\n"));
     ASSERT_TRUE(writeImage(func + "2_bold.nii", niftiHeader(2, 40, 800, NIFTI_UNITS_MSEC)));
 
     const QString out = folder.filePath("designs");
@@ -1124,4 +1137,174 @@ TEST_F(CommandLineProcess, DesignRefusalsWriteNothing) {
         EXPECT_EQ(run.err, QString(c.err).replace("%D", folder.path()) + "\n") << what;
         EXPECT_EQ(snapshot(folder.path()), before) << what;
     }
+}
+
+// Modulators, durations from a column and confounds through the command line:
+// the design written is the one built from the same events and values by
+// hand, the confounds' columns follow the regressors as the file has them
+// (the first rows' n/a as 0), and --efficiency measures them all as columns.
+TEST_F(CommandLineProcess, ModulatorsAndConfoundsJoinTheDesign) {
+    ASSERT_TRUE(writeFile(folder.filePath("events.tsv"),
+                          "onset\tduration\ttrial_type\tresponse_time\n"
+                          "2\t0\tgo\t0.42\n12\t0\tgo\t0.61\n20\t0\tstop\tn/a\n22\t0\tgo\t0.53\n31\t0\tstop\tn/a\n"));
+    std::string confounds = "csf\ttrans_x\ttrans_x_derivative1\trot_x\n";
+    std::vector<double> csf, trans, derivative;
+    constexpr std::size_t kRows = 30;
+    for (std::size_t n = 0; n < kRows; ++n) {
+        csf.push_back(500.0 + 0.25 * static_cast<double>(n));
+        trans.push_back(0.01 * static_cast<double>(n % 7));
+        derivative.push_back(n == 0 ? 0.0 : trans[n] - trans[n - 1]);
+        confounds += formatNumber(csf[n]) + "\t" + formatNumber(trans[n]) + "\t" +
+                     (n == 0 ? std::string("n/a") : formatNumber(derivative[n])) + "\t0\n";
+    }
+    ASSERT_TRUE(writeFile(folder.filePath("confounds.tsv"), QByteArray::fromStdString(confounds)));
+
+    const ProcessResult run = runHrfplot(withFolder({"--events=%D/events.tsv", "--modulator=response_time",
+                                                     "--confounds=%D/confounds.tsv", "--confound-columns=trans_*,csf",
+                                                     "--export-design=-", "--format=tsv"},
+                                                    folder.path()));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.err, QStringLiteral("hrfplot: %1/events.tsv: read as a BIDS events.tsv: its header names onset and "
+                                      "duration\n"
+                                      "hrfplot: %1/events.tsv: no event of \"stop\" has a number in \"response_time\": "
+                                      "it has no modulator of that column\n"
+                                      "hrfplot: %1/confounds.tsv: the n/a of the first rows of 1 column written as 0\n")
+                           .arg(folder.path()));
+    const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1 + static_cast<qsizetype>(kRows));
+    EXPECT_EQ(lines[0], "time\tgo\tgo_x_response_time\tstop\ttrans_x\ttrans_x_derivative1\tcsf");
+    DesignOptions options = designOptionsFor(kRows);
+    const std::vector<DesignCondition> conditions{
+        {"go", {{2, 0, 1}, {12, 0, 1}, {22, 0, 1}}, {{"response_time", {0.42, 0.61, 0.53}}}},
+        {"stop", {{20, 0, 1}, {31, 0, 1}}}};
+    const DesignBuild expected = buildDesignMatrix(defaultParameterValues(), conditions, options);
+    ASSERT_TRUE(expected.ok()) << expected.error;
+    for (std::size_t row = 0; row < kRows; ++row) {
+        const QStringList fields = lines[static_cast<qsizetype>(row + 1)].split(QLatin1Char('\t'));
+        ASSERT_EQ(fields.size(), 7);
+        for (std::size_t c = 0; c < 3; ++c)
+            EXPECT_EQ(readDouble(fields[static_cast<qsizetype>(c + 1)].toStdString()).value,
+                      expected.matrix.columns[c].values[row])
+                << row << " " << c;
+        EXPECT_EQ(readDouble(fields[4].toStdString()).value, trans[row]) << row;
+        EXPECT_EQ(readDouble(fields[5].toStdString()).value, derivative[row]) << row;
+        EXPECT_EQ(readDouble(fields[6].toStdString()).value, csf[row]) << row;
+    }
+
+    const ProcessResult efficiency = runHrfplot(withFolder(
+        {"--events=%D/events.tsv", "--modulator=response_time", "--confounds=%D/confounds.tsv",
+         "--confound-columns=trans_x,csf", "--efficiency", "--contrast=go_x_response_time"},
+        folder.path()));
+    ASSERT_EQ(efficiency.exitCode, 0) << efficiency.err.toStdString();
+    const QJsonObject json = QJsonDocument::fromJson(efficiency.out.toUtf8()).object();
+    QStringList columns;
+    for (const QJsonValue &column : json["columns"].toArray()) columns << column.toString();
+    EXPECT_EQ(columns.mid(0, 5), (QStringList{"go", "go_x_response_time", "stop", "trans_x", "csf"}))
+        << efficiency.out.toStdString();
+    EXPECT_EQ(json["contrasts"].toArray()[0].toObject()["name"].toString(), "go_x_response_time");
+
+    // Durations from the response time: the events of a file that has them as durations.
+    ASSERT_TRUE(writeFile(folder.filePath("epochs.tsv"),
+                          "onset\tduration\ttrial_type\n2\t0.42\tgo\n12\t0.61\tgo\n22\t0.53\tgo\n"));
+    const ProcessResult fromColumn = runHrfplot(withFolder({"--events=%D/events.tsv", "--duration-column=response_time",
+                                                            "--volumes=30", "--export-design=-", "--format=tsv"},
+                                                           folder.path()));
+    const ProcessResult asDurations = runHrfplot(
+        withFolder({"--events=%D/epochs.tsv", "--volumes=30", "--export-design=-", "--format=tsv"}, folder.path()));
+    ASSERT_EQ(fromColumn.exitCode, 0) << fromColumn.err.toStdString();
+    EXPECT_TRUE(fromColumn.err.contains("2 rows with \"n/a\" in the onset, duration or modulation left out"))
+        << fromColumn.err.toStdString();
+    EXPECT_EQ(fromColumn.out, asDurations.out);
+}
+
+// Refusals of modulators and confounds: one line naming the option, or the
+// file and line, exit 2, nothing written.
+TEST_F(CommandLineProcess, ModulatorAndConfoundRefusalsWriteNothing) {
+    ASSERT_TRUE(writeFile(folder.filePath("rt.tsv"),
+                          "onset\tduration\ttrial_type\trt\n1\t0\tgo\t0.5\n5\t0\tgo\tn/a\n9\t0\tgo\t0.7\n"));
+    ASSERT_TRUE(writeFile(folder.filePath("conf.tsv"), "a\tb\n1\t2\n3\t4\n5\tx\n"));
+    ASSERT_TRUE(writeFile(folder.filePath("go.txt"), "1 0 1\n"));
+    const struct {
+        QStringList arguments;
+        const char *err;
+    } cases[] = {
+        {{"--events=%D/rt.tsv", "--modulator=rt", "--export-design=%D/d.tsv"},
+         "hrfplot: %D/rt.tsv: line 3: the modulator \"rt\" is \"n/a\" for an event of \"go\" whose other events have "
+         "numbers; every event of a modulated condition needs one (give the events without one a trial_type of their "
+         "own) (read as a BIDS events.tsv: its header names onset and duration)"},
+        {{"--events=%D/rt.tsv", "--events-format=bids", "--modulator=reaction", "--export-design=%D/d.tsv"},
+         "hrfplot: %D/rt.tsv: line 1: the header has no column \"reaction\" for a modulator"},
+        {{"--events=%D/rt.tsv", "--modulator=rt", "--modulator=rt", "--export-design=%D/d.tsv"},
+         "hrfplot: --modulator: the column 'rt' is given twice"},
+        {{"--events=%D/rt.tsv", "--modulator-centre=mean", "--export-design=%D/d.tsv"},
+         "hrfplot: --modulator-centre and --modulator-orthogonalise are for --modulator; give --modulator=COLUMN"},
+        {{"--events=%D/rt.tsv", "--modulator=rt", "--modulator-centre=median", "--export-design=%D/d.tsv"},
+         "hrfplot: --modulator-centre: 'median' is neither mean nor none"},
+        {{"--events=%D/rt.tsv", "--modulator=rt", "--basis=fir", "--export-design=%D/d.tsv"},
+         "hrfplot: --modulator is for the HRF basis; the FIR basis has none"},
+        {{"--events=%D/go.txt", "--events-format=fsl", "--duration-column=rt", "--export-design=%D/d.tsv"},
+         "hrfplot: --modulator and --duration-column read columns of BIDS events files; --events-format names another "
+         "format"},
+        {{"--events=%D/rt.tsv", "--modulator=rt", "--derivatives", "--orthogonalise=no", "--export-design=%D/d.tsv"},
+         "hrfplot: --orthogonalise=no keeps the derivatives raw; give --modulator-orthogonalise=no too (a condition's "
+         "columns are orthogonalised all together or group by group)"},
+        {{"--events=%D/rt.tsv", "--modulator=rt"},
+         "hrfplot: --modulator, --duration-column and --confounds are for --export-design and --efficiency; the "
+         "window draws each condition's main regressor"},
+        {{"--events=%D/rt.tsv", "--confound-columns=a", "--export-design=%D/d.tsv"},
+         "hrfplot: --confound-columns is for --confounds; give --confounds=FILE"},
+        {{"--events=%D/rt.tsv", "--confounds=%D/conf.tsv", "--export-design=%D/d.tsv"},
+         "hrfplot: --confounds needs --confound-columns: the columns to add, e.g. trans_*,rot_*,csf"},
+        {{"--events=%D/rt.tsv", "--events-format=bids", "--confounds=%D/conf.tsv", "--confound-columns=a,c*",
+          "--export-design=%D/d.tsv"},
+         "hrfplot: %D/conf.tsv: line 1: no column matches 'c*'; the columns are \"a\", \"b\""},
+        {{"--events=%D/rt.tsv", "--events-format=bids", "--confounds=%D/conf.tsv", "--confound-columns=b",
+          "--export-design=%D/d.tsv"},
+         "hrfplot: %D/conf.tsv: line 4: \"b\"'s value \"x\" is not a finite number"},
+        {{"--events=%D/rt.tsv", "--events-format=bids", "--confounds=%D/conf.tsv", "--confound-columns=a",
+          "--volumes=4", "--export-design=%D/d.tsv"},
+         "hrfplot: %D/conf.tsv: 3 rows of confounds for a run of 4 volumes; a confounds table has one row per volume"},
+    };
+    const QMap<QString, QByteArray> before = snapshot(folder.path());
+    for (const auto &c : cases) {
+        const ProcessResult run = runHrfplot(withFolder(c.arguments, folder.path()));
+        const std::string what = c.arguments.join(' ').toStdString();
+        EXPECT_EQ(run.exitCode, 2) << what;
+        EXPECT_EQ(run.err, QString(c.err).replace("%D", folder.path()) + "\n") << what;
+        EXPECT_EQ(snapshot(folder.path()), before) << what;
+    }
+}
+
+// With --bids, a run whose modulators are refused leaves no run's design
+// behind, and one confounds file is refused for several runs.
+TEST_F(CommandLineProcess, BidsModulatorsAreCheckedForEveryRunBeforeAnyIsWritten) {
+    const QString root = folder.filePath("ds");
+    const QString func =
+        writeTwoRunDataset(root, "sub-01/func", "2", "onset\tduration\ttrial_type\trt\n2\t0\tgo\t0.5\n9\t0\tgo\t0.8\n",
+                           "onset\tduration\ttrial_type\trt\n2\t0\tgo\tn/a\n9\t0\tgo\t0.8\n");
+    ASSERT_EQ(func, root + "/sub-01/func/sub-01_task-x_run-");
+    ASSERT_TRUE(writeImage(func + "1_bold.nii.gz", niftiHeader(1, 30, 2, NIFTI_UNITS_SEC)));
+    ASSERT_TRUE(writeImage(func + "2_bold.nii.gz", niftiHeader(1, 30, 2, NIFTI_UNITS_SEC)));
+    ASSERT_TRUE(writeFile(folder.filePath("conf.tsv"), "a\n1\n"));
+
+    const QString out = folder.filePath("designs");
+    const ProcessResult refused = runHrfplot({"--bids=" + root, "--modulator=rt", "--export-design=" + out});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(refused.err.endsWith("hrfplot: run sub-01_task-x_run-2: " + func +
+                                     "2_events.tsv: line 2: the modulator \"rt\" is \"n/a\" for an event of \"go\" "
+                                     "whose other events have numbers; every event of a modulated condition needs one "
+                                     "(give the events without one a trial_type of their own)\n"))
+        << refused.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out));
+
+    const ProcessResult several = runHrfplot({"--bids=" + root, "--confounds=" + folder.filePath("conf.tsv"),
+                                              "--confound-columns=a", "--export-design=" + out});
+    EXPECT_EQ(several.exitCode, 2);
+    EXPECT_EQ(several.err, "hrfplot: --confounds is one run's table, and --bids chose 2 runs; choose one with "
+                           "--subject, --session, --task and --run\n");
+    EXPECT_FALSE(QFileInfo::exists(out));
+
+    const ProcessResult one = runHrfplot({"--bids=" + root, "--run=1", "--modulator=rt", "--export-design=" + out});
+    ASSERT_EQ(one.exitCode, 0) << one.err.toStdString();
+    EXPECT_TRUE(contentOf(out + "/sub-01_task-x_run-1_design.tsv").startsWith("time\tgo\tgo_x_rt\n"));
 }

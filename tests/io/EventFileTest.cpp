@@ -203,6 +203,14 @@ TEST(EventFile, RefusesMoreThanTheEventLimit) {
     const Outcome<EventTable> table = parseEvents(fsl, QStringLiteral("x"), {});
     ASSERT_FALSE(table.ok());
     EXPECT_TRUE(table.error().contains(QStringLiteral("line 100001: more than 100000 events"))) << table.error().toStdString();
+    // A BIDS file's limit holds whatever columns its events are read from.
+    std::string bids = "onset\tduration\trt\n";
+    for (std::size_t i = 0; i <= kMaxEventsPerFile; ++i) bids += "1\t0\t0.5\n";
+    EventReadOptions modulated;
+    modulated.modulatorColumns = {"rt"};
+    const Outcome<EventTable> many = parseEvents(bids, QStringLiteral("x"), modulated);
+    ASSERT_FALSE(many.ok());
+    EXPECT_TRUE(many.error().contains(QStringLiteral("line 100002: more than 100000 events"))) << many.error().toStdString();
 }
 
 // From a file: the name gives FSL's and AFNI's condition and marks .1D files
@@ -275,3 +283,114 @@ TEST(EventFile, ReadsSeveralFilesTogether) {
 }
 
 } // namespace
+
+namespace {
+
+// A condition with its modulators: "name: onset/duration … | rt=0.5,0.7".
+std::string describeModulated(const DesignCondition &condition) {
+    std::string text = describe(condition);
+    for (const DesignModulator &modulator : condition.modulators) {
+        text += " | " + modulator.name + "=";
+        for (std::size_t i = 0; i < modulator.values.size(); ++i) {
+            char buffer[32];
+            std::snprintf(buffer, sizeof buffer, "%s%g", i ? "," : "", modulator.values[i]);
+            text += buffer;
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+// Modulators and durations from other columns of a BIDS file: each
+// condition's values in its events' order; rows the onset or the chosen
+// duration column leave out take their modulator values with them.
+TEST(EventFile, ReadsModulatorsAndDurationsFromColumns) {
+    const std::string text = "onset\tduration\ttrial_type\tresponse_time\tload\n"
+                             "1\t0.5\tgo\t0.61\t2\n"
+                             "4\t0.5\tstop\t0.4\t1\n"
+                             "n/a\t0.5\tgo\t0.9\t3\n"
+                             "9\t0.5\tgo\t0.45\t-1e-3\n";
+    const struct {
+        const char *name;
+        std::vector<std::string> modulators;
+        std::string durationColumn;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"one modulator", {"response_time"}, "",
+         {"go: 1/0.5/1 9/0.5/1 | response_time=0.61,0.45", "stop: 4/0.5/1 | response_time=0.4"}},
+        {"two, in the order asked", {"load", "response_time"}, "",
+         {"go: 1/0.5/1 9/0.5/1 | load=2,-0.001 | response_time=0.61,0.45",
+          "stop: 4/0.5/1 | load=1 | response_time=0.4"}},
+        {"durations from the response time", {}, "response_time", {"go: 1/0.61/1 9/0.45/1", "stop: 4/0.4/1"}},
+        {"both", {"load"}, "response_time", {"go: 1/0.61/1 9/0.45/1 | load=2,-0.001", "stop: 4/0.4/1 | load=1"}},
+    };
+    for (const auto &c : cases) {
+        EventReadOptions options;
+        options.modulatorColumns = c.modulators;
+        options.durationColumn = c.durationColumn;
+        const Outcome<EventTable> table = parseEvents(text, QStringLiteral("cond"), options);
+        ASSERT_TRUE(table.ok()) << c.name << ": " << table.error().toStdString();
+        std::vector<std::string> got;
+        for (const DesignCondition &condition : table.value().conditions) got.push_back(describeModulated(condition));
+        EXPECT_EQ(got, c.expected) << c.name;
+        EXPECT_EQ(table.value().skippedRows, 1u) << c.name;
+    }
+    // A condition without a number in the column for any event is not
+    // modulated by it; the others are.
+    EventReadOptions modulated;
+    modulated.modulatorColumns = {"rt", "load"};
+    const Outcome<EventTable> stops = parseEvents("onset\tduration\ttrial_type\trt\tload\n1\t0\tgo\t0.5\t1\n"
+                                                  "2\t0\tstop\tn/a\t2\n3\t0\tgo\t0.7\t1\n4\t0\tstop\tn/a\t1\n",
+                                                  QStringLiteral("c"), modulated);
+    ASSERT_TRUE(stops.ok()) << stops.error().toStdString();
+    ASSERT_EQ(stops.value().conditions.size(), 2u);
+    EXPECT_EQ(describeModulated(stops.value().conditions[0]), "go: 1/0/1 3/0/1 | rt=0.5,0.7 | load=1,1");
+    EXPECT_EQ(describeModulated(stops.value().conditions[1]), "stop: 2/0/1 4/0/1 | load=2,1");
+    EXPECT_TRUE(stops.value().notes.contains(
+        QStringLiteral("no event of \"stop\" has a number in \"rt\": it has no modulator of that column")))
+        << stops.value().notes.join(QLatin1Char('\n')).toStdString();
+    // An n/a in the duration column leaves its row out, as one in "duration" does.
+    EventReadOptions fromResponse;
+    fromResponse.durationColumn = "rt";
+    const Outcome<EventTable> missed = parseEvents("onset\tduration\trt\n1\t1\t0.5\n3\t1\tn/a\n", QStringLiteral("c"), fromResponse);
+    ASSERT_TRUE(missed.ok()) << missed.error().toStdString();
+    EXPECT_EQ(describe(missed.value()), std::vector<std::string>{"events: 1/0.5/1"});
+    EXPECT_EQ(missed.value().skippedRows, 1u);
+}
+
+TEST(EventFile, RefusesModulatorsItCannotRead) {
+    const struct {
+        const char *name;
+        std::string text;
+        std::vector<std::string> modulators;
+        std::string durationColumn;
+        std::optional<EventFormat> format;
+        const char *message;
+    } cases[] = {
+        {"no such column", "onset\tduration\trt\n1\t1\t0.5\n", {"reaction"}, "", std::nullopt,
+         "line 1: the header has no column \"reaction\" for a modulator"},
+        {"no such duration column", "onset\tduration\n1\t1\n", {}, "rt", std::nullopt,
+         "line 1: the header has no column \"rt\" for the durations"},
+        {"n/a for some events of a condition", "onset\tduration\ttrial_type\trt\n1\t1\tgo\t0.5\n2\t1\tstop\tn/a\n3\t1\tgo\tn/a\n4\t1\tgo\tn/a\n",
+         {"rt"}, "", std::nullopt,
+         "line 4: the modulator \"rt\" is \"n/a\" for an event of \"go\" whose other events have numbers"},
+        {"a word in a modulator", "onset\tduration\trt\n1\t1\tfast\n", {"rt"}, "", std::nullopt,
+         "line 2: the modulator \"rt\" \"fast\" is not a finite number"},
+        {"a negative duration column", "onset\tduration\trt\n1\t1\t-0.5\n", {}, "rt", std::nullopt,
+         "line 2: the duration \"-0.5\" is negative"},
+        {"an FSL file", "0 1 1\n", {"rt"}, "", EventFormat::Fsl,
+         "read from a BIDS events.tsv's columns; this file is FSL 3-column"},
+        {"an AFNI file", "1 2 3\n", {}, "rt", EventFormat::Afni,
+         "read from a BIDS events.tsv's columns; this file is AFNI stim-times, run 1"},
+    };
+    for (const auto &c : cases) {
+        EventReadOptions options;
+        options.format = c.format;
+        options.modulatorColumns = c.modulators;
+        options.durationColumn = c.durationColumn;
+        const Outcome<EventTable> table = parseEvents(c.text, QStringLiteral("cond"), options);
+        ASSERT_FALSE(table.ok()) << c.name;
+        EXPECT_TRUE(table.error().contains(QString::fromUtf8(c.message))) << c.name << ": " << table.error().toStdString();
+    }
+}
