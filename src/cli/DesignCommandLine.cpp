@@ -4,6 +4,30 @@
 
 #include <optional>
 
+namespace {
+
+// --save-events: the format given, or BIDS for a .tsv; FSL's and AFNI's
+// files go into a folder, which only the format names.
+QString planSaveEvents(DesignJob &job) {
+    if (job.saveEventsPath.isEmpty()) {
+        if (job.saveEventsFormat)
+            return QStringLiteral("--save-events-format is for --save-events; give --save-events=PATH");
+        return {};
+    }
+    if (job.saveEventsPath == QLatin1String(kStandardOutputPath))
+        return QStringLiteral("--save-events writes files; give a path, not -");
+    if (!job.saveEventsFormat) {
+        if (!job.saveEventsPath.endsWith(QLatin1String(".tsv"), Qt::CaseInsensitive))
+            return QStringLiteral("--save-events: '%1' is no .tsv; give --save-events-format=bids for a BIDS "
+                                  "events.tsv, or fsl or afni for a folder of one file per condition")
+                .arg(job.saveEventsPath);
+        job.saveEventsFormat = EventFormat::Bids;
+    }
+    return {};
+}
+
+} // namespace
+
 QString planDesign(DesignJob &job, const QString &formatName) {
     if (!job.bidsPath.isEmpty()) {
         if (!job.eventPaths.isEmpty()) return QStringLiteral("--bids reads each run's events; give --bids or --events");
@@ -16,10 +40,20 @@ QString planDesign(DesignJob &job, const QString &formatName) {
         if (job.exportPath == QLatin1String(kStandardOutputPath))
             return QStringLiteral("--bids writes one design per run into a folder; give --export-design=FOLDER, not -");
         job.format = SampleFormat::Tsv;
+        if (!job.saveEventsPath.isEmpty())
+            return QStringLiteral("--save-events writes the events of --events or --generate; a dataset's are its own");
     } else if (job.bids != BidsSelection{}) {
         return QStringLiteral("--task, --subject, --session and --run choose the runs of --bids; give --bids=PATH");
     }
-    if (job.eventPaths.isEmpty() && job.bidsPath.isEmpty()) return QStringLiteral("the design options need events: give --events=PATH");
+    if (job.generator) {
+        if (!job.eventPaths.isEmpty() || !job.bidsPath.isEmpty())
+            return QStringLiteral("--generate makes the events; give --generate or --events");
+        if (job.read.format || job.read.afniRun != EventReadOptions{}.afniRun)
+            return QStringLiteral("--events-format and --afni-run read --events files; leave them out with --generate");
+    }
+    if (job.eventPaths.isEmpty() && job.bidsPath.isEmpty() && !job.generator)
+        return QStringLiteral("the design options need events: give --events=PATH or --generate=TEXT");
+    if (QString problem = planSaveEvents(job); !problem.isEmpty()) return problem;
     if (!job.efficiency) {
         if (!job.contrasts.isEmpty()) return QStringLiteral("--contrast is for --efficiency; give --efficiency");
         if (job.efficiencyOptions != EfficiencyOptions{} || !job.trueFrom.isEmpty())
@@ -68,7 +102,8 @@ QString planDesign(DesignJob &job, const QString &formatName) {
 bool isDerivativesAlone(const DesignJob &job) {
     DesignJob alone;
     alone.design.derivatives = true;
-    return job.eventPaths.isEmpty() && job.bidsPath.isEmpty() && job.bids == BidsSelection{} && job.exportPath.isEmpty() && !job.read.format &&
+    return job.eventPaths.isEmpty() && job.bidsPath.isEmpty() && job.bids == BidsSelection{} && job.exportPath.isEmpty() &&
+           !job.generator && job.saveEventsPath.isEmpty() && !job.saveEventsFormat && !job.read.format &&
            job.read.afniRun == alone.read.afniRun && !job.volumes && job.design == alone.design &&
            !job.firDelaysGiven;
 }

@@ -146,6 +146,17 @@ QString conditionEventsFileName(const DesignCondition &condition, EventFormat fo
            (format == EventFormat::Afni ? QStringLiteral(".1D") : QStringLiteral(".txt"));
 }
 
+QString eventsProblem(const std::vector<DesignCondition> &conditions, EventFormat format) {
+    if (format == EventFormat::Bids) {
+        const Outcome<std::string> text = bidsEventsText(conditions);
+        return text.ok() ? QString() : text.error();
+    }
+    if (conditions.empty()) return QStringLiteral("there are no events to save");
+    for (const DesignCondition &condition : conditions)
+        if (const Outcome<std::string> text = conditionEventsText(condition, format); !text.ok()) return text.error();
+    return {};
+}
+
 QString writeEvents(const std::vector<DesignCondition> &conditions, EventFormat format, const QString &path) {
     const auto refused = [&](const QString &why) { return oneLineMessage(QStringLiteral("cannot write %1: %2").arg(path, why)); };
     if (format == EventFormat::Bids) {

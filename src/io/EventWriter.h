@@ -39,6 +39,10 @@ Outcome<std::string> conditionEventsText(const DesignCondition &condition, Event
 // "<condition>.1D".
 QString conditionEventsFileName(const DesignCondition &condition, EventFormat format);
 
+// Why the conditions cannot be saved in the format so as to read back the
+// same (the refusals above, without a path), or empty.
+QString eventsProblem(const std::vector<DesignCondition> &conditions, EventFormat format);
+
 // Writes the events, all or nothing: BIDS to the file at path (atomically),
 // FSL and AFNI into the folder at path (FolderWrite.h). Empty on success,
 // otherwise a one-line message naming the path and the reason.

@@ -1,5 +1,6 @@
 #include "io/EventSet.h"
 #include "io/EventWriter.h"
+#include "support/EventChecks.h"
 #include "support/FileFixtures.h"
 #include "support/FloatBits.h"
 
@@ -26,32 +27,6 @@ const char *formatName(EventFormat format) {
     case EventFormat::Afni: return "afni";
     }
     return "";
-}
-
-// The files a save made, as the user would open them: the BIDS file, or the
-// folder's file of each condition in the design's order.
-QStringList savedFiles(const QString &path, EventFormat format, const std::vector<DesignCondition> &conditions) {
-    if (format == EventFormat::Bids) return {path};
-    QStringList files;
-    for (const DesignCondition &condition : conditions)
-        files << QDir(path).filePath(conditionEventsFileName(condition, format));
-    return files;
-}
-
-// Every condition's name and every event's numbers to the bit.
-void expectSameEvents(const std::vector<DesignCondition> &got, const std::vector<DesignCondition> &expected) {
-    ASSERT_EQ(got.size(), expected.size());
-    for (std::size_t c = 0; c < got.size(); ++c) {
-        SCOPED_TRACE(expected[c].name);
-        EXPECT_EQ(got[c].name, expected[c].name);
-        ASSERT_EQ(got[c].events.size(), expected[c].events.size());
-        for (std::size_t e = 0; e < got[c].events.size(); ++e) {
-            const DesignEvent &a = got[c].events[e], &b = expected[c].events[e];
-            EXPECT_TRUE(sameBits(a.onset, b.onset)) << e << ": onset " << a.onset << " for " << b.onset;
-            EXPECT_TRUE(sameBits(a.duration, b.duration)) << e << ": duration " << a.duration << " for " << b.duration;
-            EXPECT_TRUE(sameBits(a.amplitude, b.amplitude)) << e << ": amplitude " << a.amplitude << " for " << b.amplitude;
-        }
-    }
 }
 
 const double kThird = 1.0 / 3.0;
@@ -91,7 +66,7 @@ TEST(EventWriterTest, EveryFormatReadsBackBitForBit) {
             ASSERT_EQ(writeEvents(c.conditions, format, path), QString());
             for (const std::optional<EventFormat> given : {std::optional<EventFormat>(format), std::optional<EventFormat>()}) {
                 SCOPED_TRACE(given ? "format given" : "format from the content");
-                const Outcome<EventSet> read = readEventFiles(savedFiles(path, format, c.conditions), {given, 1});
+                const Outcome<EventSet> read = readEventFiles(savedEventFiles(path, format, c.conditions), {given, 1});
                 ASSERT_TRUE(read.ok()) << read.error().toStdString();
                 expectSameEvents(read.value().conditions, c.conditions);
             }
@@ -153,7 +128,7 @@ TEST(EventWriterTest, NamesAndEmptyConditionsReadBack) {
     const std::vector<DesignCondition> withEmpty{{"faces", {{1.0, 0.0, 1.0}}}, {"houses", {}}};
     const QString afni = folder.filePath(QStringLiteral("afni"));
     ASSERT_EQ(writeEvents(withEmpty, EventFormat::Afni, afni), QString());
-    const Outcome<EventSet> back = readEventFiles(savedFiles(afni, EventFormat::Afni, withEmpty), {});
+    const Outcome<EventSet> back = readEventFiles(savedEventFiles(afni, EventFormat::Afni, withEmpty), {});
     ASSERT_TRUE(back.ok()) << back.error().toStdString();
     expectSameEvents(back.value().conditions, withEmpty);
 }

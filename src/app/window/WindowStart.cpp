@@ -43,7 +43,8 @@ std::unique_ptr<MainWindow> makeWindow(const CommandLineRequest &request, const 
     if (request.design && request.design->exportPath.isEmpty()) {
         QTimer::singleShot(0, window.get(), [shown = window.get(), job = *request.design] {
             DesignSettings settings{job.volumes, job.design};
-            shown->design().openEvents(job.eventPaths, job.read, settings);
+            if (job.generator) shown->design().openGenerated(*job.generator, settings);
+            else shown->design().openEvents(job.eventPaths, job.read, settings);
         });
     }
     return window;
