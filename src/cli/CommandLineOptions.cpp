@@ -471,10 +471,10 @@ std::vector<OptionRow> makeOptionRows() {
          "For AFNI stim-times files: the run (line) to read, from 1; 1 if not given.", readAfniRun},
         {OptionCategory::Design, "generate", "TEXT",
          "A generated design instead of --events, as the window's Design menu makes it: block:length=S,rest=S,count=N "
-         "or event:count=N,interval=S,jitter=S,duration=S,seed=N (intervals drawn uniformly within ±jitter of the "
-         "mean by a generator seeded with seed). A setting left out takes the dialog's first value "
-         "(block:length=20,rest=20,count=8; event:count=60,interval=4,jitter=2,duration=0,seed=1); the dialog shows "
-         "the text of the design it makes.",
+         "or event: with the settings count, interval, jitter, duration and seed (e.g. event:count=40,seed=7; the "
+         "intervals drawn uniformly within ±jitter of the mean interval by a generator seeded with seed). A setting "
+         "left out takes the dialog's first value (block: length 20, rest 20, count 8; event: count 60, interval 4, "
+         "jitter 2, duration 0, seed 1); the dialog shows the text of the design it makes.",
          readGenerate},
         {OptionCategory::Design, "save-events", "PATH",
          "Write the events of --events or --generate to PATH and exit without opening a window, each number as it "

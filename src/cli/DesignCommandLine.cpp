@@ -47,7 +47,7 @@ QString planDesign(DesignJob &job, const QString &formatName) {
     }
     if (job.generator) {
         if (!job.eventPaths.isEmpty() || !job.bidsPath.isEmpty())
-            return QStringLiteral("--generate makes the events; give --generate or --events");
+            return QStringLiteral("--generate makes the events; leave out --events and --bids");
         if (job.read.format || job.read.afniRun != EventReadOptions{}.afniRun)
             return QStringLiteral("--events-format and --afni-run read --events files; leave them out with --generate");
     }

@@ -38,8 +38,8 @@ QString trialTypeProblem(const std::string &name) {
     if (name.empty() || name == kMissing)
         return QStringLiteral("the condition %1 would read back as \"events\", the name of rows without a trial_type")
             .arg(quoted(name));
-    if (name.find_first_of("\n\r") != std::string::npos)
-        return QStringLiteral("the condition %1 holds a line break, which a trial_type cannot").arg(quoted(name));
+    if (name.find_first_of(std::string_view("\n\r\0", 3)) != std::string::npos)
+        return QStringLiteral("the condition %1 holds a line break or a NUL, which a trial_type cannot").arg(quoted(name));
     if (name.front() == ' ' || name.back() == ' ')
         return QStringLiteral("the condition %1 has spaces around it, which the trial_type loses as it is read")
             .arg(quoted(name));

@@ -970,7 +970,7 @@ TEST_F(CommandLineProcess, DesignRefusalsWriteNothing) {
          "hrfplot: --generate=event:count=60,interval=4,jitter=9,duration=0,seed=1: the jitter must be 0 or more and "
          "less than the mean interval"},
         {{"--generate=block", "--events=%D/ok.tsv", "--export-design=%D/d.csv"}, 2,
-         "hrfplot: --generate makes the events; give --generate or --events"},
+         "hrfplot: --generate makes the events; leave out --events and --bids"},
         {{"--generate=block", "--events-format=fsl", "--export-design=%D/d.csv"}, 2,
          "hrfplot: --events-format and --afni-run read --events files; leave them out with --generate"},
         {{"--events=%D/ok.tsv", "--save-events=%D/evs"}, 2,

@@ -153,6 +153,7 @@ TEST(EventWriterTest, RefusesWhatWouldNotReadBackAndWritesNothing) {
         {"empty name", {{"", {one}}}, EventFormat::Bids, "would read back as \"events\""},
         {"spaces around", {{" go", {one}}}, EventFormat::Bids, "spaces around"},
         {"line break", {{"go\nstop", {one}}}, EventFormat::Bids, "line break"},
+        {"NUL", {{std::string("go\0stop", 7), {one}}}, EventFormat::Bids, "a NUL"},
         {"a slash", {{"a/b", {one}}}, EventFormat::Fsl, "cannot be a file's name"},
         {"dot dot", {{"..", {one}}}, EventFormat::Afni, "cannot be a file's name"},
         {"too many", tooMany, EventFormat::Bids, "more than the 100000"},
