@@ -60,11 +60,11 @@ GeneratorDialog::GeneratorDialog(Kind kind, QWidget *parent) : QDialog(parent), 
         connect(edit, &QLineEdit::textChanged, this, &GeneratorDialog::showCommandLine);
     }
     // The same design from the command line: what to give --generate, kept
-    // as the fields change, selectable to copy.
+    // as the fields change, selectable to copy; on one line, since a break
+    // after its "--" would not paste as one argument.
     commandLine_ = new QLabel(this);
     commandLine_->setObjectName(QStringLiteral("generatorCommandLine"));
     commandLine_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    commandLine_->setWordWrap(true);
     form->addRow(tr("Command line:"), commandLine_);
     showCommandLine();
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
