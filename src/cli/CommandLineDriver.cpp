@@ -259,10 +259,8 @@ int exportConcatenatedDesign(const DesignJob &job, const HRF &parameters, QTextS
     return kExitSuccess;
 }
 
-int exportDesign(const DesignJob &job, const HRF &parameters, QTextStream &err) {
-    if (job.concatenate) return exportConcatenatedDesign(job, parameters, err);
-    if (!job.bidsPath.isEmpty()) return exportBidsDesigns(job, parameters, err);
-    const DesignJobResult result = runDesignJob(parameterValues(parameters), job);
+// A job's notes, and its reason when it failed; the exit status it ends with.
+int reportJob(const DesignJobResult &result, QTextStream &err) {
     for (const QString &note : result.notes) reportError(err, note);
     switch (result.status) {
     case DesignJobResult::Status::Written: return kExitSuccess;
@@ -271,6 +269,15 @@ int exportDesign(const DesignJob &job, const HRF &parameters, QTextStream &err) 
     }
     return kExitUsage;
 }
+
+int exportDesign(const DesignJob &job, const HRF &parameters, QTextStream &err) {
+    if (job.concatenate) return exportConcatenatedDesign(job, parameters, err);
+    if (!job.bidsPath.isEmpty()) return exportBidsDesigns(job, parameters, err);
+    return reportJob(runDesignJob(parameterValues(parameters), job), err);
+}
+
+// --save-events: the events as they were read or generated, before any design.
+int saveEvents(const DesignJob &job, QTextStream &err) { return reportJob(saveJobEvents(job), err); }
 
 // Without --contrast, a FIR design's one contrast per condition asks whether
 // it has any response: a row per delay, as an F test over its columns would.
@@ -366,6 +373,8 @@ int runExports(const CommandLineRequest &request, QTextStream &out, QTextStream 
         if (const int status = exportSamples(request, model, err); status != kExitSuccess) return status;
     if (!request.exportPlotPath.isEmpty())
         if (const int status = exportPlot(request, model, err, plotter); status != kExitSuccess) return status;
+    if (request.design && !request.design->saveEventsPath.isEmpty())
+        if (const int status = saveEvents(*request.design, err); status != kExitSuccess) return status;
     if (request.design && !request.design->exportPath.isEmpty())
         if (const int status = exportDesign(*request.design, model, err); status != kExitSuccess) return status;
     if (request.design && request.design->efficiency)

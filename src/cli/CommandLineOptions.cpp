@@ -230,11 +230,30 @@ QString readEvents(const QString &value, Request &request) {
     return {};
 }
 
-QString readEventsFormat(const QString &value, Request &request) {
-    DesignJob &job = designJob(request);
-    job.read.format = eventFormatForName(value.toStdString());
-    if (!job.read.format) return QStringLiteral("unknown format '%1'; use bids, fsl or afni").arg(value);
+QString readEventFormat(const QString &value, std::optional<EventFormat> &format) {
+    format = eventFormatForName(value.toStdString());
+    if (!format) return QStringLiteral("unknown format '%1'; use bids, fsl or afni").arg(value);
     return {};
+}
+
+QString readEventsFormat(const QString &value, Request &request) {
+    return readEventFormat(value, designJob(request).read.format);
+}
+
+QString readGenerate(const QString &value, Request &request) {
+    const GeneratorRead read = readGeneratorText(value.toStdString());
+    if (!read.ok()) return QString::fromStdString(read.error);
+    designJob(request).generator = read.request;
+    return {};
+}
+
+QString readSaveEvents(const QString &value, Request &request) {
+    designJob(request).saveEventsPath = value;
+    return {};
+}
+
+QString readSaveEventsFormat(const QString &value, Request &request) {
+    return readEventFormat(value, designJob(request).saveEventsFormat);
 }
 
 QString readAfniRun(const QString &value, Request &request) {
@@ -516,6 +535,20 @@ std::vector<OptionRow> makeOptionRows() {
          "The events files' format, whatever their content: bids, fsl or afni.", readEventsFormat},
         {OptionCategory::Design, "afni-run", "K",
          "For AFNI stim-times files: the run (line) to read, from 1; 1 if not given.", readAfniRun},
+        {OptionCategory::Design, "generate", "TEXT",
+         "A generated design instead of --events, as the window's Design menu makes it: block:length=S,rest=S,count=N "
+         "or event: with the settings count, interval, jitter, duration and seed (e.g. event:count=40,seed=7; the "
+         "intervals drawn uniformly within ±jitter of the mean interval by a generator seeded with seed). A setting "
+         "left out takes the dialog's first value (block: length 20, rest 20, count 8; event: count 60, interval 4, "
+         "jitter 2, duration 0, seed 1); the dialog shows the text of the design it makes.",
+         readGenerate},
+        {OptionCategory::Design, "save-events", "PATH",
+         "Write the events of --events or --generate to PATH and exit without opening a window, each number as it "
+         "reads back bit for bit: a BIDS events.tsv, or with --save-events-format=fsl or afni a folder of one file "
+         "per condition (<condition>.txt, <condition>.1D).",
+         readSaveEvents},
+        {OptionCategory::Design, "save-events-format", "FORMAT",
+         "For --save-events: bids, fsl or afni; bids for a path ending in .tsv if not given.", readSaveEventsFormat},
         {OptionCategory::Design, "volumes", "N",
          "The run's length in volumes; if not given, enough for the last event's end and the kernel.", readVolumes},
         {OptionCategory::Design, "slice-time-ref", "F",

@@ -88,7 +88,8 @@ QString planDesignExport(Request &request) {
     if (QString problem = planDesign(*request.design, request.exportPath.isEmpty() ? request.formatName : QString());
         !problem.isEmpty())
         return problem;
-    if (!request.design->exportPath.isEmpty() || request.design->efficiency) request.action = Request::Action::Export;
+    if (!request.design->exportPath.isEmpty() || request.design->efficiency || !request.design->saveEventsPath.isEmpty())
+        request.action = Request::Action::Export;
     return {};
 }
 
@@ -110,7 +111,8 @@ QString planDesignPlot(const Request &request) {
 // --export-plot); work without a window would leave them unused.
 QString planDesignWindow(const Request &request) {
     if (!request.design || !request.design->exportPath.isEmpty() || request.design->efficiency ||
-        !request.exportPlotPath.isEmpty() || request.action == Request::Action::OpenWindow)
+        !request.exportPlotPath.isEmpty() || !request.design->saveEventsPath.isEmpty() ||
+        request.action == Request::Action::OpenWindow)
         return {};
     return QStringLiteral("--events without --export-design opens the window; give --export-design=PATH to write "
                           "the design with the other work");

@@ -26,6 +26,26 @@ QString planModulatorsAndConfounds(const DesignJob &job) {
     return {};
 }
 
+// --save-events: the format given, or BIDS for a .tsv; FSL's and AFNI's
+// files go into a folder, which only the format names.
+QString planSaveEvents(DesignJob &job) {
+    if (job.saveEventsPath.isEmpty()) {
+        if (job.saveEventsFormat)
+            return QStringLiteral("--save-events-format is for --save-events; give --save-events=PATH");
+        return {};
+    }
+    if (job.saveEventsPath == QLatin1String(kStandardOutputPath))
+        return QStringLiteral("--save-events writes files; give a path, not -");
+    if (!job.saveEventsFormat) {
+        if (!job.saveEventsPath.endsWith(QLatin1String(".tsv"), Qt::CaseInsensitive))
+            return QStringLiteral("--save-events: '%1' is no .tsv; give --save-events-format=bids for a BIDS "
+                                  "events.tsv, or fsl or afni for a folder of one file per condition")
+                .arg(job.saveEventsPath);
+        job.saveEventsFormat = EventFormat::Bids;
+    }
+    return {};
+}
+
 } // namespace
 
 QString planDesign(DesignJob &job, const QString &formatName) {
@@ -53,12 +73,22 @@ QString planDesign(DesignJob &job, const QString &formatName) {
                                       "not -");
         }
         job.format = SampleFormat::Tsv;
+        if (!job.saveEventsPath.isEmpty())
+            return QStringLiteral("--save-events writes the events of --events or --generate; a dataset's are its own");
     } else if (job.bids != BidsSelection{}) {
         return QStringLiteral("--task, --subject, --session and --run choose the runs of --bids; give --bids=PATH");
     }
     if (job.concatenate && job.bidsPath.isEmpty())
         return QStringLiteral("--concatenate stacks the runs of --bids; give --bids=PATH");
-    if (job.eventPaths.isEmpty() && job.bidsPath.isEmpty()) return QStringLiteral("the design options need events: give --events=PATH");
+    if (job.generator) {
+        if (!job.eventPaths.isEmpty() || !job.bidsPath.isEmpty())
+            return QStringLiteral("--generate makes the events; leave out --events and --bids");
+        if (job.read.format || job.read.afniRun != EventReadOptions{}.afniRun)
+            return QStringLiteral("--events-format and --afni-run read --events files; leave them out with --generate");
+    }
+    if (job.eventPaths.isEmpty() && job.bidsPath.isEmpty() && !job.generator)
+        return QStringLiteral("the design options need events: give --events=PATH or --generate=TEXT");
+    if (QString problem = planSaveEvents(job); !problem.isEmpty()) return problem;
     if (!job.efficiency) {
         if (!job.contrasts.isEmpty()) return QStringLiteral("--contrast is for --efficiency; give --efficiency");
         // A concatenated session takes the drift models' columns, per run.
@@ -116,6 +146,7 @@ bool isDerivativesAlone(const DesignJob &job) {
     DesignJob alone;
     alone.design.derivatives = true;
     return job.eventPaths.isEmpty() && job.bidsPath.isEmpty() && job.bids == BidsSelection{} && job.exportPath.isEmpty() &&
-           job.read == alone.read && !job.volumes && job.design == alone.design && !job.firDelaysGiven &&
-           !job.concatenate && !job.modulatorOptionsGiven && job.confoundsPath.isEmpty() && job.confoundPatterns.isEmpty();
+           !job.generator && job.saveEventsPath.isEmpty() && !job.saveEventsFormat && job.read == alone.read &&
+           !job.volumes && job.design == alone.design && !job.firDelaysGiven && !job.concatenate &&
+           !job.modulatorOptionsGiven && job.confoundsPath.isEmpty() && job.confoundPatterns.isEmpty();
 }

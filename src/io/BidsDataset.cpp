@@ -214,9 +214,8 @@ Outcome<NiftiHeader> readNiftiHeader(const QString &path) {
     return Outcome<NiftiHeader>::success(header);
 }
 
-Outcome<std::vector<BidsRun>> findBidsRuns(const QString &path, const BidsSelection &selection,
-                                          std::optional<double> commandLineTr) {
-    using Result = Outcome<std::vector<BidsRun>>;
+Outcome<std::vector<BidsRunFile>> bidsRunFiles(const QString &path, const BidsSelection &selection) {
+    using Result = Outcome<std::vector<BidsRunFile>>;
     const QFileInfo given(path);
     QList<QFileInfo> events;
     QString fallbackRoot;
@@ -242,11 +241,27 @@ Outcome<std::vector<BidsRun>> findBidsRuns(const QString &path, const BidsSelect
     } else {
         return Result::failure(QStringLiteral("--bids: %1: No such file or directory").arg(path));
     }
-    std::vector<BidsRun> runs;
+    std::vector<BidsRunFile> files;
     for (const QFileInfo &file : events) {
         const QString fileName = file.fileName();
-        if (!selectedRun(entitiesOf(fileName.left(fileName.size() - kEventsSuffix.size())), selection)) continue;
-        Outcome<BidsRun> run = readRun(file, fallbackRoot, commandLineTr);
+        const QString name = fileName.left(fileName.size() - kEventsSuffix.size());
+        if (selectedRun(entitiesOf(name), selection)) files.push_back({name, file.filePath(), fallbackRoot});
+    }
+    return Result::success(std::move(files));
+}
+
+Outcome<BidsRun> readBidsRun(const BidsRunFile &file, std::optional<double> commandLineTr) {
+    return readRun(QFileInfo(file.eventsPath), file.fallbackRoot, commandLineTr);
+}
+
+Outcome<std::vector<BidsRun>> findBidsRuns(const QString &path, const BidsSelection &selection,
+                                          std::optional<double> commandLineTr) {
+    using Result = Outcome<std::vector<BidsRun>>;
+    const Outcome<std::vector<BidsRunFile>> files = bidsRunFiles(path, selection);
+    if (!files.ok()) return Result::failure(files.error());
+    std::vector<BidsRun> runs;
+    for (const BidsRunFile &file : files.value()) {
+        Outcome<BidsRun> run = readBidsRun(file, commandLineTr);
         if (!run.ok()) return Result::failure(run.error());
         runs.push_back(std::move(run.value()));
     }

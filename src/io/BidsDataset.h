@@ -51,6 +51,25 @@ struct BidsRun {
 Outcome<std::vector<BidsRun>> findBidsRuns(const QString &path, const BidsSelection &selection,
                                           std::optional<double> commandLineTr);
 
+// One run's events file found under a path, not yet read: what the window
+// lists to choose from before reading the one chosen.
+struct BidsRunFile {
+    // As BidsRun::name.
+    QString name;
+    QString eventsPath;
+    // Where the dataset's root is taken to be when no dataset_description.json
+    // is found above the run.
+    QString fallbackRoot;
+};
+
+// The events files of the runs under path that the selection takes, in the
+// order of their names, unread (none: an empty list); refused as findBidsRuns
+// refuses a path.
+Outcome<std::vector<BidsRunFile>> bidsRunFiles(const QString &path, const BidsSelection &selection);
+
+// The run of one events file, read and checked as findBidsRuns reads each.
+Outcome<BidsRun> readBidsRun(const BidsRunFile &file, std::optional<double> commandLineTr);
+
 // The number of volumes and the TR in seconds (nothing when the header gives
 // none or no time unit) of a NIfTI image's header, or why it cannot be read.
 struct NiftiHeader {

@@ -3,6 +3,7 @@
 #include "io/Confounds.h"
 #include "io/DesignExport.h"
 #include "io/EventSet.h"
+#include "io/EventWriter.h"
 #include "io/MessageText.h"
 #include "io/OutputFile.h"
 
@@ -71,8 +72,20 @@ QString appendConfounds(DesignMatrix &matrix, ConfoundTable confounds, const QSt
 
 } // namespace
 
+Outcome<EventSet> readJobEvents(const DesignJob &job) {
+    if (!job.generator) return readEventFiles(job.eventPaths, job.read);
+    GeneratedDesign generated = generateDesign(*job.generator);
+    if (!generated.ok())
+        return Outcome<EventSet>::failure(QStringLiteral("--generate=%1: %2")
+                                              .arg(QString::fromStdString(generatorText(*job.generator)),
+                                                   QString::fromStdString(generated.error)));
+    EventSet set;
+    set.conditions.push_back(std::move(generated.condition));
+    return Outcome<EventSet>::success(std::move(set));
+}
+
 DesignJobInput readDesignJob(const ParameterValues &values, const DesignJob &job) {
-    const Outcome<EventSet> events = readEventFiles(job.eventPaths, job.read);
+    const Outcome<EventSet> events = readJobEvents(job);
     if (!events.ok()) return refusal(events.error());
     std::optional<std::size_t> volumes = job.volumes;
     std::optional<ConfoundTable> confounds;
@@ -126,4 +139,18 @@ DesignJobResult runDesignJob(const ParameterValues &values, const DesignJob &job
                          : writeDesign(input.matrix, job.format, job.exportPath);
     if (!problem.isEmpty()) return {Status::WriteFailed, problem, input.notes};
     return {Status::Written, {}, input.notes};
+}
+
+DesignJobResult saveJobEvents(const DesignJob &job) {
+    using Status = DesignJobResult::Status;
+    const Outcome<EventSet> events = readJobEvents(job);
+    if (!events.ok()) return {Status::BadInput, events.error(), {}};
+    const EventFormat format = job.saveEventsFormat.value_or(EventFormat::Bids);
+    const std::vector<DesignCondition> &conditions = events.value().conditions;
+    if (const QString problem = eventsProblem(conditions, format); !problem.isEmpty())
+        return {Status::BadInput, QStringLiteral("--save-events: cannot write %1: %2").arg(job.saveEventsPath, problem),
+                events.value().notes};
+    if (const QString problem = writeEvents(conditions, format, job.saveEventsPath); !problem.isEmpty())
+        return {Status::WriteFailed, problem, events.value().notes};
+    return {Status::Written, {}, events.value().notes};
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "design/DesignGenerator.h"
 #include "design/DesignMatrix.h"
 #include "efficiency/DesignEfficiency.h"
 #include "io/BidsDataset.h"
 #include "io/EventFile.h"
+#include "io/EventSet.h"
 #include "io/SampleFormat.h"
 #include "model/Parameter.h"
 
@@ -19,6 +21,12 @@
 struct DesignJob {
     QStringList eventPaths;
     EventReadOptions read;
+    // --generate=TEXT instead of events files: the generator's design.
+    std::optional<GeneratorRequest> generator;
+    // --save-events=PATH: the events written as --save-events-format says
+    // (EventWriter.h), without a window.
+    QString saveEventsPath;
+    std::optional<EventFormat> saveEventsFormat;
     // Nothing: defaultVolumeCount of the events, the TR and the kernel length.
     std::optional<std::size_t> volumes;
     // The regressors; its volumes are replaced by the count above.
@@ -57,6 +65,10 @@ struct DesignJob {
     QString trueFrom;
 };
 
+// The job's events: its files read (all or nothing) or its generator's
+// design; a refusal names the file or --generate.
+Outcome<EventSet> readJobEvents(const DesignJob &job);
+
 // A job's events read and its design built, or why not.
 struct DesignJobInput {
     std::vector<DesignCondition> conditions;
@@ -93,3 +105,8 @@ struct DesignJobResult {
 
 // Reads every file, builds the design for the parameters and writes it.
 DesignJobResult runDesignJob(const ParameterValues &values, const DesignJob &job);
+
+// Writes the job's events to its saveEventsPath in its saveEventsFormat:
+// BadInput for events that cannot be read or saved so as to read back the
+// same, WriteFailed for a failed write (nothing left half written).
+DesignJobResult saveJobEvents(const DesignJob &job);

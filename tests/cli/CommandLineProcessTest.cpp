@@ -2,8 +2,11 @@
 // with no display at all: exit status, messages, and every file it writes
 // read back and compared with the model.
 
+#include "design/DesignGenerator.h"
 #include "design/DesignMatrix.h"
 #include "efficiency/DriftModel.h"
+#include "io/EventSet.h"
+#include "support/EventChecks.h"
 #include "support/FileFixtures.h"
 #include "support/DesignFixtures.h"
 #include "support/NiftiFixtures.h"
@@ -1015,6 +1018,55 @@ TEST_F(CommandLineProcess, DesignExportWritesTheExactRegressors) {
     EXPECT_EQ(nonFinite.out, "time\tlate\n0\t0\n2\tnan\n4\tnan\n");
 }
 
+// A generated design saved as events reads back as the generator made it,
+// and its design is the one --generate itself exports; events opened and
+// saved in each format read back the same.
+TEST_F(CommandLineProcess, GeneratedAndOpenedEventsAreSavedToReadBack) {
+    const QString text = "event:count=25,interval=3,jitter=1.5,duration=0.5,seed=42";
+    const ProcessResult saved = runHrfplot({"--generate=" + text, "--save-events=" + folder.filePath("gen_events.tsv")});
+    ASSERT_EQ(saved.exitCode, 0) << saved.err.toStdString();
+    EXPECT_EQ(saved.err, QString());
+    const Outcome<EventSet> read = readEventFiles({folder.filePath("gen_events.tsv")}, {});
+    ASSERT_TRUE(read.ok()) << read.error().toStdString();
+    expectSameEvents(read.value().conditions, {eventRelatedDesign(25, 3.0, 1.5, 0.5, 42).condition});
+    const ProcessResult generated =
+        runHrfplot({"--generate=" + text, "--tr=1.5", "--export-design=-", "--format=tsv"});
+    const ProcessResult fromFile = runHrfplot(
+        {"--events=" + folder.filePath("gen_events.tsv"), "--tr=1.5", "--export-design=-", "--format=tsv"});
+    ASSERT_EQ(generated.exitCode, 0) << generated.err.toStdString();
+    ASSERT_EQ(fromFile.exitCode, 0) << fromFile.err.toStdString();
+    EXPECT_EQ(generated.out, fromFile.out);
+
+    // Opened, saved in each format, opened again: the same events.
+    ASSERT_TRUE(writeFile(folder.filePath("task_events.tsv"),
+                          "onset\tduration\ttrial_type\tmodulation\n0.1\t2\tgo\t1\n3.3333333333333335\t0\tstop\t-0.5\n"
+                          "7\t2\tgo\t2\n"));
+    const Outcome<EventSet> source = readEventFiles({folder.filePath("task_events.tsv")}, {});
+    ASSERT_TRUE(source.ok());
+    struct Case {
+        const char *format;
+        const char *path;
+        QStringList files;
+    };
+    const Case cases[] = {
+        {"bids", "copy_events.tsv", {"copy_events.tsv"}},
+        {"fsl", "fsl", {"fsl/go.txt", "fsl/stop.txt"}},
+        {"afni", "afni", {"afni/go.1D", "afni/stop.1D"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.format);
+        const ProcessResult run = runHrfplot({"--events=" + folder.filePath("task_events.tsv"),
+                                              "--save-events=" + folder.filePath(c.path),
+                                              QString("--save-events-format=") + c.format});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        QStringList files;
+        for (const QString &file : c.files) files << folder.filePath(file);
+        const Outcome<EventSet> back = readEventFiles(files, {});
+        ASSERT_TRUE(back.ok()) << back.error().toStdString();
+        expectSameEvents(back.value().conditions, source.value().conditions);
+    }
+}
+
 // Bad design options and events files exit with 2, a failed write with 1;
 // each with one line naming the option or the file and line, nothing written.
 TEST_F(CommandLineProcess, DesignRefusalsWriteNothing) {
@@ -1025,6 +1077,7 @@ TEST_F(CommandLineProcess, DesignRefusalsWriteNothing) {
     ASSERT_TRUE(writeFile(folder.filePath("go.tsv"), "onset\tduration\ttrial_type\n1\t1\tgo\n5\t1\tgo_derivative\n"));
     ASSERT_TRUE(writeFile(folder.filePath("marked.tsv"), "\xEF\xBB\xBFonset\tduration\n1\tx\n"));
     ASSERT_TRUE(writeFile(folder.filePath("spread.csv"), "onset,duration\n1,2\n"));
+    ASSERT_TRUE(writeFile(folder.filePath(" go.txt"), "1 1 1\n"));
     const struct {
         QStringList arguments;
         int exitCode;
@@ -1078,7 +1131,7 @@ TEST_F(CommandLineProcess, DesignRefusalsWriteNothing) {
         {{"--events=%D/ok.tsv", "--format=tsv"}, 2, "hrfplot: --format is for --export or --export-design"},
         {{"--events=%D/ok.tsv", "--volumes=3", "--volumes=4", "--export-design=%D/d.csv"}, 2,
          "hrfplot: --volumes is given more than once; give each option once"},
-        {{"--derivatives", "--export-design=%D/d.csv"}, 2, "hrfplot: the design options need events: give --events=PATH"},
+        {{"--derivatives", "--export-design=%D/d.csv"}, 2, "hrfplot: the design options need events: give --events=PATH or --generate=TEXT"},
         {{"--events=%D/ok.tsv", "--export-design=%D/d.txt"}, 2,
          "hrfplot: --export-design: cannot tell the format of '%D/d.txt' from its extension (.csv, .tsv or .1D); give "
          "--format, fsl for a folder of EV files"},
@@ -1128,6 +1181,37 @@ TEST_F(CommandLineProcess, DesignRefusalsWriteNothing) {
          "hrfplot: cannot write %D/missing/evs: No such file or directory"},
         {{"--events=%D/ok.tsv", "--events-format=bids", "--format=fsl", "--export-design=%D/ok.tsv"}, 1,
          "hrfplot: cannot write %D/ok.tsv: FSL's files go into a folder, and this is a file"},
+        // Generated designs and saved events.
+        {{"--generate=blocks", "--save-events=%D/e.tsv"}, 2,
+         "hrfplot: --generate: \"blocks\" is no generator; use block:SETTINGS or event:SETTINGS"},
+        {{"--generate=event:seed=1.5", "--save-events=%D/e.tsv"}, 2,
+         "hrfplot: --generate: seed: \"1.5\" is not a whole number from 0 to 2147483647"},
+        {{"--generate=event:jitter=9", "--save-events=%D/e.tsv"}, 2,
+         "hrfplot: --generate=event:count=60,interval=4,jitter=9,duration=0,seed=1: the jitter must be 0 or more and "
+         "less than the mean interval"},
+        {{"--generate=block", "--events=%D/ok.tsv", "--export-design=%D/d.csv"}, 2,
+         "hrfplot: --generate makes the events; leave out --events and --bids"},
+        {{"--generate=block", "--events-format=fsl", "--export-design=%D/d.csv"}, 2,
+         "hrfplot: --events-format and --afni-run read --events files; leave them out with --generate"},
+        {{"--events=%D/ok.tsv", "--save-events=%D/evs"}, 2,
+         "hrfplot: --save-events: '%D/evs' is no .tsv; give --save-events-format=bids for a BIDS events.tsv, or fsl or "
+         "afni for a folder of one file per condition"},
+        {{"--events=%D/ok.tsv", "--save-events-format=afni", "--export-design=%D/d.csv"}, 2,
+         "hrfplot: --save-events-format is for --save-events; give --save-events=PATH"},
+        {{"--events=%D/ok.tsv", "--save-events-format=spm", "--save-events=%D/e.tsv"}, 2,
+         "hrfplot: --save-events-format: unknown format 'spm'; use bids, fsl or afni"},
+        {{"--events=%D/ok.tsv", "--save-events=-"}, 2, "hrfplot: --save-events writes files; give a path, not -"},
+        {{"--bids=%D", "--export-design=%D/out", "--save-events=%D/e.tsv"}, 2,
+         "hrfplot: --save-events writes the events of --events or --generate; a dataset's are its own"},
+        // A condition that would read back as another is refused by name.
+        {{"--events=%D/ go.txt", "--save-events=%D/e.tsv"}, 2,
+         "hrfplot: %D/ go.txt: read as FSL 3-column: three numbers a line, onset, duration and weight\n"
+         "hrfplot: --save-events: cannot write %D/e.tsv: the condition \" go\" has spaces around it, which the "
+         "trial_type loses as it is read"},
+        {{"--generate=block", "--save-events=%D/missing/e.tsv"}, 1,
+         "hrfplot: cannot write %D/missing/e.tsv: No such file or directory"},
+        {{"--generate=block", "--save-events=%D/ok.tsv", "--save-events-format=afni"}, 1,
+         "hrfplot: cannot write %D/ok.tsv: one file per condition goes into a folder, and this is a file"},
     };
     const QMap<QString, QByteArray> before = snapshot(folder.path());
     for (const auto &c : cases) {

@@ -406,6 +406,75 @@ TEST(DesignGenerator, MakesBlockAndEventRelatedDesigns) {
 // they are the columns, orthogonalised or raw, whether the curve's times are
 // worked out at once or in pieces joined afterwards (as the window splits them
 // across threads).
+// The generators' text: what is read, with the defaults where a setting is
+// left out, makes the design the generator functions make; and the text
+// written for a request reads back as it, awkward numbers included.
+TEST(DesignGenerator, ReadsTheGeneratorText) {
+    struct Good {
+        const char *text;
+        GeneratorKind kind;
+        std::vector<double> values;
+    };
+    const Good good[] = {
+        {"block", GeneratorKind::Block, {20, 20, 8}},
+        {"block:", GeneratorKind::Block, {20, 20, 8}},
+        {"block:count=3,length=12.5", GeneratorKind::Block, {12.5, 20, 3}},
+        {"block:rest=0", GeneratorKind::Block, {20, 0, 8}},
+        {"event", GeneratorKind::EventRelated, {60, 4, 2, 0, 1}},
+        {"event:seed=42,count=25,interval=3,jitter=1.5,duration=0.5", GeneratorKind::EventRelated, {25, 3, 1.5, 0.5, 42}},
+        {"event:seed=2147483647", GeneratorKind::EventRelated, {60, 4, 2, 0, 2147483647}},
+        {"event:interval=0.1", GeneratorKind::EventRelated, {60, 0.1, 2, 0, 1}},
+    };
+    for (const Good &c : good) {
+        SCOPED_TRACE(c.text);
+        const GeneratorRead read = readGeneratorText(c.text);
+        ASSERT_TRUE(read.ok()) << read.error;
+        EXPECT_EQ(read.request.kind, c.kind);
+        EXPECT_EQ(read.request.values, c.values);
+        // Written out whole and read again: the same request.
+        const GeneratorRead again = readGeneratorText(generatorText(read.request));
+        ASSERT_TRUE(again.ok()) << again.error;
+        EXPECT_EQ(again.request, read.request);
+    }
+    const GeneratorRead events = readGeneratorText("event:count=25,interval=3,jitter=1.5,duration=0.5,seed=42");
+    const GeneratedDesign made = generateDesign(events.request);
+    const GeneratedDesign expected = eventRelatedDesign(25, 3.0, 1.5, 0.5, 42);
+    ASSERT_EQ(made.condition.events.size(), expected.condition.events.size());
+    for (std::size_t i = 0; i < made.condition.events.size(); ++i)
+        EXPECT_EQ(made.condition.events[i].onset, expected.condition.events[i].onset) << i;
+    EXPECT_EQ(generatorText(defaultGeneratorRequest(GeneratorKind::Block)), "block:length=20,rest=20,count=8");
+    const GeneratorRequest awkward{GeneratorKind::EventRelated, {7, 1.0 / 3.0, 0.1, 1e-7, 5}};
+    EXPECT_EQ(readGeneratorText(generatorText(awkward)).request, awkward);
+
+    struct Bad {
+        const char *text;
+        const char *error;
+    };
+    const Bad bad[] = {
+        {"", "\"\" is no generator; use block:SETTINGS or event:SETTINGS"},
+        {"blocks:count=3", "\"blocks\" is no generator"},
+        {"block:seed=3", "block has no setting \"seed\"; its settings are length, rest, count"},
+        {"event:count", "count: give a value, count=VALUE"},
+        {"event:count=3,count=4", "count is given twice"},
+        {"event:count=2.5", "count: \"2.5\" is not a whole number from 0 to 2147483647"},
+        {"event:seed=-1", "seed: \"-1\" is not a whole number"},
+        {"event:seed=2147483648", "seed: \"2147483648\" is not a whole number"},
+        {"block:length=abc", "length: \"abc\" "},
+        {"block:length=20,", "block has no setting \"\""},
+        {"event:jitter=1,,seed=2", "event has no setting \"\""},
+    };
+    for (const Bad &c : bad) {
+        SCOPED_TRACE(c.text);
+        const GeneratorRead read = readGeneratorText(c.text);
+        ASSERT_FALSE(read.ok());
+        EXPECT_NE(read.error.find(c.error), std::string::npos) << read.error;
+        EXPECT_EQ(read.error.find('\n'), std::string::npos);
+    }
+    // Read, but refused by the generator with its reason.
+    EXPECT_NE(generateDesign(readGeneratorText("event:jitter=4").request).error.find("jitter"), std::string::npos);
+    EXPECT_NE(generateDesign(readGeneratorText("block:count=0").request).error.find("count"), std::string::npos);
+}
+
 TEST(DesignCurves, PassThroughTheColumnsAtTheVolumes) {
     ParameterValues values = defaults();
     values[parameterIndex(Parameter::Tr)] = 1.5;

@@ -13,7 +13,10 @@
 #include "app/window/StatusText.h"
 #include "app/window/WindowFeature.h"
 #include "io/DesignExport.h"
+#include "io/BidsDataset.h"
 #include "io/EventSet.h"
+#include "io/EventWriter.h"
+#include "model/NumberText.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -52,26 +55,38 @@ QStringList localFiles(const QMimeData *data) {
 
 // A change of the design's events or settings: undo brings back the state
 // before, redo the one after. The events are shared, so a step holds no copy.
+// A run opened with its TR carries the parameters' step too, so that one
+// undo takes back both.
 class DesignCommand : public QUndoCommand {
 public:
-    DesignCommand(DesignModel &model, DesignModel::State before, DesignModel::State after, const QString &text)
-        : QUndoCommand(text), model_(model), before_(std::move(before)), after_(std::move(after)) {}
+    DesignCommand(DesignModel &model, DesignModel::State before, DesignModel::State after, const QString &text,
+                  std::unique_ptr<QUndoCommand> parameters = nullptr)
+        : QUndoCommand(text), model_(model), before_(std::move(before)), after_(std::move(after)),
+          parameters_(std::move(parameters)) {}
 
-    // The first redo, as the step is pushed, makes the change.
-    void redo() override { model_.setState(after_); }
-    void undo() override { model_.setState(before_); }
+    // The first redo, as the step is pushed, makes the change (the
+    // parameters' step has made its own already, and its first redo does nothing).
+    void redo() override {
+        if (parameters_) parameters_->redo();
+        model_.setState(after_);
+    }
+    void undo() override {
+        model_.setState(before_);
+        if (parameters_) parameters_->undo();
+    }
 
 private:
     DesignModel &model_;
     DesignModel::State before_;
     DesignModel::State after_;
+    std::unique_ptr<QUndoCommand> parameters_;
 };
 
 } // namespace
 
 DesignActions::DesignActions(FeatureHost &host, std::shared_ptr<HrfDocument> document, ParameterHistory &history)
     : QObject(&host.window()), host_(host), window_(host.window()), history_(history),
-      model_(std::make_unique<DesignModel>(document)) {
+      model_(std::make_unique<DesignModel>(document)), document_(document) {
     QMainWindow &window = window_;
     dock_ = new DesignDock(window);
     panel_ = new DesignPanel(*model_, document, dock_);
@@ -149,8 +164,16 @@ void DesignActions::install(FeatureHost &host) {
     connect(exportAction_, &QAction::triggered, this, &DesignActions::exportInteractively);
     connect(model_.get(), &DesignModel::conditionsChanged, exportAction_,
             [this] { exportAction_->setEnabled(model_->hasEvents()); });
-    host.addAction(MenuPlace::FileOpen, *open);
-    host.addAction(MenuPlace::FileOpen, *exportAction_);
+    QAction *const bids = new QAction(tr("Open &BIDS Run…"), this);
+    bids->setObjectName(QStringLiteral("openBidsRunAction"));
+    connect(bids, &QAction::triggered, this, &DesignActions::openBidsRunInteractively);
+    saveEventsAction_ = new QAction(tr("Save Eve&nts…"), this);
+    saveEventsAction_->setObjectName(QStringLiteral("saveEventsAction"));
+    saveEventsAction_->setEnabled(false);
+    connect(saveEventsAction_, &QAction::triggered, this, &DesignActions::saveEventsInteractively);
+    connect(model_.get(), &DesignModel::conditionsChanged, saveEventsAction_,
+            [this] { saveEventsAction_->setEnabled(model_->hasEvents()); });
+    for (QAction *action : {open, bids, saveEventsAction_, exportAction_}) host.addAction(MenuPlace::FileOpen, *action);
     host.addSeparator(MenuPlace::FileOpen);
 
     auto *menu = new QMenu(tr("Desi&gn"), window_.menuBar());
@@ -191,6 +214,21 @@ bool DesignActions::useGenerated(const GeneratorDialog &dialog) {
     conditions.push_back(std::move(design.condition));
     const QString note = useConditions(std::move(conditions), dialog.windowTitle());
     if (!note.isEmpty()) host_.showMessage(note);
+    return true;
+}
+
+bool DesignActions::openGenerated(const GeneratorRequest &request, const DesignSettings &settings) {
+    GeneratedDesign design = generateDesign(request);
+    if (!design.ok()) {
+        QMessageBox::warning(&window_, tr("Open Events"),
+                             sentenceText(QStringLiteral("--generate=%1: %2")
+                                              .arg(QString::fromStdString(generatorText(request)),
+                                                   QString::fromStdString(design.error))));
+        return false;
+    }
+    std::vector<DesignCondition> conditions;
+    conditions.push_back(std::move(design.condition));
+    useConditions(std::move(conditions), tr("Open Events"), settings);
     return true;
 }
 
@@ -322,6 +360,89 @@ DesignActions::ExportTarget DesignActions::exportTarget(const QString &path, Sam
     if (!byName || *byName == SampleFormat::Fsl) return {path, chosen};
     const QFileInfo info(path);
     return {info.dir().filePath(info.completeBaseName()), chosen};
+}
+
+bool DesignActions::saveEventsTo(const QString &path, EventFormat format) {
+    AppSettings::rememberFolder(path);
+    const QString problem = model_->hasEvents()
+                                ? writeEvents(model_->conditions(), format, path)
+                                : tr("there are no events: open an events file or make a design first");
+    if (!problem.isEmpty()) {
+        QMessageBox::warning(&window_, tr("Save Events"), sentenceText(problem));
+        return false;
+    }
+    host_.showMessage(tr("Saved the events to %1").arg(QDir::toNativeSeparators(path)));
+    return true;
+}
+
+QString DesignActions::saveEventsTarget(const QString &path, EventFormat format) {
+    if (format == EventFormat::Bids || !path.endsWith(QLatin1String(".tsv"), Qt::CaseInsensitive)) return path;
+    return path.left(path.size() - 4);
+}
+
+void DesignActions::saveEventsInteractively() {
+    constexpr std::array formats{EventFormat::Bids, EventFormat::Fsl, EventFormat::Afni};
+    const QList<SaveDialog::Choice> choices{
+        {tr("BIDS events.tsv (*.tsv)"), QStringLiteral("tsv")},
+        {tr("FSL 3-column files, one per condition, in a folder (*)"), QString()},
+        {tr("AFNI stim-times, one per condition, in a folder (*)"), QString()},
+    };
+    const SaveDialog::Answer answer = SaveDialog::ask(&window_, tr("Save Events"),
+                                                      AppSettings::lastFolder() + QStringLiteral("/events.tsv"), choices);
+    if (answer.path.isEmpty()) return;
+    const EventFormat format = formats.at(static_cast<std::size_t>(answer.choice));
+    saveEventsTo(saveEventsTarget(answer.path, format), format);
+}
+
+bool DesignActions::openBidsRun(const QString &folder) {
+    AppSettings::rememberFolder(folder);
+    const auto refuse = [this](const QString &why) {
+        QMessageBox::warning(&window_, tr("Open BIDS Run"), sentenceText(why));
+        return false;
+    };
+    const Outcome<std::vector<BidsRunFile>> files = bidsRunFiles(folder, {});
+    if (!files.ok()) return refuse(files.error());
+    if (files.value().empty())
+        return refuse(tr("no run under %1: a run is an *_events.tsv in a func folder").arg(QDir::toNativeSeparators(folder)));
+    std::size_t chosen = 0;
+    if (files.value().size() > 1) {
+        QStringList names;
+        for (const BidsRunFile &file : files.value()) names << file.name;
+        bool ok = false;
+        const QString name = QInputDialog::getItem(&window_, tr("Open BIDS Run"),
+                                                   tr("The folder holds %1 runs. Run to open:").arg(names.size()), names,
+                                                   0, false, &ok);
+        if (!ok) return false;
+        chosen = static_cast<std::size_t>(std::max<qsizetype>(names.indexOf(name), 0));
+    }
+    const Outcome<BidsRun> run = readBidsRun(files.value()[chosen], std::nullopt);
+    if (!run.ok()) return refuse(run.error());
+    // A dataset's events files are BIDS by definition.
+    Outcome<EventSet> events = readEventFiles({run.value().eventsPath}, {EventFormat::Bids, 1});
+    if (!events.ok()) return refuse(QStringLiteral("run %1: %2").arg(run.value().name, events.error()));
+
+    const QString what = tr("Open BIDS Run");
+    HRF values = document_->model();
+    values.set(Parameter::Tr, static_cast<float>(run.value().tr));
+    std::unique_ptr<QUndoCommand> parameters = history_.change(values, what);
+    DesignSettings settings = model_->settings();
+    settings.volumes = run.value().volumes;
+    const DesignModel::State state{
+        std::make_shared<const std::vector<DesignCondition>>(std::move(events.value().conditions)), settings};
+    history_.push(std::make_unique<DesignCommand>(*model_, model_->state(), state, what, std::move(parameters)));
+    showDesign();
+    QStringList notes = events.value().notes;
+    notes << tr("Opened run %1: %2 volumes, TR %3 s")
+                 .arg(run.value().name)
+                 .arg(run.value().volumes)
+                 .arg(QString::fromStdString(formatNumber(run.value().tr)));
+    host_.showMessage(notes.join(QStringLiteral("; ")));
+    return true;
+}
+
+void DesignActions::openBidsRunInteractively() {
+    const QString folder = QFileDialog::getExistingDirectory(&window_, tr("Open BIDS Run"), AppSettings::lastFolder());
+    if (!folder.isEmpty()) openBidsRun(folder);
 }
 
 bool DesignActions::hasFocus() const {

@@ -3,6 +3,7 @@
 #include "app/design/DesignModel.h"
 #include "app/window/FocusedView.h"
 #include "app/window/WindowFeature.h"
+#include "design/DesignGenerator.h"
 #include "io/EventFile.h"
 #include "io/SampleFormat.h"
 
@@ -67,9 +68,28 @@ public:
                     const std::optional<DesignSettings> &settings = std::nullopt);
     // Shows the generated design, as openEvents does; a refused one changes nothing.
     bool useGenerated(const GeneratorDialog &dialog);
+    // The command line's --generate: the design where the window starts,
+    // sampled as settings say; a refused one is said in a message box.
+    bool openGenerated(const GeneratorRequest &request, const DesignSettings &settings);
     // Writes the design matrix; a failed write is refused with a message and
     // leaves nothing half written.
     bool exportDesignTo(const QString &path, SampleFormat format);
+    // File ▸ Save Events…: writes the design's events (opened or generated)
+    // so that they read back bit for bit (EventWriter.h): BIDS to a file, FSL
+    // and AFNI into a folder. Events that cannot be saved so, or a failed
+    // write, are refused with a message; nothing is left half written.
+    bool saveEventsTo(const QString &path, EventFormat format);
+    // Where Save Events writes a path chosen under a format's filter: FSL's
+    // and AFNI's folder is named without the .tsv offered.
+    static QString saveEventsTarget(const QString &path, EventFormat format);
+    // File ▸ Open BIDS Run…: the runs under the folder (a dataset's root, a
+    // subject's or session's folder, a func folder), read as --bids reads
+    // them; with more than one, a list to choose from (cancel: nothing
+    // changes). The chosen run's events, its TR (from its sidecars) and its
+    // volumes (from its image) become the design and the TR, one undo step.
+    // A run that --bids would refuse is refused with its name, and nothing
+    // changes.
+    bool openBidsRun(const QString &folder);
     // Where and how Export Design writes a path chosen under a format's
     // filter: a table's extension decides its format, and FSL's folder drops it.
     struct ExportTarget {
@@ -93,6 +113,8 @@ protected:
 private:
     void openInteractively();
     void exportInteractively();
+    void saveEventsInteractively();
+    void openBidsRunInteractively();
     void generate(int kind);
     // New events as one undo step named what, with the automatic run length;
     // returns a note when a typed run length was let go.
@@ -111,4 +133,6 @@ private:
     std::unique_ptr<EfficiencyActions> efficiency_;
     DesignPanel *panel_ = nullptr;      // owned by the dock
     QAction *exportAction_ = nullptr;   // child of this object
+    QAction *saveEventsAction_ = nullptr; // child of this object
+    std::shared_ptr<HrfDocument> document_;
 };

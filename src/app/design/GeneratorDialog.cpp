@@ -11,32 +11,36 @@
 #include <QMessageBox>
 #include <QStyle>
 
-#include <cmath>
-#include <limits>
+#include <iterator>
+#include <span>
 
 namespace {
 
-// A setting: its label, the field's object name and the text it starts with.
-struct Setting {
+// The fields' labels and object names, in the order of the generator's
+// settings (generatorSettings), which give their first values.
+struct FieldLabel {
     const char *label;
     const char *objectName;
-    const char *initial;
 };
 
-// Blocks of 20 s with 20 s of rest, eight of them: the classic block design.
-constexpr Setting kBlockSettings[] = {
-    {QT_TRANSLATE_NOOP("GeneratorDialog", "&Block length (s):"), "blockSeconds", "20"},
-    {QT_TRANSLATE_NOOP("GeneratorDialog", "&Rest length (s):"), "restSeconds", "20"},
-    {QT_TRANSLATE_NOOP("GeneratorDialog", "&Number of blocks:"), "blockCount", "8"},
+constexpr FieldLabel kBlockLabels[] = {
+    {QT_TRANSLATE_NOOP("GeneratorDialog", "&Block length (s):"), "blockSeconds"},
+    {QT_TRANSLATE_NOOP("GeneratorDialog", "&Rest length (s):"), "restSeconds"},
+    {QT_TRANSLATE_NOOP("GeneratorDialog", "&Number of blocks:"), "blockCount"},
 };
-// A fast event-related design: impulses 4 s apart on average, ±2 s.
-constexpr Setting kEventSettings[] = {
-    {QT_TRANSLATE_NOOP("GeneratorDialog", "&Number of events:"), "eventCount", "60"},
-    {QT_TRANSLATE_NOOP("GeneratorDialog", "&Mean interval (s):"), "meanInterval", "4"},
-    {QT_TRANSLATE_NOOP("GeneratorDialog", "&Jitter (± s):"), "jitter", "2"},
-    {QT_TRANSLATE_NOOP("GeneratorDialog", "&Duration (s):"), "eventDuration", "0"},
-    {QT_TRANSLATE_NOOP("GeneratorDialog", "&Seed:"), "seed", "1"},
+constexpr FieldLabel kEventLabels[] = {
+    {QT_TRANSLATE_NOOP("GeneratorDialog", "&Number of events:"), "eventCount"},
+    {QT_TRANSLATE_NOOP("GeneratorDialog", "&Mean interval (s):"), "meanInterval"},
+    {QT_TRANSLATE_NOOP("GeneratorDialog", "&Jitter (± s):"), "jitter"},
+    {QT_TRANSLATE_NOOP("GeneratorDialog", "&Duration (s):"), "eventDuration"},
+    {QT_TRANSLATE_NOOP("GeneratorDialog", "&Seed:"), "seed"},
 };
+static_assert(std::size(kBlockLabels) == std::size(kBlockSettings));
+static_assert(std::size(kEventLabels) == std::size(kEventSettings));
+
+GeneratorKind generatorKind(GeneratorDialog::Kind kind) {
+    return kind == GeneratorDialog::Kind::Block ? GeneratorKind::Block : GeneratorKind::EventRelated;
+}
 
 } // namespace
 
@@ -44,17 +48,25 @@ GeneratorDialog::GeneratorDialog(Kind kind, QWidget *parent) : QDialog(parent), 
     setObjectName(kind == Kind::Block ? QStringLiteral("blockDesignDialog") : QStringLiteral("eventDesignDialog"));
     setWindowTitle(kind == Kind::Block ? tr("New Block Design") : tr("New Event-Related Design"));
     auto *form = new QFormLayout;
-    const auto add = [&](const Setting &setting) {
-        auto *edit = new QLineEdit(QString::fromLatin1(setting.initial), this);
-        edit->setObjectName(QLatin1String(setting.objectName));
-        const QString label = tr(setting.label);
+    const std::span<const GeneratorSetting> settings = generatorSettings(generatorKind(kind));
+    const std::span<const FieldLabel> labels = kind == Kind::Block ? std::span<const FieldLabel>(kBlockLabels)
+                                                                   : std::span<const FieldLabel>(kEventLabels);
+    for (std::size_t i = 0; i < settings.size(); ++i) {
+        auto *edit = new QLineEdit(QString::fromStdString(formatNumber(settings[i].initial)), this);
+        edit->setObjectName(QLatin1String(labels[i].objectName));
+        const QString label = tr(labels[i].label);
         form->addRow(label, edit);
         fields_.push_back({edit, QString(label).remove(QLatin1Char('&')).remove(QLatin1Char(':'))});
-    };
-    if (kind == Kind::Block)
-        for (const Setting &setting : kBlockSettings) add(setting);
-    else
-        for (const Setting &setting : kEventSettings) add(setting);
+        connect(edit, &QLineEdit::textChanged, this, &GeneratorDialog::showCommandLine);
+    }
+    // The same design from the command line: what to give --generate, kept
+    // as the fields change, selectable to copy; on one line, since a break
+    // after its "--" would not paste as one argument.
+    commandLine_ = new QLabel(this);
+    commandLine_->setObjectName(QStringLiteral("generatorCommandLine"));
+    commandLine_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    form->addRow(tr("Command line:"), commandLine_);
+    showCommandLine();
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &GeneratorDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &GeneratorDialog::reject);
@@ -70,33 +82,32 @@ GeneratorDialog::GeneratorDialog(Kind kind, QWidget *parent) : QDialog(parent), 
                     kTitleBarButtons * style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
 }
 
-bool GeneratorDialog::read(const Field &field, double &value, bool whole, std::string &why) const {
-    const std::string text = field.edit->text().toStdString();
-    const NumberRead<double> number = readDouble(text);
-    if (!number.ok()) {
-        why = field.name.toStdString() + ": \"" + text + "\" " + std::string(refusalReason(number.status, true));
-        return false;
+GeneratorRead GeneratorDialog::request() const {
+    const std::span<const GeneratorSetting> settings = generatorSettings(generatorKind(kind_));
+    GeneratorRead read{defaultGeneratorRequest(generatorKind(kind_)), {}};
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        const std::string text = fields_[i].edit->text().toStdString();
+        if (const std::string why = readGeneratorValue(settings[i], text, read.request.values[i]); !why.empty()) {
+            read.error = fields_[i].name.toStdString() + ": \"" + text + "\" " + why;
+            return read;
+        }
     }
-    // Whole numbers are counts and seeds: within what they are stored in.
-    if (whole && !(std::floor(number.value) == number.value && number.value >= 0.0 &&
-                   number.value <= static_cast<double>(std::numeric_limits<std::int32_t>::max()))) {
-        why = field.name.toStdString() + ": \"" + text + "\" is not a whole number";
-        return false;
-    }
-    value = number.value;
-    return true;
+    return read;
 }
 
 GeneratedDesign GeneratorDialog::generate() const {
-    std::vector<double> values(fields_.size());
-    std::string why;
-    for (std::size_t i = 0; i < fields_.size(); ++i) {
-        const bool whole = kind_ == Kind::Block ? i == 2 : (i == 0 || i == 4);
-        if (!read(fields_[i], values[i], whole, why)) return {{}, why};
-    }
-    if (kind_ == Kind::Block) return blockDesign(values[0], values[1], static_cast<int>(values[2]));
-    return eventRelatedDesign(static_cast<int>(values[0]), values[1], values[2], values[3],
-                              static_cast<std::uint64_t>(values[4]));
+    const GeneratorRead read = request();
+    if (!read.ok()) return {{}, read.error};
+    return generateDesign(read.request);
+}
+
+void GeneratorDialog::showCommandLine() {
+    // Only a design that can be made has a command line (the generator is
+    // quick: at most kMaxGeneratedEvents events).
+    const GeneratorRead read = request();
+    const bool made = read.ok() && generateDesign(read.request).ok();
+    commandLine_->setText(made ? QStringLiteral("--generate=") + QString::fromStdString(generatorText(read.request))
+                               : QString());
 }
 
 void GeneratorDialog::accept() {

@@ -6,11 +6,13 @@
 
 #include <vector>
 
+class QLabel;
 class QLineEdit;
 
 // Design ▸ New Block Design… and New Event-Related Design…: the generator's
-// settings in fields (read by the one number reader), and the design they
-// make. OK is refused with the generator's or the reader's message, and the
+// settings in fields (read as the command line's --generate reads them), the
+// design they make, and the --generate text that makes it again, seed and
+// all. OK is refused with the generator's or the reader's message, and the
 // dialog stays open.
 class GeneratorDialog : public QDialog {
     Q_OBJECT
@@ -19,6 +21,8 @@ public:
 
     GeneratorDialog(Kind kind, QWidget *parent = nullptr);
 
+    // The settings the fields hold, or why not (naming the field).
+    GeneratorRead request() const;
     // The design the fields make, or why not.
     GeneratedDesign generate() const;
 
@@ -29,10 +33,9 @@ private:
         QLineEdit *edit;
         QString name;
     };
-    // The field's number; false (with why) where it is not one, or not whole
-    // where whole is asked.
-    bool read(const Field &field, double &value, bool whole, std::string &why) const;
+    void showCommandLine();
 
     Kind kind_;
     std::vector<Field> fields_;
+    QLabel *commandLine_ = nullptr; // child of this dialog
 };

@@ -47,7 +47,8 @@ std::unique_ptr<MainWindow> makeWindow(const CommandLineRequest &request, const 
         QTimer::singleShot(0, window.get(), [shown = window.get(), job = *request.design,
                                              figure = request.designFigure] {
             DesignSettings settings{job.volumes, job.design};
-            shown->design().openEvents(job.eventPaths, job.read, settings);
+            if (job.generator) shown->design().openGenerated(*job.generator, settings);
+            else shown->design().openEvents(job.eventPaths, job.read, settings);
             if (figure == CommandLineRequest::DesignFigure::Matrix)
                 shown->design().panel()->showFigure(DesignPicture::Figure::Matrix);
         });

@@ -576,8 +576,15 @@ TEST_F(DesignWindowTest, GeneratorDialogsMakeTheGeneratorsDesign) {
         {"eventCount", "25"}, {"meanInterval", "3"}, {"jitter", "1.5"}, {"eventDuration", "0.5"}, {"seed", "42"}};
     for (const auto &[name, text] : fields)
         events.findChild<QLineEdit *>(QLatin1String(name))->setText(QLatin1String(text));
+    // The dialog shows the command line's text for the design, seed and all,
+    // and that text makes the very design the dialog makes.
+    const QString shown = events.findChild<QLabel *>(QStringLiteral("generatorCommandLine"))->text();
+    EXPECT_EQ(shown, QStringLiteral("--generate=event:count=25,interval=3,jitter=1.5,duration=0.5,seed=42"));
+    const GeneratorRead fromText = readGeneratorText(shown.mid(shown.indexOf(QLatin1Char('=')) + 1).toStdString());
+    ASSERT_TRUE(fromText.ok()) << fromText.error;
     ASSERT_TRUE(design().useGenerated(events));
     const GeneratedDesign expected = eventRelatedDesign(25, 3.0, 1.5, 0.5, 42);
+    EXPECT_EQ(generateDesign(fromText.request).condition.events.back().onset, expected.condition.events.back().onset);
     const std::vector<DesignEvent> &got = design().model().conditions().front().events;
     ASSERT_EQ(got.size(), expected.condition.events.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
@@ -590,6 +597,7 @@ TEST_F(DesignWindowTest, GeneratorDialogsMakeTheGeneratorsDesign) {
         GeneratorDialog refused(GeneratorDialog::Kind::EventRelated);
         refused.findChild<QLineEdit *>(QLatin1String(name))->setText(QLatin1String(text));
         EXPECT_FALSE(refused.generate().ok()) << name << " " << text;
+        EXPECT_TRUE(refused.findChild<QLabel *>(QStringLiteral("generatorCommandLine"))->text().isEmpty());
         EXPECT_FALSE(design().useGenerated(refused));
         EXPECT_EQ(design().model().conditions().front().events.size(), expected.condition.events.size());
     }

@@ -7,6 +7,7 @@
 #include "app/window/MainWindow.h"
 #include "app/window/WindowStart.h"
 #include "app/design/DesignActions.h"
+#include "design/DesignGenerator.h"
 #include "app/files/FileActions.h"
 #include "io/ParameterFile.h"
 #include "support/FileFixtures.h"
@@ -155,5 +156,34 @@ TEST(WindowStart, EventsWithoutAnExportOpenInTheWindow) {
     refused->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !catcher.texts().isEmpty(); }, 2000));
     EXPECT_TRUE(catcher.texts().first().contains(missing)) << catcher.texts().first().toStdString();
+    EXPECT_FALSE(refused->design().model().hasEvents());
+}
+
+// --generate without an export opens the window with the generator's design,
+// sampled as the command line says; one the generator refuses is refused
+// there with its text and reason, and the window has no design.
+TEST(WindowStart, AGeneratedDesignOpensInTheWindow) {
+    const CommandLineRequest request =
+        parse({"--generate=event:count=12,interval=3,jitter=1,seed=5", "--volumes=30", "--derivatives"});
+    ASSERT_EQ(request.action, CommandLineRequest::Action::OpenWindow) << request.error.toStdString();
+    const std::unique_ptr<MainWindow> window = makeWindow(request, requestedParameters(request));
+    const DesignModel &model = window->design().model();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.hasEvents(); }, 2000));
+    const GeneratedDesign expected = eventRelatedDesign(12, 3.0, 1.0, 0.0, 5);
+    ASSERT_EQ(model.conditions().size(), 1u);
+    ASSERT_EQ(model.conditions().front().events.size(), expected.condition.events.size());
+    for (std::size_t i = 0; i < expected.condition.events.size(); ++i)
+        EXPECT_EQ(model.conditions().front().events[i].onset, expected.condition.events[i].onset) << i;
+    EXPECT_EQ(model.settings().volumes, std::optional<std::size_t>(30));
+    EXPECT_TRUE(model.settings().options.derivatives);
+    EXPECT_EQ(window->undoHistory()->count(), 0);
+
+    MessageBoxCatcher catcher;
+    const std::unique_ptr<MainWindow> refused =
+        makeWindow(parse({"--generate=event:jitter=9"}), Outcome<HRF>::success(HRF()));
+    refused->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !catcher.texts().isEmpty(); }, 2000));
+    EXPECT_EQ(catcher.texts().first(), QStringLiteral("--generate=event:count=60,interval=4,jitter=9,duration=0,seed=1: "
+                                                      "the jitter must be 0 or more and less than the mean interval"));
     EXPECT_FALSE(refused->design().model().hasEvents());
 }
