@@ -19,6 +19,10 @@ constexpr double kThinning = 0.25;
 // reaches the rasteriser.
 constexpr double kNearViewMargin = 4096.0;
 constexpr double kQuarter = 4.0;
+// A long series is looked at this many points at a time: a stretch whose
+// points all stay within the thinning distance of the polyline's last kept
+// point changes nothing but the polyline's tail, so it is passed over whole.
+constexpr std::size_t kSeriesStretch = 32;
 
 bool finite(ViewPoint p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
@@ -238,6 +242,46 @@ void PainterSurface::strokeLine(ViewPoint from, ViewPoint to) {
         return;
     }
     strokeSegment(start, end);
+}
+
+// Whether every point inside the bounds would continue the gathered polyline
+// without being kept: near the view, and nearer than the thinning distance to
+// the last kept point. Each step of toDevice() and of the distance rounds
+// monotonically, so the corners farthest from that point bound every point's
+// distance as strokeLine() works it out.
+bool PainterSurface::holdsInPolyline(const PointSeries::Bounds &bounds) const {
+    const QPointF low = toDevice({bounds.least.x, bounds.greatest.y});
+    const QPointF high = toDevice({bounds.greatest.x, bounds.least.y});
+    if (!(isNearView(low) && isNearView(high))) return false;
+    const QPointF &kept = polyline_.last();
+    const double dx = std::max(std::fabs(low.x() - kept.x()), std::fabs(high.x() - kept.x()));
+    const double dy = std::max(std::fabs(low.y() - kept.y()), std::fabs(high.y() - kept.y()));
+    return dx * dx + dy * dy < kThinning * kThinning;
+}
+
+void PainterSurface::strokeSeries(const PointSeries &series) {
+    const std::size_t count = series.size();
+    if (count == 0) return;
+    ViewPoint previous = series.point(0);
+    for (std::size_t i = 1; i < count;) {
+        const std::size_t end = std::min(i + kSeriesStretch, count);
+        // The stretch continues the polyline when the call before it did.
+        if (hasPolyline_ && previous == polylineTailInView_) {
+            if (const std::optional<PointSeries::Bounds> bounds = series.bounds(i, end);
+                bounds && holdsInPolyline(*bounds)) {
+                previous = series.point(end - 1);
+                polylineTail_ = toDevice(previous);
+                polylineTailInView_ = previous;
+                i = end;
+                continue;
+            }
+        }
+        for (; i < end; ++i) {
+            const ViewPoint point = series.point(i);
+            PainterSurface::strokeLine(point, previous);
+            previous = point;
+        }
+    }
 }
 
 void PainterSurface::flushPolyline() {

@@ -38,6 +38,7 @@ public:
     void fillRect(const ViewRect &rect) override;
     void strokeRect(const ViewRect &rect) override;
     void strokeLine(ViewPoint from, ViewPoint to) override;
+    void strokeSeries(const PointSeries &series) override;
     void strokeEllipse(const ViewRect &rect) override;
     void setLineStyle(LineStyle style) override;
     TextSize measureText(const std::string &text) override;
@@ -54,6 +55,7 @@ private:
     QPointF toDevice(ViewPoint point) const;
     QPen pen() const;
     bool isNearView(QPointF point) const;
+    bool holdsInPolyline(const PointSeries::Bounds &bounds) const;
     void flush();
     void flushPolyline();
     void flushLines();

@@ -48,6 +48,43 @@ std::optional<std::size_t> nearestSample(std::span<const ResponseSample> samples
     return chosen;
 }
 
+std::optional<std::size_t> nearestOrderedSample(std::span<const ResponseSample> samples, const ScaleMap &timeMap,
+                                                float pointerX) {
+    if (samples.empty()) return std::nullopt;
+    // With finite ends in order, every time between is finite and in order,
+    // and a finite map with a scale other than 0 keeps the drawn x in order
+    // too (each step of transform() rounds monotonically and none gives NaN).
+    const float firstTime = samples.front().time, lastTime = samples.back().time;
+    if (!(std::isfinite(firstTime) && std::isfinite(lastTime) && std::isfinite(timeMap.dataOrigin) &&
+          std::isfinite(timeMap.viewOrigin) && std::isfinite(timeMap.scale) && timeMap.scale != 0.0f &&
+          std::isfinite(pointerX)))
+        return nearestSample(samples, timeMap, pointerX);
+    auto offset = [&](std::size_t i) { return timeMap.transform(samples[i].time) - pointerX; };
+    const bool rising = offset(0) <= offset(samples.size() - 1);
+    // The distance falls to its least and then grows again: it falls while
+    // the offset truncates to the far side of 0 and grows from the first
+    // sample whose offset truncates to 0 or to the pointer's near side.
+    auto pastPointer = [&](std::size_t i) { return rising ? offset(i) > -1.0f : offset(i) < 1.0f; };
+    // The first index before end where a predicate that turns true once along [0, end) holds; end if none.
+    auto firstWhere = [](std::size_t end, auto &&predicate) {
+        std::size_t low = 0, high = end;
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            if (predicate(middle)) high = middle;
+            else low = middle + 1;
+        }
+        return low;
+    };
+    const std::size_t turn = firstWhere(samples.size(), pastPointer);
+    auto distance = [&](std::size_t i) { return wholePointDistance(offset(i)); };
+    if (turn == 0) return 0;
+    // Before the turn the least distance is its last sample's; the earliest
+    // sample at that distance wins, and over one at the turn on a tie.
+    const float before = distance(turn - 1);
+    if (turn < samples.size() && distance(turn) < before) return turn;
+    return firstWhere(turn, [&](std::size_t i) { return distance(i) <= before; });
+}
+
 std::string timeText(float time) { return formatted("Time: %2.2f", time); }
 
 std::string responseText(float response) {

@@ -15,6 +15,13 @@ namespace Readout {
 // sample wins. Nothing for an empty list.
 std::optional<std::size_t> nearestSample(std::span<const ResponseSample> samples, const ScaleMap &timeMap,
                                          float pointerX);
+// The same sample, found by binary search, for samples whose times never fall
+// or never rise along the list, as HRF::calculateHRF() gives them: a pointer
+// over a list of a million samples moves in microseconds. Where the order
+// cannot be relied on (a time, the map or the pointer not finite) it walks
+// the list as nearestSample() does.
+std::optional<std::size_t> nearestOrderedSample(std::span<const ResponseSample> samples, const ScaleMap &timeMap,
+                                                float pointerX);
 
 std::string timeText(float time);
 std::string responseText(float response);

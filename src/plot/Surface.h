@@ -2,6 +2,8 @@
 
 #include "plot/Color.h"
 
+#include <cstddef>
+#include <optional>
 #include <string>
 
 // Points of the view's own space: origin at the lower-left corner, y upwards.
@@ -29,6 +31,22 @@ struct TextSize {
 // apart where colour cannot (greyscale print, grey reference curves).
 enum class LineStyle { Solid, Dashed, Dotted, DashDot, LongDash };
 
+// The points of a long joined line, by index, for curves of up to a million
+// samples: each is worked out only when asked for.
+class PointSeries {
+public:
+    virtual ~PointSeries() = default;
+    virtual std::size_t size() const = 0;
+    virtual ViewPoint point(std::size_t index) const = 0;
+    // The least and greatest x and y of the points of [first, end), all of
+    // them finite; nothing where one of them is not finite.
+    struct Bounds {
+        ViewPoint least;
+        ViewPoint greatest;
+    };
+    virtual std::optional<Bounds> bounds(std::size_t first, std::size_t end) const = 0;
+};
+
 // What the plot draws through. Every operation uses the current colour; lines
 // are one point wide. Coordinates may be infinite or NaN: a surface must
 // survive them.
@@ -40,6 +58,18 @@ public:
     virtual void fillRect(const ViewRect &rect) = 0;
     virtual void strokeRect(const ViewRect &rect) = 0;
     virtual void strokeLine(ViewPoint from, ViewPoint to) = 0;
+    // Each point of the series joined to the one before it: the very calls
+    // strokeLine(point(i), point(i - 1)) for i from 1 on. A screen may skip
+    // the points those calls would not show, without asking for each.
+    virtual void strokeSeries(const PointSeries &series) {
+        if (series.size() == 0) return;
+        ViewPoint previous = series.point(0);
+        for (std::size_t i = 1; i < series.size(); ++i) {
+            const ViewPoint point = series.point(i);
+            strokeLine(point, previous);
+            previous = point;
+        }
+    }
     // The ellipse inscribed in the rectangle, outlined.
     virtual void strokeEllipse(const ViewRect &rect) = 0;
     // The style of the lines and outlines that follow; solid until set.

@@ -33,6 +33,22 @@ const ResponseSample *sampleAtTime(const std::vector<ResponseSample> &list, floa
     return nullptr;
 }
 
+// Every field of two samples bit for bit, any NaN matching any NaN.
+bool sameSample(const ResponseSample &a, const ResponseSample &b) {
+    return sameOrBothNaN(a.time, b.time) && sameOrBothNaN(a.response, b.response) &&
+           sameOrBothNaN(a.undershoot, b.undershoot) && sameOrBothNaN(a.hrf, b.hrf);
+}
+
+// Two lists sample for sample, naming the first that differs.
+::testing::AssertionResult sameSamples(const std::vector<ResponseSample> &actual,
+                                       const std::vector<ResponseSample> &expected) {
+    if (actual.size() != expected.size())
+        return ::testing::AssertionFailure() << actual.size() << " samples, not " << expected.size();
+    for (std::size_t i = 0; i < actual.size(); ++i)
+        if (!sameSample(actual[i], expected[i])) return ::testing::AssertionFailure() << "sample " << i << " differs";
+    return ::testing::AssertionSuccess();
+}
+
 void expectRelative(float actual, double expected, const char *what) {
     EXPECT_NEAR(actual, expected, std::abs(expected) * 5e-6) << what;
 }
@@ -234,24 +250,71 @@ TEST(HRFSampling, MatchesLiteralFormulaBitForBit) {
         const HRF m = anyModel(random);
         if (m.sampleCount() > 100000) continue;
 
-        const auto expected = literalSamples(m);
         const auto actual = m.calculateHRF();
-        ASSERT_EQ(actual.size(), expected.size()) << "trial " << trial;
-        for (std::size_t i = 0; i < actual.size(); ++i) {
-            ASSERT_TRUE(sameOrBothNaN(actual[i].time, expected[i].time)) << trial << ":" << i;
-            ASSERT_TRUE(sameOrBothNaN(actual[i].response, expected[i].response)) << trial << ":" << i;
-            ASSERT_TRUE(sameOrBothNaN(actual[i].undershoot, expected[i].undershoot)) << trial << ":" << i;
-            ASSERT_TRUE(sameOrBothNaN(actual[i].hrf, expected[i].hrf)) << trial << ":" << i;
-        }
+        ASSERT_TRUE(sameSamples(actual, literalSamples(m))) << "trial " << trial;
         // A sample computed alone is the list's, bit for bit.
         for (const std::size_t i : {std::size_t{0}, actual.size() / 2, actual.size() - 1}) {
             if (i >= actual.size()) break;
-            const ResponseSample alone = m.sample(static_cast<std::int32_t>(i));
-            ASSERT_TRUE(sameOrBothNaN(alone.time, actual[i].time)) << trial << ":" << i;
-            ASSERT_TRUE(sameOrBothNaN(alone.response, actual[i].response)) << trial << ":" << i;
-            ASSERT_TRUE(sameOrBothNaN(alone.undershoot, actual[i].undershoot)) << trial << ":" << i;
-            ASSERT_TRUE(sameOrBothNaN(alone.hrf, actual[i].hrf)) << trial << ":" << i;
+            ASSERT_TRUE(sameSample(m.sample(static_cast<std::int32_t>(i)), actual[i])) << trial << ":" << i;
         }
+    }
+}
+
+// Long lists over wide but finite parameters, where nearly every density is
+// an ordinary normal number: the model takes its shorter road to these bits,
+// and a few densities in a million lie so close to the boundary between two
+// floats that only the plain arithmetic tells which it is. Every sample must
+// still be the literal formula's.
+TEST(HRFSampling, LongListsOfOrdinaryParametersMatchBitForBit) {
+    std::mt19937 random(20261218);
+    // Evenly in the logarithm, so that small and large magnitudes are drawn alike.
+    auto logUniform = [&](float lo, float hi) {
+        return std::exp(std::uniform_real_distribution<float>(std::log(lo), std::log(hi))(random));
+    };
+    std::size_t compared = 0;
+    for (int trial = 0; trial < 1500; ++trial) {
+        HRF m;
+        m.set(Parameter::Tr, logUniform(1e-3f, 10.0f));
+        m.set(Parameter::KernelLength, m.tr() * std::uniform_real_distribution<float>(1.0f, 4096.0f)(random));
+        m.set(Parameter::Onset, std::uniform_real_distribution<float>(-0.5f, 0.5f)(random) * m.kernelLength());
+        m.set(Parameter::ResponseDelay, logUniform(1e-3f, 1e3f));
+        m.set(Parameter::ResponseDispersion, logUniform(1e-3f, 1e2f));
+        m.set(Parameter::UndershootDelay, logUniform(1e-3f, 1e3f));
+        m.set(Parameter::UndershootDispersion, logUniform(1e-3f, 1e2f));
+        m.set(Parameter::Ratio, std::uniform_real_distribution<float>(-10.0f, 10.0f)(random));
+
+        const auto actual = m.calculateHRF();
+        ASSERT_TRUE(sameSamples(actual, literalSamples(m))) << "trial " << trial;
+        compared += actual.size();
+    }
+    EXPECT_GT(compared, std::size_t{1'000'000});
+}
+
+// Responses whose double lies so near the boundary between two floats that a
+// density worked out any other way than the plain arithmetic's, accurate to
+// the last few bits of a double, rounds to the neighbouring float (found by
+// search with this machine's libm; each is the sample at the index given).
+TEST(HRFSampling, DensitiesAtARoundingBoundaryMatchBitForBit) {
+    struct Case {
+        float delay, dispersion, tr;
+        std::int32_t index;
+    };
+    constexpr Case cases[] = {
+        {0x1.f3f608p+1f, 0x1.3d20b8p-2f, 0x1.e5dfdcp-3f, 444}, {0x1.4cf686p+1f, 0x1.95a148p-3f, 0x1.d968b6p-2f, 983},
+        {0x1.2c28f6p+1f, 0x1.9c8cb8p-3f, 0x1.3b5ed4p-2f, 347}, {0x1.584f32p+2f, 0x1.08d6bp-2f, 0x1.28cacep-5f, 458},
+        {0x1.ffcf5ap-4f, 0x1.54214p+1f, 0x1.4dca9p-5f, 537},   {0x1.535c22p+4f, 0x1.cf76a2p-3f, 0x1.f2edbcp-4f, 758},
+    };
+    for (const Case &c : cases) {
+        const HRF m = modelWith({{Parameter::Tr, c.tr},
+                                 {Parameter::Onset, 0.0f},
+                                 {Parameter::KernelLength, c.tr * static_cast<float>(c.index + 2)},
+                                 {Parameter::ResponseDelay, c.delay},
+                                 {Parameter::ResponseDispersion, c.dispersion}});
+        const auto list = m.calculateHRF();
+        ASSERT_GT(list.size(), static_cast<std::size_t>(c.index)) << c.delay;
+        const ResponseSample expected = ReferenceModel::sample(m, c.index);
+        EXPECT_TRUE(sameBits(list[static_cast<std::size_t>(c.index)].response, expected.response)) << c.delay;
+        EXPECT_TRUE(sameBits(m.sample(c.index).response, expected.response)) << c.delay;
     }
 }
 

@@ -3,11 +3,13 @@
 #include "plot/PlotGeometry.h"
 #include "plot/Readout.h"
 #include "plot/TickSeries.h"
+#include "support/ModelFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -183,6 +185,44 @@ TEST(Readout, NearestSampleByWholePointDistance) {
     EXPECT_EQ(Readout::nearestSample(atTimes({0, 1}), PlotGeometry::timeMapFor(kNaN), 60.0f), 0u);
     EXPECT_EQ(Readout::nearestSample(atTimes({1e30f, 1}), PlotGeometry::timeMapFor(1.0f), 60.0f), 1u);
     EXPECT_EQ(Readout::nearestSample(atTimes({1, 2}), PlotGeometry::timeMapFor(kInf), 60.0f), 0u);
+}
+
+// The binary search must choose what the walk chooses, ties and all, over
+// model lists rising and falling (a negative TR), maps that stretch, squeeze,
+// flip or break, and pointers on, beside, far from and off the view: many
+// samples share one whole-point distance, and the earliest must win.
+TEST(Readout, OrderedSearchChoosesAsTheWalk) {
+    std::mt19937 random(20261218);
+    auto pick = [&](std::initializer_list<float> values) { return *(values.begin() + random() % values.size()); };
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+    for (int trial = 0; trial < 3000; ++trial) {
+        HRF model = trial % 2 == 0 ? anyModel(random) : stepperRangeModel(random);
+        if (trial % 5 == 0) {
+            model.set(Parameter::Tr, -model.tr());
+            model.set(Parameter::KernelLength, -model.kernelLength());
+        }
+        if (model.sampleCount() > 20000) model.set(Parameter::KernelLength, model.tr() * uniform(1.0f, 20000.0f));
+        const std::vector<ResponseSample> samples = model.calculateHRF();
+        const ScaleMap map{pick({0.0f, 1.5f, -3.0f, uniform(-100.0f, 100.0f)}), pick({0.0f, 50.0f, uniform(-1e4f, 1e4f)}),
+                           pick({1.0f, 1e-3f, 2e-5f, 1e4f, 3e30f, -7.5f, 0.0f, kInf, kNaN, uniform(-50.0f, 50.0f)})};
+        for (int move = 0; move < 8; ++move) {
+            const float pointer = pick({uniform(-100.0f, 2000.0f), uniform(-1e10f, 1e10f), 50.0f, 0.5f, kInf, kNaN,
+                                        map.transform(samples.empty() ? 0.0f : samples[random() % samples.size()].time)});
+            ASSERT_EQ(Readout::nearestOrderedSample(samples, map, pointer), Readout::nearestSample(samples, map, pointer))
+                << "trial " << trial << ", " << samples.size() << " samples, pointer " << pointer << ", scale "
+                << map.scale;
+        }
+    }
+    // Hand-made lists in order: falling, with long runs of equal times, and
+    // with ends far enough apart that their offsets cannot be cut to 32 bits.
+    const ScaleMap unit = PlotGeometry::timeMapFor(1.0f);
+    const std::vector<ResponseSample> lists[] = {atTimes({3, 2, 1, 0}), atTimes({5, 5, 5, 5}),
+                                                 atTimes({0, 0, 1, 1, 1, 2}), atTimes({-1e30f, 0, 1e30f})};
+    for (const auto &samples : lists)
+        for (const float pointer : {40.0f, 50.0f, 50.5f, 51.0f, 51.7f, 52.0f, 55.0f, 1e10f})
+            EXPECT_EQ(Readout::nearestOrderedSample(samples, unit, pointer), Readout::nearestSample(samples, unit, pointer))
+                << samples.size() << " samples, pointer " << pointer;
+    EXPECT_EQ(Readout::nearestOrderedSample({}, unit, 60.0f), std::nullopt);
 }
 
 TEST(Readout, Texts) {

@@ -195,7 +195,7 @@ std::optional<std::size_t> HRFView::readoutSample() const {
 
 void HRFView::mouseMoved(ViewPoint location) {
     const std::optional<std::size_t> nearest =
-        Readout::nearestSample(document_->samples(), geometry_.timeMap(), location.x);
+        Readout::nearestOrderedSample(document_->samples(), geometry_.timeMap(), location.x);
     if (!nearest) return;
     pointer_ = location;
     showReadout(*nearest, ReadoutSource::Pointer);
@@ -210,7 +210,7 @@ void HRFView::followParameters() {
         // and the view's width alone, not on the samples.
         const PlotGeometry next = PlotGeometry::fit({}, document_->model().kernelLength(),
                                                     static_cast<float>(width()), static_cast<float>(height()));
-        if (const std::optional<std::size_t> nearest = Readout::nearestSample(samples, next.timeMap(), pointer_->x)) {
+        if (const std::optional<std::size_t> nearest = Readout::nearestOrderedSample(samples, next.timeMap(), pointer_->x)) {
             document_->showReadout(*nearest, ReadoutSource::Pointer);
             return;
         }

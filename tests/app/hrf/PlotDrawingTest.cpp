@@ -1,3 +1,4 @@
+#include "app/hrf/DocumentPlot.h"
 #include "plot/PainterSurface.h"
 #include "support/Picture.h"
 #include "support/DocumentRecording.h"
@@ -493,6 +494,87 @@ TEST(PainterSurface, CurvesAtTwiceTheResolutionLookAsPolylinesDo) {
             }
         EXPECT_GT(inked, 1000) << "the curve is drawn";
         EXPECT_LT(different, inked / 50) << "of " << inked << " pixels inked";
+    }
+}
+
+// A screen surface that is handed every segment of a curve one call at a
+// time, as the plot drew before a surface took a whole series at once.
+class PerCallSurface : public Surface {
+public:
+    explicit PerCallSurface(Surface &screen) : screen_(screen) {}
+    void setColor(const Color &color) override { screen_.setColor(color); }
+    void fillRect(const ViewRect &rect) override { screen_.fillRect(rect); }
+    void strokeRect(const ViewRect &rect) override { screen_.strokeRect(rect); }
+    void strokeLine(ViewPoint from, ViewPoint to) override { screen_.strokeLine(from, to); }
+    void strokeEllipse(const ViewRect &rect) override { screen_.strokeEllipse(rect); }
+    void setLineStyle(LineStyle style) override { screen_.setLineStyle(style); }
+    TextSize measureText(const std::string &text) override { return screen_.measureText(text); }
+    void drawText(const std::string &text, ViewPoint lowerLeft) override { screen_.drawText(text, lowerLeft); }
+    void startLabelSeries() override { screen_.startLabelSeries(); }
+    double resolution() const override { return screen_.resolution(); }
+
+private:
+    Surface &screen_;
+};
+
+// A curve of a million samples passes its long stretches that cannot move a
+// pixel over whole; the screen must still show exactly what it showed when
+// every sample was stroked on its own: the same pixels, at one and two device
+// pixels to a point, with every layer, with gaps where values are not
+// numbers, and with the first samples before time 0.
+TEST(PainterSurface, LongCurvesShowTheSamePixelsAsSampleBySample) {
+    constexpr float kMillionTr = 32.0f / static_cast<float>(HRF::kMaxSamples);
+    struct Case {
+        const char *name;
+        int width, height, ratio;
+        void (*apply)(PlotRig &rig);
+    };
+    const Case cases[] = {
+        {"2^20 samples, every layer", 1200, 800, 1,
+         [](PlotRig &rig) {
+             rig.set(Parameter::Tr, kMillionTr);
+             for (const PlotRig::ViewOption &option : PlotRig::kViewOptions) (rig.view.*option.set)(true);
+         }},
+        {"2^20 samples at 200 %", 900, 500, 2, [](PlotRig &rig) { rig.set(Parameter::Tr, kMillionTr); }},
+        {"2^19 samples from 10 s before the onset, a steep narrow response", 450, 250, 1,
+         [](PlotRig &rig) {
+             rig.set(Parameter::Tr, 2.0f * kMillionTr);
+             rig.set(Parameter::Onset, 10.0f);
+             rig.set(Parameter::ResponseDispersion, 8.0f);
+             rig.set(Parameter::ResponseDelay, 20.0f);
+         }},
+        {"responses that are not numbers after 1 s", 600, 300, 1,
+         [](PlotRig &rig) {
+             rig.set(Parameter::Tr, 4.0f * kMillionTr);
+             rig.set(Parameter::ResponseDispersion, 0.0f);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PlotRig rig(c.width, c.height);
+        c.apply(rig);
+        auto picture = [&](bool perCall) {
+            QImage image(c.width * c.ratio, c.height * c.ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(c.ratio);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            PainterSurface screen(painter, static_cast<float>(c.width), static_cast<float>(c.height));
+            PerCallSurface oneByOne(screen);
+            Surface &surface = perCall ? static_cast<Surface &>(oneByOne) : screen;
+            DocumentPlot::draw(surface, rig.view.document(),
+                               {0.0f, 0.0f, static_cast<float>(c.width), static_cast<float>(c.height)}, c.ratio);
+            return image;
+        };
+        ASSERT_GE(rig.view.document().samples().size(), std::size_t{1} << 18);
+        const QImage whole = picture(false), sampleBySample = picture(true);
+        int differing = 0, inked = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x) {
+                if (whole.pixel(x, y) != sampleBySample.pixel(x, y)) ++differing;
+                if (whole.pixel(x, y) != qRgb(255, 255, 255)) ++inked;
+            }
+        EXPECT_EQ(differing, 0) << "of " << inked << " inked pixels";
+        EXPECT_GT(inked, 1000);
     }
 }
 
