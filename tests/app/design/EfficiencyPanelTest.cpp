@@ -469,12 +469,59 @@ TEST_F(EfficiencyPanelTest, ComputesOneAtATimeAndStopsAtTheEnd) {
     }
 }
 
-// At 100 % and on a screen scaled to 200 %, the panel shown beside the
-// Design view docks (taller than the room, it scrolls) rather than float,
-// lies beside the form, never over it, and the window stays within the screen.
-TEST(EfficiencyDockTest, DocksAndScrollsOnAScaledScreen) {
-    // "scaled" is 1280x800 at 200 % (support/offscreen-screens.json).
-    for (const char *name : {"scaled", "small"}) {
+// Given the width its tables and maps want side by side, the panel shows
+// each map on its table's right; in less, below it, with the controls and
+// buttons one under the other, and nothing wider than its room; given the
+// width again, side by side again.
+TEST_F(EfficiencyPanelTest, StandsItsMapsBesideOrBelowItsTablesByItsRoom) {
+    actions.model().setActive(true);
+    shown();
+    QScrollArea scroll;
+    scroll.setWidgetResizable(true);
+    auto *own = new EfficiencyPanel(actions.model());
+    scroll.setWidget(own);
+    scroll.show();
+    QApplication::processEvents();
+    const int besides = own->sideBySideWidth();
+    const QTableWidget &contrasts = *own->contrastsTable();
+    const FigureMap &map = *own->robustnessMap();
+    const auto *exportButton = own->findChild<QWidget *>(QStringLiteral("efficiencyExport"));
+    const auto *add = own->findChild<QWidget *>(QStringLiteral("efficiencyAddContrast"));
+    struct Case {
+        int width;
+        bool sideBySide;
+    };
+    for (const Case c : {Case{besides + 50, true}, Case{besides * 2 / 3, false}, Case{besides + 50, true}}) {
+        SCOPED_TRACE(c.width);
+        const int frame = scroll.width() - scroll.viewport()->width() + scroll.verticalScrollBar()->sizeHint().width();
+        scroll.resize(c.width + frame, 700);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        ASSERT_GE(scroll.viewport()->width(), c.width);
+        const QRect table(contrasts.mapTo(own, QPoint()), contrasts.size());
+        const QRect shownMap(map.mapTo(own, QPoint()), map.size());
+        if (c.sideBySide) {
+            EXPECT_GT(shownMap.left(), table.right());
+            EXPECT_EQ(exportButton->y(), add->y());
+        } else {
+            EXPECT_GT(shownMap.top(), table.bottom());
+            EXPECT_GT(exportButton->y(), add->y());
+            EXPECT_LE(own->width(), scroll.viewport()->width());
+            EXPECT_FALSE(scroll.horizontalScrollBar()->isVisible());
+        }
+    }
+}
+
+// On a laptop's screen at 100 % and at 200 %, and on a small one, the panel
+// shown beside the Design view docks (taller than the room, it scrolls)
+// rather than float, lies beside the form, never over it, and the window
+// stays within the screen; narrower than its tables and maps side by side,
+// it scrolls down and never sideways: every part of it, the robustness map
+// and the buttons at its right included, lies across the dock's view.
+TEST(EfficiencyDockTest, DocksAndScrollsDownOnASmallOrScaledScreen) {
+    // "laptop" is 1280x800 at 100 %, "scaled" the same at 200 %, "small"
+    // 800x500 (support/offscreen-screens.json).
+    for (const char *name : {"laptop", "scaled", "small"}) {
         SCOPED_TRACE(name);
         QScreen *screen = nullptr;
         for (QScreen *candidate : QGuiApplication::screens())
@@ -508,6 +555,22 @@ TEST(EfficiencyDockTest, DocksAndScrollsOnAScaledScreen) {
         const QWidget &panel = *window.findChild<QWidget *>(QStringLiteral("efficiencyPanel"));
         EXPECT_GE(panel.height(), panel.minimumSizeHint().height());
         EXPECT_TRUE(scroll->viewport()->height() >= panel.height() || scroll->verticalScrollBar()->isVisible());
+        // With its figures the maps take their size.
+        const auto *figures = window.findChild<EfficiencyPanel *>(QStringLiteral("efficiencyPanel"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return figures->robustnessChoice()->count() > 0; }));
+        QApplication::processEvents();
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+        EXPECT_TRUE(room.contains(window.frameGeometry()));
+        const QWidget *view = scroll->viewport();
+        for (const char *part : {"efficiencyDrift", "efficiencyAr1", "efficiencyTruth", "efficiencyContrasts",
+                                 "efficiencyRobustnessContrast", "efficiencyRobustness", "efficiencyCopy",
+                                 "efficiencyExport", "efficiencyRegressors", "efficiencyCorrelations"}) {
+            const auto *widget = panel.findChild<QWidget *>(QLatin1String(part));
+            ASSERT_NE(widget, nullptr) << part;
+            const QRect at(widget->mapTo(view, QPoint()), widget->size());
+            EXPECT_TRUE(widget->isVisible() && at.left() >= 0 && at.right() < view->width())
+                << part << " spans " << at.left() << " to " << at.right() << " of " << view->width();
+        }
     }
 }
 

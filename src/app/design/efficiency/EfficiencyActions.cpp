@@ -83,12 +83,13 @@ EfficiencyActions::EfficiencyActions(FeatureHost &host, PanelRoom &room, DesignM
     // Nothing is computed while nobody looks.
     connect(dock_, &QDockWidget::visibilityChanged, model_.get(), &EfficiencyModel::setActive);
     // Shown the first time beside another panel, it takes the width its
-    // tables and maps want (at most half the window's), not an even share.
+    // tables and maps want side by side (at most half the window's), not an
+    // even share; in less, they stand one under the other.
     connect(dock_, &QDockWidget::visibilityChanged, this, [this, &window](bool visible) {
         if (!visible || sized_ || dock_->isFloating()) return;
         sized_ = true;
         const QWidget *scroll = dock_->widget();
-        const int wanted = panel_->sizeHint().width() + (dock_->width() - scroll->width());
+        const int wanted = panel_->sideBySideWidth() + (dock_->width() - scroll->width());
         window.resizeDocks({dock_.data()}, {std::min(wanted, window.width() / 2)}, Qt::Horizontal);
     });
 }

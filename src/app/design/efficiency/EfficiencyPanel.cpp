@@ -8,8 +8,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QEvent>
 #include <QFileDialog>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIODevice>
@@ -114,13 +114,21 @@ EfficiencyPanel::EfficiencyPanel(EfficiencyModel &model, QWidget *parent) : QWid
     ar1_->setAccessibleName(tr("AR(1) coefficient of the noise"));
     ar1_->setToolTip(tr("The noise's correlation between neighbouring volumes, from 0 to below 1"));
     ar1_->setMaximumWidth(kFieldWidth);
-    auto *controls = new QHBoxLayout;
+    // Each control with its label, in one row where the panel is wide and
+    // one under the other where it is narrow.
+    auto *controls = new QBoxLayout(QBoxLayout::LeftToRight);
     controls_ = controls;
     auto labelled = [&](const QString &text, QWidget *field) {
         auto *label = new QLabel(text, this);
         label->setBuddy(field);
-        controls->addWidget(label);
-        controls->addWidget(field);
+        // A field that would expand keeps its pair from lining up at the
+        // left when the pairs stand one under the other.
+        field->setSizePolicy(QSizePolicy::Preferred, field->sizePolicy().verticalPolicy());
+        auto *pair = new QHBoxLayout;
+        pair->addWidget(label);
+        pair->addWidget(field);
+        controls->addLayout(pair);
+        controls->setAlignment(pair, Qt::AlignLeft);
         return label;
     };
     labelled(tr("Drift:"), drift_);
@@ -171,12 +179,18 @@ EfficiencyPanel::EfficiencyPanel(EfficiencyModel &model, QWidget *parent) : QWid
     auto *exportButton = new QPushButton(tr("E&xport\u2026"), this);
     exportButton->setObjectName(QStringLiteral("efficiencyExport"));
     exportButton->setToolTip(tr("Save the figures as the JSON hrfplot --efficiency prints"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(add_);
-    buttons->addWidget(remove_);
+    auto *editing = new QHBoxLayout;
+    editing->addWidget(add_);
+    editing->addWidget(remove_);
+    auto *saving = new QHBoxLayout;
+    saving->addWidget(copy);
+    saving->addWidget(exportButton);
+    auto *buttons = new QBoxLayout(QBoxLayout::LeftToRight);
+    buttons->addLayout(editing);
     buttons->addStretch(1);
-    buttons->addWidget(copy);
-    buttons->addWidget(exportButton);
+    buttons->addLayout(saving);
+    buttons->setAlignment(editing, Qt::AlignLeft);
+    buttons->setAlignment(saving, Qt::AlignRight);
 
     regressors_ = new QTableWidget(0, 2, this);
     regressors_->setObjectName(QStringLiteral("efficiencyRegressors"));
@@ -212,7 +226,9 @@ EfficiencyPanel::EfficiencyPanel(EfficiencyModel &model, QWidget *parent) : QWid
 
     // Each table with its map on its right (the contrasts with the
     // robustness map, the regressors with their correlations), so that the
-    // panel is short enough to sit beside the Design view.
+    // panel is short enough to sit beside the Design view; where the dock is
+    // narrower than that, each map goes below its table and the panel
+    // scrolls down rather than sideways (arrange()).
     auto *robustness = new QVBoxLayout;
     robustness->addWidget(robustnessTitle);
     robustness->addWidget(robustnessContrast_);
@@ -221,19 +237,19 @@ EfficiencyPanel::EfficiencyPanel(EfficiencyModel &model, QWidget *parent) : QWid
     auto *correlations = new QVBoxLayout;
     correlations->addWidget(new QLabel(tr("Correlations"), this));
     correlations->addWidget(correlations_, 1);
-    auto *layout = new QGridLayout(this);
-    layout->addLayout(controls, 0, 0, 1, 2);
-    layout->addWidget(contrasts_, 1, 0);
-    layout->addLayout(robustness, 1, 1);
-    layout->addLayout(buttons, 2, 0, 1, 2);
-    auto *regressorRow = new QHBoxLayout;
-    regressorRow->addWidget(regressors_, 1);
-    regressorRow->addLayout(correlations);
-    layout->addLayout(regressorRow, 3, 0, 1, 2);
-    layout->addWidget(status_, 4, 0, 1, 2);
-    layout->setColumnStretch(0, 1);
-    layout->setRowStretch(1, 3);
-    layout->setRowStretch(3, 2);
+    contrastRow_ = new QBoxLayout(QBoxLayout::LeftToRight);
+    contrastRow_->addWidget(contrasts_, 1);
+    contrastRow_->addLayout(robustness);
+    regressorRow_ = new QBoxLayout(QBoxLayout::LeftToRight);
+    regressorRow_->addWidget(regressors_, 1);
+    regressorRow_->addLayout(correlations);
+    buttons_ = buttons;
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(controls);
+    layout->addLayout(contrastRow_, 3);
+    layout->addLayout(buttons);
+    layout->addLayout(regressorRow_, 2);
+    layout->addWidget(status_);
 
     connect(drift_, &QComboBox::activated, this, &EfficiencyPanel::commitSettings);
     connect(highPass_, &QLineEdit::editingFinished, this, &EfficiencyPanel::commitSettings);
@@ -253,6 +269,60 @@ EfficiencyPanel::EfficiencyPanel(EfficiencyModel &model, QWidget *parent) : QWid
     connect(&model_, &EfficiencyModel::resultChanged, this, &EfficiencyPanel::showResult);
     showState();
     showResult();
+}
+
+bool EfficiencyPanel::event(QEvent *event) {
+    switch (event->type()) {
+    case QEvent::ParentChange:
+        // Docked in a scroll area, the room the panel is given is its
+        // viewport's width, however wide the panel itself is laid out.
+        if (QWidget *parent = parentWidget()) parent->installEventFilter(this);
+        arrange();
+        break;
+    case QEvent::Resize:
+    case QEvent::LayoutRequest:
+        arrange();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+bool EfficiencyPanel::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) arrange();
+    return QWidget::eventFilter(watched, event);
+}
+
+int EfficiencyPanel::sideBySideWidth() const {
+    // A row's parts one beside the other, whichever way the row now runs.
+    const auto besides = [](const QBoxLayout &row) {
+        int width = 0;
+        int parts = 0;
+        for (int i = 0; i < row.count(); ++i) {
+            QLayoutItem *item = row.itemAt(i);
+            if (item->spacerItem() || item->isEmpty()) continue;
+            width += item->sizeHint().width();
+            ++parts;
+        }
+        return width + std::max(row.spacing(), 0) * std::max(parts - 1, 0);
+    };
+    const QMargins margins = layout()->contentsMargins();
+    return margins.left() + margins.right() +
+           std::max({besides(*controls_), besides(*contrastRow_), besides(*regressorRow_), besides(*buttons_)});
+}
+
+void EfficiencyPanel::arrange() {
+    if (!regressorRow_) return; // still being made
+    const QWidget *room = parentWidget() ? parentWidget() : this;
+    // Before it is shown its room has no width yet: it measures side by side.
+    if (!room->isVisible()) return;
+    // The parts' preferred widths do not depend on how they are arranged, so
+    // the choice cannot flip back and forth on its own.
+    const bool narrow = room->width() < sideBySideWidth();
+    const QBoxLayout::Direction across = narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    for (QBoxLayout *row : {controls_, contrastRow_, regressorRow_, buttons_})
+        if (row->direction() != across) row->setDirection(across);
 }
 
 int EfficiencyPanel::leastHeight() const {

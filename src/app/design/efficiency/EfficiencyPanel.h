@@ -7,9 +7,9 @@
 
 
 class FigureMap;
+class QBoxLayout;
 class QComboBox;
 class QLabel;
-class QLayout;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -42,6 +42,9 @@ public:
     // The least height the panel can be docked in, the rest scrolled: its
     // controls and the contrasts table's first rows.
     int leastHeight() const;
+    // The width in which its tables and maps stand side by side; in less,
+    // each map goes below its table and the controls one group a line.
+    int sideBySideWidth() const;
 
     QTableWidget *contrastsTable() const { return contrasts_; }
     QTableWidget *regressorsTable() const { return regressors_; }
@@ -58,7 +61,15 @@ signals:
     // undoable step named what; the panel never changes the model itself.
     void stateChangeRequested(const EfficiencyState &state, const QString &what);
 
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // Side by side where the room is sideBySideWidth() or more, one under the
+    // other where it is narrower: the controls' groups, each table and its
+    // map, the buttons' pairs.
+    void arrange();
     void showState();
     void showResult();
     void showRobustness();
@@ -76,7 +87,10 @@ private:
     QLabel *polortLabel_ = nullptr;
     QLineEdit *ar1_ = nullptr;
     QComboBox *truth_ = nullptr;
-    QLayout *controls_ = nullptr;
+    QBoxLayout *controls_ = nullptr;
+    QBoxLayout *contrastRow_ = nullptr;
+    QBoxLayout *regressorRow_ = nullptr;
+    QBoxLayout *buttons_ = nullptr;
     QTableWidget *contrasts_ = nullptr;
     QPushButton *add_ = nullptr;
     QPushButton *remove_ = nullptr;
