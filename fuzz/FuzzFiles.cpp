@@ -173,8 +173,13 @@ void checkCommandLine(std::string_view text) {
     require(request.error.isEmpty(), "an accepted command line has no message");
     if (request.action == Action::ShowHelp || request.action == Action::ShowVersion) return;
 
-    const bool headless = !request.exportPath.isEmpty() || !request.exportPlotPath.isEmpty() || request.metrics;
-    require((request.action == Action::Export) == headless, "an export, a plot or the metrics work without a window");
+    // A design written, measured or its events saved is work without a window too.
+    const bool designWork = request.design && (!request.design->exportPath.isEmpty() || request.design->efficiency ||
+                                               !request.design->saveEventsPath.isEmpty());
+    const bool headless =
+        !request.exportPath.isEmpty() || !request.exportPlotPath.isEmpty() || request.metrics || designWork;
+    require((request.action == Action::Export) == headless,
+            "an export, a plot, the metrics or a design's work go without a window");
     require((request.action == Action::Fit) == !request.fitPath.isEmpty(), "a fit works alone");
     require(request.exportPath.isEmpty() == !request.exportFormat.has_value(), "an export has a format");
     if (!request.formatName.isEmpty())
