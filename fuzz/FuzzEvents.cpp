@@ -10,7 +10,8 @@
 // design's options (the run length, derivatives, orthogonalisation, scale,
 // slice-timing reference) and the TR and kernel length, extremes among them
 // (infinite, NaN, huge, tiny, negative); all of them 0 is the default design,
-// which must be made of any events read. Other designs are made or refused
+// which must be made of any events read whose columns' names do not clash.
+// Other designs are made or refused
 // with a one-line message, never with a value that is not finite.
 #include "design/DesignMatrix.h"
 #include "io/DesignExport.h"
@@ -77,9 +78,19 @@ DesignChoice designChoice(std::uint8_t formatByte, std::uint8_t runByte, const s
     return choice;
 }
 
+// Whether two of the design's columns, or one and the time column, would
+// share a name: a condition "go_derivative" beside "go" with derivatives. The
+// design refuses such events by name whatever its options.
+bool namesClash(const std::vector<DesignCondition> &conditions, const DesignOptions &options) {
+    std::vector<std::string> names = designColumnNames(conditions, options);
+    names.emplace_back(kDesignTimeColumn);
+    std::sort(names.begin(), names.end());
+    return std::adjacent_find(names.begin(), names.end()) != names.end();
+}
+
 void checkDesign(const std::vector<DesignCondition> &conditions, const DesignChoice &choice) {
     const DesignBuild build = buildDesignMatrix(choice.values, conditions, choice.options);
-    if (!choice.isDefault && !build.ok()) {
+    if ((!choice.isDefault || namesClash(conditions, choice.options)) && !build.ok()) {
         require(oneLine(QString::fromStdString(build.error)), "a refused design has a one-line message");
         return;
     }
