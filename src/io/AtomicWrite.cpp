@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include <fcntl.h>
+
 #include <unistd.h>
 
 namespace {
@@ -76,4 +78,12 @@ QString writeAtomically(const QString &path, const std::function<bool(QIODevice 
     }
     if (!file.commit()) return failure(path, reasonOf(file));
     return {};
+}
+
+void startWritingToDisk(QIODevice &device) {
+    const auto *file = qobject_cast<const QFileDevice *>(&device);
+    if (file == nullptr || file->handle() < 0) return;
+    // Only a request: its failure (a pipe, a full disk) is the final sync's to
+    // report, or nothing to report at all.
+    static_cast<void>(::sync_file_range(file->handle(), 0, 0, SYNC_FILE_RANGE_WRITE));
 }

@@ -18,3 +18,11 @@ class QIODevice;
 // write that fails. The result is empty on success, otherwise a one-line
 // message naming the path and giving the system's reason.
 QString writeAtomically(const QString &path, const std::function<bool(QIODevice &)> &writeContent);
+
+// Asks the system to start putting on the disk what has been written to the
+// device so far, and returns without waiting for it. A long file written in
+// parts then has little left for its final sync: its way to the disk overlaps
+// the making of the rest. A failure shows at that sync, which reports it, so
+// none is reported here. Does nothing for a device that is no file (a
+// buffer) and for a file the system cannot do this for (a pipe).
+void startWritingToDisk(QIODevice &device);

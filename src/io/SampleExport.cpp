@@ -281,6 +281,9 @@ bool SampleExport::writeTo(QIODevice &device) const {
             finishBatch();
             return false;
         }
+        // The disk takes each batch while the next is formatted, rather than
+        // the whole file at the final sync.
+        startWritingToDisk(device);
     }
     return true;
 }

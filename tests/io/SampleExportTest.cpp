@@ -2,6 +2,7 @@
 #include "support/SampleChecks.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -356,4 +357,66 @@ TEST(SampleExport, NormalisationOfZeroSamplesIsRefused) {
     EXPECT_EQ(*error, "cannot scale to the sum: the HRF samples' sum is 0");
     EXPECT_EQ(exporter.normalisation(), SampleNormalisation::None);
     EXPECT_EQ(exported(exporter), before);
+}
+
+// However the writing is arranged (blocks of rows, threads, when the disk is
+// given the text), the files are the same bytes: the length and SHA-256 of
+// each as written by the build of 2026-12-18 that formatted blocks on the
+// threads and handed the disk everything at the end. The lists span many
+// blocks and a batch that comes out uneven; the added column cycles through
+// every kind of value the number writer treats apart, and scaled columns
+// write doubles.
+TEST(SampleExport, FilesAreTheSameBytesAsTheReferenceBuild) {
+    constexpr float kSpecials[] = {kNaN,  kInf,   -kInf, -0.0f, 0.0f, std::numeric_limits<float>::denorm_min(),
+                                   std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(),
+                                   0.1f, 123456792.0f, 1e10f, -2.5e-7f, 65536.0f};
+    const struct {
+        const char *name;
+        HRF model;
+        SampleFormat format;
+        bool specials;
+        SampleNormalisation normalisation;
+        qint64 size;
+        const char *sha256;
+    } cases[] = {
+        {"2^20 rows", modelWith({{Parameter::Tr, 32.0f / static_cast<float>(HRF::kMaxSamples)}}), SampleFormat::Csv,
+         false, SampleNormalisation::None, 50469824,
+         "aa79e62d949e130a7f00e4c6208c529f06443a68dd67cf9cb234dacb05bb4b5e"},
+        {"uneven, shifted, an added column, scaled to the sum",
+         modelWith({{Parameter::Tr, 1e-3f},
+                    {Parameter::Onset, 1.5f},
+                    {Parameter::ResponseDispersion, 2.0f},
+                    {Parameter::UndershootDispersion, 0.5f}}),
+         SampleFormat::Tsv, true, SampleNormalisation::Sum, 2782021,
+         "a8d3fe54c218e68ce3bc2bcef9e1e095251b80de1f8ad893cafd5b55b9a0acb9"},
+        {"AFNI, an added column, scaled to the peak", modelWith({{Parameter::Tr, 0.01f}, {Parameter::Onset, -2.0f}}),
+         SampleFormat::Afni, true, SampleNormalisation::Peak, 113022,
+         "7bfb6380585274a3197802f83fa4842cca814f491c2ce33797ac8e2675550208"},
+        {"FSL, beyond the bound", modelWith({{Parameter::KernelLength, 60000.0f}}), SampleFormat::Fsl, false,
+         SampleNormalisation::None, 2132278,
+         "117bce66f93d34f3d81cc85ee6a0815b54731572bcfce1a1cbe23c7050a1db76"},
+        {"the defaults, added specials", HRF(), SampleFormat::Csv, true, SampleNormalisation::None, 749,
+         "b90c2c29b877d64d68ea60271d15056337ea558466a20ccc72fea29fee703e34"},
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const auto &c : cases) {
+        SampleExport exporter(c.model, c.format);
+        if (c.specials) {
+            std::vector<float> values(exporter.samples().size());
+            for (std::size_t i = 0; i < values.size(); ++i) values[i] = kSpecials[i % std::size(kSpecials)];
+            ASSERT_TRUE(exporter.addColumn({"extra", values})) << c.name;
+        }
+        if (c.normalisation != SampleNormalisation::None) {
+            ASSERT_FALSE(exporter.setNormalisation(c.normalisation)) << c.name;
+        }
+        const QString path = folder.filePath(QStringLiteral("export"));
+        ASSERT_EQ(exporter.writeFile(path), QString()) << c.name;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.name;
+        EXPECT_EQ(file.size(), c.size) << c.name;
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        ASSERT_TRUE(hash.addData(&file)) << c.name;
+        EXPECT_EQ(hash.result().toHex().toStdString(), c.sha256) << c.name;
+    }
 }
