@@ -136,6 +136,19 @@ protected:
         bad.write(ParameterFile::toJson(HRF()).replace("\"tr\": 2", "\"tr\": 2, \"tr\": 3"));
     }
 
+    // The command line (%D the folder) is refused with exit status exitCode
+    // and exactly err (%D again) on the error stream, prints nothing on the
+    // standard output and leaves the folder as before holds it.
+    void expectRefused(const QStringList &arguments, int exitCode, const char *err,
+                       const QMap<QString, QByteArray> &before) {
+        const ProcessResult run = runHrfplot(withFolder(arguments, folder.path()));
+        const std::string what = arguments.join(' ').toStdString();
+        EXPECT_EQ(run.exitCode, exitCode) << what;
+        EXPECT_EQ(run.err, QString(err).replace("%D", folder.path()) + "\n") << what;
+        EXPECT_EQ(run.out, QString()) << what;
+        EXPECT_EQ(snapshot(folder.path()), before) << what;
+    }
+
     QTemporaryDir folder;
     HRF saved;
 };
@@ -260,14 +273,7 @@ TEST_F(CommandLineProcess, RefusalsWriteNothing) {
          "hrfplot: --allow-nonfinite is for --export or --export-design; give one of them"},
     };
     const QMap<QString, QByteArray> before = snapshot(folder.path());
-    for (const auto &c : cases) {
-        const ProcessResult run = runHrfplot(withFolder(c.arguments, folder.path()));
-        const std::string what = c.arguments.join(' ').toStdString();
-        EXPECT_EQ(run.exitCode, c.exitCode) << what;
-        EXPECT_EQ(run.err, QString(c.err).replace("%D", folder.path()) + "\n") << what;
-        EXPECT_EQ(run.out, QString()) << what;
-        EXPECT_EQ(snapshot(folder.path()), before) << what;
-    }
+    for (const auto &c : cases) expectRefused(c.arguments, c.exitCode, c.err, before);
 }
 
 // What the window exports, the command line can: the derivative columns
@@ -532,14 +538,7 @@ TEST_F(CommandLineProcess, FitRefusesAFileItCannotRead) {
          "hrfplot: --fit works alone: run --export, --export-plot or --metrics separately"},
     };
     const QMap<QString, QByteArray> before = snapshot(folder.path());
-    for (const auto &c : cases) {
-        const std::string what = c.arguments.join(' ').toStdString();
-        const ProcessResult run = runHrfplot(withFolder(c.arguments, folder.path()));
-        EXPECT_EQ(run.exitCode, 2) << what;
-        EXPECT_EQ(run.err, QString(c.err).replace("%D", folder.path()) + "\n") << what;
-        EXPECT_EQ(run.out, QString()) << what;
-        EXPECT_EQ(snapshot(folder.path()), before) << what;
-    }
+    for (const auto &c : cases) expectRefused(c.arguments, 2, c.err, before);
 }
 
 // A curve read well that is no HRF, a straight line falling from its peak:
@@ -1214,13 +1213,7 @@ TEST_F(CommandLineProcess, DesignRefusalsWriteNothing) {
          "hrfplot: cannot write %D/ok.tsv: one file per condition goes into a folder, and this is a file"},
     };
     const QMap<QString, QByteArray> before = snapshot(folder.path());
-    for (const auto &c : cases) {
-        const ProcessResult run = runHrfplot(withFolder(c.arguments, folder.path()));
-        const std::string what = c.arguments.join(' ').toStdString();
-        EXPECT_EQ(run.exitCode, c.exitCode) << what;
-        EXPECT_EQ(run.err, QString(c.err).replace("%D", folder.path()) + "\n") << what;
-        EXPECT_EQ(snapshot(folder.path()), before) << what;
-    }
+    for (const auto &c : cases) expectRefused(c.arguments, c.exitCode, c.err, before);
 }
 
 // Modulators, durations from a column and confounds through the command line:
@@ -1350,13 +1343,7 @@ TEST_F(CommandLineProcess, ModulatorAndConfoundRefusalsWriteNothing) {
          "hrfplot: %D/conf.tsv: 3 rows of confounds for a run of 4 volumes; a confounds table has one row per volume"},
     };
     const QMap<QString, QByteArray> before = snapshot(folder.path());
-    for (const auto &c : cases) {
-        const ProcessResult run = runHrfplot(withFolder(c.arguments, folder.path()));
-        const std::string what = c.arguments.join(' ').toStdString();
-        EXPECT_EQ(run.exitCode, 2) << what;
-        EXPECT_EQ(run.err, QString(c.err).replace("%D", folder.path()) + "\n") << what;
-        EXPECT_EQ(snapshot(folder.path()), before) << what;
-    }
+    for (const auto &c : cases) expectRefused(c.arguments, 2, c.err, before);
 }
 
 // With --bids, a run whose modulators are refused leaves no run's design

@@ -66,7 +66,9 @@ TEST(EventWriterTest, EveryFormatReadsBackBitForBit) {
             ASSERT_EQ(writeEvents(c.conditions, format, path), QString());
             for (const std::optional<EventFormat> given : {std::optional<EventFormat>(format), std::optional<EventFormat>()}) {
                 SCOPED_TRACE(given ? "format given" : "format from the content");
-                const Outcome<EventSet> read = readEventFiles(savedEventFiles(path, format, c.conditions), {given, 1});
+                EventReadOptions options;
+                options.format = given;
+                const Outcome<EventSet> read = readEventFiles(savedEventFiles(path, format, c.conditions), options);
                 ASSERT_TRUE(read.ok()) << read.error().toStdString();
                 expectSameEvents(read.value().conditions, c.conditions);
             }

@@ -418,7 +418,9 @@ bool DesignActions::openBidsRun(const QString &folder) {
     const Outcome<BidsRun> run = readBidsRun(files.value()[chosen], std::nullopt);
     if (!run.ok()) return refuse(run.error());
     // A dataset's events files are BIDS by definition.
-    Outcome<EventSet> events = readEventFiles({run.value().eventsPath}, {EventFormat::Bids, 1});
+    EventReadOptions bids;
+    bids.format = EventFormat::Bids; // a dataset's events files are BIDS by definition
+    Outcome<EventSet> events = readEventFiles({run.value().eventsPath}, bids);
     if (!events.ok()) return refuse(QStringLiteral("run %1: %2").arg(run.value().name, events.error()));
 
     const QString what = tr("Open BIDS Run");

@@ -36,9 +36,6 @@ public:
     // least room the panel can be docked in (it scrolls the rest); without
     // it the panel needs its whole extent.
     void add(QDockWidget &dock, std::function<int()> extent, std::function<int()> least = {});
-    // The side this room is for, for a panel that joins the room already
-    // made for its side.
-    Qt::Orientation across() const { return across_; }
     // Leaves the window's size alone from now on, for a window being torn
     // down (its teardown hides the docks).
     void release() { released_ = true; }
