@@ -1,6 +1,7 @@
 #include "widgets/FloatField.h"
 
 #include "model/NumberText.h"
+#include "widgets/HistoryKeys.h"
 
 #include <QKeyEvent>
 
@@ -33,14 +34,9 @@ std::optional<float> FloatField::parseFloat(const QString &text) {
 bool FloatField::isTyping() const { return text() != formatFloat(value_); }
 
 bool FloatField::event(QEvent *event) {
-    if (event->type() == QEvent::ShortcutOverride && !isTyping()) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const bool historyKey = key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
-                                key->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_Y) ||
-                                key->keyCombination() == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z);
-        // Not claimed: the key reaches the window's shortcut.
-        if (historyKey) return QWidget::event(event);
-    }
+    // Not claimed: the key reaches the window's shortcut.
+    if (event->type() == QEvent::ShortcutOverride && !isTyping() && isHistoryKey(*static_cast<QKeyEvent *>(event)))
+        return QWidget::event(event);
     return QLineEdit::event(event);
 }
 

@@ -3,6 +3,7 @@
 #include "app/design/DesignPicture.h"
 #include "app/design/DesignView.h"
 #include "model/NumberText.h"
+#include "widgets/HistoryKeys.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -118,6 +119,8 @@ DesignPanel::DesignPanel(DesignModel &model, std::shared_ptr<HrfDocument> docume
     readout_->setContentsMargins(margin, 0, margin, 0);
     controls->setContentsMargins(margin, 0, margin, margin);
 
+    // Committed with Return, a field keeps the focus: Ctrl+Z there undoes the step.
+    for (QLineEdit *field : {volumes_, sliceTime_}) passHistoryKeysWhenSettled(*field);
     connect(volumes_, &QLineEdit::editingFinished, this, &DesignPanel::commitVolumes);
     connect(sliceTime_, &QLineEdit::editingFinished, this, &DesignPanel::commitSliceTime);
     connect(scale_, &QComboBox::activated, this, &DesignPanel::commitChoices);

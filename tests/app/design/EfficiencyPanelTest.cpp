@@ -609,3 +609,51 @@ TEST(EfficiencyDockTest, BringsItsOwnHeightAndGivesItBack) {
     EXPECT_FALSE(dock->isVisible());
     EXPECT_EQ(window.height(), height);
 }
+
+// A settings field committed with Return keeps the focus; Ctrl+Z and Ctrl+Y
+// pressed there undo and redo the step (not the field's own text), and the
+// field shows the value of each state; typing again gives the keys back to
+// the field's text.
+TEST(EfficiencyDockTest, HistoryKeysInACommittedFieldUndoItsStep) {
+    MainWindow window;
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTemporaryDir folder;
+    const QString events = folder.filePath(QStringLiteral("task.txt"));
+    ASSERT_TRUE(writeFile(events, "2 4 1\n10 0 1\n30 0 1\n"));
+    ASSERT_TRUE(window.design().openEvents({events}));
+    window.findChild<QAction *>(QStringLiteral("efficiencyAction"))->trigger();
+    QApplication::processEvents();
+    const struct {
+        const char *field;
+        const char *typed;
+    } cases[] = {{"designSliceTime", "0.5"}, {"efficiencyAr1", "0.3"}, {"efficiencyHighPass", "100"}};
+    QUndoStack &history = *window.undoHistory();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field);
+        auto *field = window.findChild<QLineEdit *>(QLatin1String(c.field));
+        ASSERT_NE(field, nullptr);
+        const QString before = field->text();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, QLatin1String(c.typed));
+        QTest::keyClick(field, Qt::Key_Return);
+        const int steps = history.index();
+        EXPECT_EQ(field->text(), QLatin1String(c.typed));
+        ASSERT_TRUE(field->hasFocus());
+
+        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(history.index(), steps - 1);
+        EXPECT_EQ(field->text(), before);
+        QTest::keyClick(field, Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(history.index(), steps);
+        EXPECT_EQ(field->text(), QLatin1String(c.typed));
+
+        // Something typed is the field's to undo.
+        QTest::keyClicks(field, QStringLiteral("7"));
+        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(history.index(), steps);
+        EXPECT_EQ(field->text(), QLatin1String(c.typed));
+    }
+}

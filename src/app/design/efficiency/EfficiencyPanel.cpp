@@ -4,6 +4,7 @@
 #include "app/design/efficiency/FigureMap.h"
 #include "io/OutputFile.h"
 #include "model/NumberText.h"
+#include "widgets/HistoryKeys.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -252,6 +253,8 @@ EfficiencyPanel::EfficiencyPanel(EfficiencyModel &model, QWidget *parent) : QWid
     layout->addWidget(status_);
 
     connect(drift_, &QComboBox::activated, this, &EfficiencyPanel::commitSettings);
+    // Committed with Return, a field keeps the focus: Ctrl+Z there undoes the step.
+    for (QLineEdit *field : {highPass_, polort_, ar1_}) passHistoryKeysWhenSettled(*field);
     connect(highPass_, &QLineEdit::editingFinished, this, &EfficiencyPanel::commitSettings);
     connect(polort_, &QLineEdit::editingFinished, this, &EfficiencyPanel::commitSettings);
     connect(ar1_, &QLineEdit::editingFinished, this, &EfficiencyPanel::commitSettings);
