@@ -58,6 +58,13 @@ function(hrfplot_fast_build target)
   # A shared header the compiler cannot use for a target is read as text,
   # silently, and the time is lost; the warning says so.
   target_compile_options(${target} PRIVATE -Winvalid-pch)
+  # In a unity batch the sources after the first are included files, and g++
+  # takes a test fixture in a source's anonymous namespace for one in a header
+  # (-Wsubobject-linkage); each is still one source's own. Every fast target
+  # gets the same flag, so that they still share precompiled headers.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   get_target_property(type ${target} TYPE)
   string(JOIN "_" donor_key hrfplot_pch_donor ${type} ${kinds})
   get_property(donor GLOBAL PROPERTY ${donor_key})
