@@ -3,6 +3,7 @@
 #include "conventions/PackageText.h"
 #include "efficiency/Contrast.h"
 #include "design/ConcatenatedDesign.h"
+#include "io/BidsSession.h"
 #include "efficiency/DesignEfficiency.h"
 #include "efficiency/DriftModel.h"
 #include "io/DesignExport.h"
@@ -119,33 +120,6 @@ std::optional<std::vector<BidsRun>> reportedRuns(const DesignJob &job, QTextStre
     return std::move(runs.value());
 }
 
-// One run of a dataset as a design of its own: its events file, its volumes
-// and its TR, with the dataset's job's other options.
-DesignJob runJob(const DesignJob &job, const BidsRun &run) {
-    DesignJob one = job;
-    one.bidsPath.clear();
-    one.concatenate = false;
-    one.eventPaths = QStringList{run.eventsPath};
-    one.read.format = EventFormat::Bids; // a dataset's events files are BIDS by definition
-    one.volumes = run.volumes;
-    return one;
-}
-
-ParameterValues runValues(const HRF &parameters, const BidsRun &run) {
-    ParameterValues values = parameterValues(parameters);
-    values[parameterIndex(Parameter::Tr)] = run.tr;
-    return values;
-}
-
-// One confounds file is one run's: it would be written beside every run.
-bool confoundsFitRuns(const DesignJob &job, const std::vector<BidsRun> &runs, QTextStream &err) {
-    if (job.confoundsPath.isEmpty() || runs.size() <= 1) return true;
-    reportError(err, QStringLiteral("--confounds is one run's table, and --bids chose %1 runs; choose one with "
-                                    "--subject, --session, --task and --run")
-                         .arg(runs.size()));
-    return false;
-}
-
 // --bids: every run chosen is found and its design made before any is
 // written, so a refused run (its image, its events, its modulators) leaves
 // nothing behind; then each run's design goes into the folder, with a line
@@ -153,10 +127,13 @@ bool confoundsFitRuns(const DesignJob &job, const std::vector<BidsRun> &runs, QT
 int exportBidsDesigns(const DesignJob &job, const HRF &parameters, QTextStream &err) {
     const std::optional<std::vector<BidsRun>> runs = reportedRuns(job, err);
     if (!runs) return kExitUsage;
-    if (!confoundsFitRuns(job, *runs, err)) return kExitUsage;
+    if (const QString problem = bidsConfoundsProblem(job, runs->size()); !problem.isEmpty()) {
+        reportError(err, problem);
+        return kExitUsage;
+    }
     std::vector<DesignJobInput> designs;
     for (const BidsRun &run : *runs) {
-        DesignJobInput input = readDesignJob(runValues(parameters, run), runJob(job, run));
+        DesignJobInput input = bidsRunDesign(parameterValues(parameters), job, run);
         for (const QString &note : input.notes) reportError(err, note);
         if (!input.error.isEmpty()) {
             reportError(err, QStringLiteral("run %1: %2").arg(run.name, input.error));
@@ -183,70 +160,35 @@ int exportBidsDesigns(const DesignJob &job, const HRF &parameters, QTextStream &
     return kExitSuccess;
 }
 
-// --concatenate: the runs found, checked and built as --bids builds each
-// run's design, then stacked as one session and written as one TSV, with a
-// line per run saying which rows and columns are its own. A run refused, runs
-// of different TRs or drifts a run cannot hold leave nothing written.
+// --concatenate: the runs found, checked, built and stacked as one session
+// (readBidsSession, which the window's Open BIDS Run calls too), written as
+// one TSV, with a line per run saying which rows and columns are its own. A
+// run refused, runs of different TRs or drifts a run cannot hold leave
+// nothing written.
 int exportConcatenatedDesign(const DesignJob &job, const HRF &parameters, QTextStream &err) {
-    const std::optional<std::vector<BidsRun>> found = reportedRuns(job, err);
-    if (!found) return kExitUsage;
-    const std::vector<BidsRun> &runs = *found;
-    if (!confoundsFitRuns(job, runs, err)) return kExitUsage;
-    for (const BidsRun &run : runs)
-        if (run.tr != runs.front().tr) {
-            reportError(err, QStringLiteral("--concatenate: run %1 has a TR of %2 s and run %3 one of %4 s; a "
-                                            "concatenated session has one TR")
-                                 .arg(runs.front().name, QString::fromStdString(formatNumber(runs.front().tr)),
-                                      run.name, QString::fromStdString(formatNumber(run.tr))));
-            return kExitUsage;
-        }
-    const DriftOptions &drift = job.efficiencyOptions.drift;
-    const bool drifts = job.driftGiven || drift != DriftOptions{};
-    if (drifts)
-        if (const std::string problem = driftProblem(drift); !problem.empty()) {
-            reportError(err, QStringLiteral("--drift: %1").arg(QString::fromStdString(problem)));
-            return kExitUsage;
-        }
-    std::vector<SessionRun> session;
-    for (const BidsRun &run : runs) {
-        DesignJobInput input = readDesignJob(runValues(parameters, run), runJob(job, run));
-        for (const QString &note : input.notes) reportError(err, note);
-        if (!input.error.isEmpty()) {
-            reportError(err, QStringLiteral("run %1: %2").arg(run.name, input.error));
-            return kExitUsage;
-        }
-        SessionRun &part = session.emplace_back(SessionRun{std::move(input.matrix), {}});
-        if (!drifts) continue;
-        if (driftCount(drift, run.volumes, run.tr) >= run.volumes) {
-            reportError(err, QStringLiteral("run %1: its %2 volumes cannot hold the drifts asked for and a constant")
-                                 .arg(run.name)
-                                 .arg(run.volumes));
-            return kExitUsage;
-        }
-        DriftColumns columns = driftColumns(drift, run.volumes, run.tr);
-        for (std::size_t k = 0; k < columns.names.size(); ++k)
-            part.drifts.push_back({std::move(columns.names[k]), std::move(columns.columns[k])});
-    }
-    const ConcatenatedDesign stacked = concatenateRuns(session, runs.front().tr);
-    if (!stacked.ok()) {
-        reportError(err, QStringLiteral("--concatenate: %1").arg(QString::fromStdString(stacked.error)));
+    const BidsSession session = readBidsSession(job, parameterValues(parameters));
+    for (const QString &note : session.notes) reportError(err, note);
+    if (!session.ok()) {
+        reportError(err, session.option.isEmpty() ? session.error
+                                                  : QStringLiteral("%1: %2").arg(session.option, session.error));
         return kExitUsage;
     }
+    const std::vector<BidsRun> &runs = session.runs;
     const QString problem =
         Request::isStandardOutput(job.exportPath)
             ? writeOutput(job.exportPath,
                           [&](QIODevice &device) {
-                              const std::string text = designText(stacked.matrix, SampleFormat::Tsv);
+                              const std::string text = designText(session.matrix, SampleFormat::Tsv);
                               return device.write(text.data(), qint64(text.size())) == qint64(text.size());
                           })
-            : writeDesign(stacked.matrix, SampleFormat::Tsv, job.exportPath);
+            : writeDesign(session.matrix, SampleFormat::Tsv, job.exportPath);
     if (!problem.isEmpty()) {
         reportError(err, problem);
         return kExitWriteFailed;
     }
     std::size_t first = 0;
     for (std::size_t r = 0; r < runs.size(); ++r) {
-        const std::size_t volumes = session[r].design.times.size();
+        const std::size_t volumes = session.designs[r].matrix.times.size();
         reportError(err, QStringLiteral("run %1: %2 volumes, TR %3 s -> rows %4 to %5 of %6, its constant %7")
                              .arg(runs[r].name)
                              .arg(volumes)
