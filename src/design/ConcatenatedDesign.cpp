@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -66,4 +67,108 @@ ConcatenatedDesign concatenateRuns(std::span<const SessionRun> runs, double tr) 
             return result;
         }
     return result;
+}
+
+namespace {
+
+// Where each run starts in the session, in seconds: the volumes before it times the TR.
+std::vector<double> runOffsets(std::span<const SessionRunEvents> runs, double tr) {
+    std::vector<double> offsets;
+    std::size_t volumes = 0;
+    for (const SessionRunEvents &run : runs) {
+        offsets.push_back(static_cast<double>(volumes) * tr);
+        volumes += run.volumes;
+    }
+    return offsets;
+}
+
+} // namespace
+
+std::vector<DesignCondition> sessionConditions(std::span<const SessionRunEvents> runs, double tr) {
+    std::vector<DesignCondition> conditions;
+    const std::vector<double> offsets = runOffsets(runs, tr);
+    for (std::size_t r = 0; r < runs.size(); ++r)
+        for (const DesignCondition &condition : runs[r].conditions) {
+            auto found = std::find_if(conditions.begin(), conditions.end(),
+                                      [&](const DesignCondition &c) { return c.name == condition.name; });
+            DesignCondition &into =
+                found != conditions.end() ? *found : conditions.emplace_back(DesignCondition{condition.name, {}});
+            for (DesignEvent event : condition.events) {
+                event.onset += offsets[r];
+                into.events.push_back(std::move(event));
+            }
+        }
+    return conditions;
+}
+
+DesignResult computeSession(const ParameterValues &values, std::span<const SessionRunEvents> runs,
+                            const DesignOptions &options) {
+    DesignResult result;
+    if (runs.empty()) {
+        result.error = "no runs to concatenate";
+        return result;
+    }
+    const double tr = values[parameterIndex(Parameter::Tr)];
+    std::vector<DesignResult> parts;
+    std::vector<SessionRun> stacked;
+    for (const SessionRunEvents &run : runs) {
+        DesignOptions own = options;
+        own.volumes = run.volumes;
+        DesignResult part = computeDesign(values, run.conditions, own);
+        if (!part.ok()) {
+            result.error = "run " + run.name + ": " + part.error;
+            return result;
+        }
+        stacked.push_back({part.matrix, {}});
+        parts.push_back(std::move(part));
+    }
+    ConcatenatedDesign session = concatenateRuns(stacked, tr);
+    if (!session.ok()) {
+        result.error = std::move(session.error);
+        return result;
+    }
+    result.matrix = std::move(session.matrix);
+    const std::vector<double> offsets = runOffsets(runs, tr);
+
+    result.runLength = static_cast<float>(tr * static_cast<double>(result.matrix.times.size()));
+    result.volumeTimes.assign(result.matrix.times.begin(), result.matrix.times.end());
+    for (std::size_t r = 0; r < parts.size(); ++r)
+        for (const float time : parts[r].curveTimes)
+            result.curveTimes.push_back(static_cast<float>(offsets[r] + static_cast<double>(time)));
+    // The conditions' columns come before the constants, one a run.
+    const std::size_t regressors = result.matrix.columns.size() - runs.size();
+    for (std::size_t k = 0; k < regressors; ++k) {
+        const DesignColumn &column = result.matrix.columns[k];
+        std::vector<float> &curve = result.curves.emplace_back();
+        curve.reserve(result.curveTimes.size());
+        for (const DesignResult &part : parts) {
+            const auto own = std::find_if(part.matrix.columns.begin(), part.matrix.columns.end(),
+                                          [&](const DesignColumn &c) { return c.name == column.name; });
+            if (own == part.matrix.columns.end())
+                curve.insert(curve.end(), part.curveTimes.size(), 0.0f);
+            else {
+                const std::vector<float> &piece = part.curves[static_cast<std::size_t>(own - part.matrix.columns.begin())];
+                curve.insert(curve.end(), piece.begin(), piece.end());
+            }
+        }
+        result.samples.emplace_back(column.values.begin(), column.values.end());
+    }
+    for (const DesignCondition &condition : sessionConditions(runs, tr)) {
+        std::vector<DesignEventMark> &marks = result.events.emplace_back();
+        marks.reserve(condition.events.size());
+        for (const DesignEvent &event : condition.events)
+            marks.push_back({static_cast<float>(event.onset), static_cast<float>(event.duration)});
+    }
+    result.columnsPerCondition = parts.front().columnsPerCondition;
+    return result;
+}
+
+double sessionWork(const ParameterValues &values, std::span<const SessionRunEvents> runs, const DesignOptions &options) {
+    double work = 0.0;
+    for (const SessionRunEvents &run : runs) {
+        DesignOptions own = options;
+        own.volumes = run.volumes;
+        work += designWork(values, run.conditions, own);
+    }
+    return work;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "design/DesignComputation.h"
+#include "design/DesignEvent.h"
 #include "design/DesignMatrix.h"
+#include "model/Parameter.h"
 
 #include <span>
 #include <string>
@@ -38,3 +41,30 @@ std::string runDriftName(std::size_t run, const std::string &drift);
 // run's constant (SPM's session constants come last). Refused: no runs, a
 // run whose columns are not as long as its times, a column name given twice.
 ConcatenatedDesign concatenateRuns(std::span<const SessionRun> runs, double tr);
+
+// A session as the window keeps it: each run's name, its events (onsets from
+// its own first volume) and its length in volumes.
+struct SessionRunEvents {
+    std::string name;
+    std::vector<DesignCondition> conditions;
+    std::size_t volumes = 0;
+};
+
+// The session's conditions as one list, for what names a session's
+// conditions (the contrasts): each name any run has, in the order first met,
+// with every run's events at their times in the session (run r's onsets
+// moved on by the runs before it).
+std::vector<DesignCondition> sessionConditions(std::span<const SessionRunEvents> runs, double tr);
+
+// The session's design as a view shows it: each run computed as
+// computeDesign computes one run (options.volumes replaced by the run's), its
+// matrix stacked by concatenateRuns (no drifts: the constants alone), its
+// curves and events moved on to the session's times. The curves are the
+// conditions' columns', 0 in a run without the condition (the constants,
+// which the matrix ends with, have none). Refused with the run named: a run
+// whose design is refused; refused as concatenateRuns refuses.
+DesignResult computeSession(const ParameterValues &values, std::span<const SessionRunEvents> runs,
+                            const DesignOptions &options);
+
+// The work computeSession does, as designWork counts it.
+double sessionWork(const ParameterValues &values, std::span<const SessionRunEvents> runs, const DesignOptions &options);

@@ -105,3 +105,75 @@ TEST(ConcatenatedDesign, RefusesWhatCannotBeOneSession) {
     };
     for (const auto &c : cases) EXPECT_EQ(concatenateRuns(c.runs, kTr).error, c.error);
 }
+
+// The session as a view draws it: each run computed alone and moved on to its
+// place in the session. Each regressor's curve over run r's stretch is run r's
+// own curve (0 where the run lacks the condition), the constants have no
+// curve, the events are marked at their session times, and the conditions as
+// one list name each condition once, in the order first met.
+TEST(ConcatenatedDesign, ASessionIsDrawnAsItsRuns) {
+    const ParameterValues &values = defaultParameterValues();
+    const double tr = values[parameterIndex(Parameter::Tr)];
+    const std::vector<SessionRunEvents> runs{
+        {"a", {{"go", {{2.0, 4.0, 1.0}}}, {"stop", {{20.0, 0.0, 1.0}}}}, 30},
+        {"b", {{"go", {{0.0, 10.0, 1.0}, {25.0, 1.0, 1.0}}}, {"rest", {{30.0, 6.0, 2.0}}}}, 24},
+    };
+    const double offsets[] = {0.0, 30 * tr};
+    for (const bool derivatives : {false, true}) {
+        SCOPED_TRACE(derivatives ? "with derivatives" : "without derivatives");
+        const DesignOptions options = designOptionsFor(0, derivatives);
+        const DesignResult session = computeSession(values, runs, options);
+        ASSERT_TRUE(session.ok()) << session.error;
+        const std::size_t per = derivatives ? 3 : 1;
+        EXPECT_EQ(session.columnsPerCondition, per);
+        ASSERT_EQ(session.matrix.columns.size(), 3 * per + 2);
+        EXPECT_EQ(session.matrix.columns[3 * per].name, "run1_constant");
+        ASSERT_EQ(session.curves.size(), 3 * per);
+        ASSERT_EQ(session.samples.size(), 3 * per);
+        EXPECT_EQ(session.runLength, static_cast<float>(54 * tr));
+        EXPECT_EQ(session.volumeTimes.size(), 54u);
+
+        std::size_t start = 0;
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            SCOPED_TRACE(runs[r].name);
+            DesignOptions own = options;
+            own.volumes = runs[r].volumes;
+            const DesignResult alone = computeDesign(values, runs[r].conditions, own);
+            ASSERT_TRUE(alone.ok()) << alone.error;
+            for (std::size_t i = 0; i < alone.curveTimes.size(); ++i)
+                ASSERT_EQ(session.curveTimes[start + i], static_cast<float>(offsets[r] + alone.curveTimes[i]));
+            for (std::size_t k = 0; k < session.curves.size(); ++k) {
+                const DesignColumn *column = columnNamed(alone.matrix, session.matrix.columns[k].name);
+                for (std::size_t i = 0; i < alone.curveTimes.size(); ++i) {
+                    const float expected =
+                        column ? alone.curves[static_cast<std::size_t>(column - alone.matrix.columns.data())][i] : 0.0f;
+                    ASSERT_EQ(session.curves[k][start + i], expected) << session.matrix.columns[k].name << " " << i;
+                }
+            }
+            start += alone.curveTimes.size();
+        }
+        EXPECT_EQ(start, session.curveTimes.size());
+
+        // go, stop, rest: run b's events moved on by run a's 30 volumes.
+        ASSERT_EQ(session.events.size(), 3u);
+        const std::vector<std::vector<float>> onsets{
+            {2.0f, static_cast<float>(offsets[1]), static_cast<float>(offsets[1] + 25.0)},
+            {20.0f},
+            {static_cast<float>(offsets[1] + 30.0)}};
+        for (std::size_t c = 0; c < 3; ++c) {
+            ASSERT_EQ(session.events[c].size(), onsets[c].size());
+            for (std::size_t e = 0; e < onsets[c].size(); ++e) EXPECT_EQ(session.events[c][e].onset, onsets[c][e]);
+        }
+    }
+    const std::vector<DesignCondition> conditions = sessionConditions(runs, tr);
+    ASSERT_EQ(conditions.size(), 3u);
+    EXPECT_EQ(conditions[0].name, "go");
+    EXPECT_EQ(conditions[2].name, "rest");
+    EXPECT_EQ(conditions[0].events[2].onset, 30 * tr + 25.0);
+
+    // A run whose design is refused is named.
+    ParameterValues broken = values;
+    broken[parameterIndex(Parameter::KernelLength)] = 0.0;
+    EXPECT_EQ(computeSession(broken, runs, designOptionsFor(0)).error.rfind("run a: the kernel length is 0 s", 0), 0u);
+    EXPECT_EQ(computeSession(values, {}, designOptionsFor(0)).error, "no runs to concatenate");
+}
