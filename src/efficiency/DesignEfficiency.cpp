@@ -1,5 +1,6 @@
 #include "efficiency/DesignEfficiency.h"
 
+#include "design/ConcatenatedDesign.h"
 #include "model/JsonObject.h"
 
 #include <Eigen/Dense>
@@ -20,27 +21,46 @@ constexpr double kMaxConditionNumber = 1e12;
 
 std::string quoted(const std::string &name) { return "'" + name + "'"; }
 
-// The whitening of AR(1) noise with unit variance (Prais–Winsten): its rows
-// are independent with unit variance, so LᵀL = V⁻¹ and M = (LX)ᵀ(LX).
-MatrixXd whitened(const MatrixXd &x, double rho) {
+// Where each run's rows start (one run: row 0). A session's noise is each
+// run's own: its correlation does not reach across a run's start, as SPM
+// estimates the non-sphericity of a concatenated session's runs apart.
+std::vector<bool> runStarts(Eigen::Index rows, std::span<const std::size_t> runs) {
+    std::vector<bool> starts(static_cast<std::size_t>(rows), false);
+    std::size_t start = 0;
+    if (rows > 0) starts[0] = true;
+    for (const std::size_t run : runs) {
+        if (start < starts.size()) starts[start] = true;
+        start += run;
+    }
+    return starts;
+}
+
+// The whitening of AR(1) noise with unit variance (Prais–Winsten), run by
+// run: its rows are independent with unit variance, so LᵀL = V⁻¹ and
+// M = (LX)ᵀ(LX).
+MatrixXd whitened(const MatrixXd &x, double rho, const std::vector<bool> &starts) {
     if (rho == 0.0) return x;
     MatrixXd w(x.rows(), x.cols());
     const double scale = 1.0 / std::sqrt(1.0 - rho * rho);
-    w.row(0) = x.row(0);
-    for (Eigen::Index i = 1; i < x.rows(); ++i) w.row(i) = (x.row(i) - rho * x.row(i - 1)) * scale;
+    for (Eigen::Index i = 0; i < x.rows(); ++i) {
+        if (starts[static_cast<std::size_t>(i)])
+            w.row(i) = x.row(i);
+        else
+            w.row(i) = (x.row(i) - rho * x.row(i - 1)) * scale;
+    }
     return w;
 }
 
 // Lᵀ u for the whitening L above: what weights on whitened data are on the
 // data itself.
-VectorXd whitenedTranspose(const VectorXd &u, double rho) {
+VectorXd whitenedTranspose(const VectorXd &u, double rho, const std::vector<bool> &starts) {
     if (rho == 0.0) return u;
     const double scale = 1.0 / std::sqrt(1.0 - rho * rho);
     const Eigen::Index n = u.size();
     VectorXd v(n);
     for (Eigen::Index j = 0; j < n; ++j) {
-        const double own = j == 0 ? u(0) : u(j) * scale;
-        v(j) = j + 1 < n ? own - rho * scale * u(j + 1) : own;
+        const double own = starts[static_cast<std::size_t>(j)] ? u(j) : u(j) * scale;
+        v(j) = j + 1 < n && !starts[static_cast<std::size_t>(j + 1)] ? own - rho * scale * u(j + 1) : own;
     }
     return v;
 }
@@ -86,23 +106,83 @@ struct Model {
     std::vector<std::string> columns;
     std::vector<std::string> driftColumns;
     double conditionNumber = 0.0;
+    std::vector<bool> starts; // runStarts
 };
 
+// The drifts and constants beside a design's columns: the drift model's
+// columns over all volumes and one constant, or, for a session's runs, each
+// run's drifts and constant in its own rows (0 in the others').
+struct Nuisance {
+    std::vector<std::string> names;
+    std::vector<std::vector<double>> columns;
+    std::vector<std::string> driftNames;
+};
+
+// The nuisance columns of a design of `volumes` rows, or why there are none.
+std::string nuisanceOf(std::size_t volumes, double tr, const DriftOptions &drift, std::span<const std::size_t> runs,
+                       Nuisance &nuisance) {
+    if (runs.empty()) {
+        DriftColumns drifts = driftColumns(drift, volumes, tr);
+        nuisance.driftNames = drifts.names;
+        nuisance.names = std::move(drifts.names);
+        nuisance.columns = std::move(drifts.columns);
+        nuisance.names.emplace_back(kConstantName);
+        nuisance.columns.emplace_back(volumes, 1.0);
+        return {};
+    }
+    std::size_t total = 0;
+    for (const std::size_t run : runs) total += run;
+    if (total != volumes) return "the runs' volumes are not the design's";
+    std::size_t start = 0;
+    std::vector<std::vector<double>> constants;
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        // Each run's drifts as the drift model makes them for the run alone.
+        if (driftCount(drift, runs[r], tr) + 1 > runs[r])
+            return "run " + std::to_string(r + 1) + " has " + std::to_string(runs[r]) +
+                   " volumes: too few for its drifts and its constant";
+        DriftColumns drifts = driftColumns(drift, runs[r], tr);
+        for (std::size_t k = 0; k < drifts.names.size(); ++k) {
+            std::vector<double> &column = nuisance.columns.emplace_back(volumes, 0.0);
+            std::copy(drifts.columns[k].begin(), drifts.columns[k].end(),
+                      column.begin() + static_cast<std::ptrdiff_t>(start));
+            nuisance.names.push_back(runDriftName(r + 1, drifts.names[k]));
+        }
+        std::vector<double> &constant = constants.emplace_back(volumes, 0.0);
+        std::fill_n(constant.begin() + static_cast<std::ptrdiff_t>(start), runs[r], 1.0);
+        start += runs[r];
+    }
+    nuisance.driftNames = nuisance.names;
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        nuisance.names.push_back(runConstantName(r + 1));
+        nuisance.columns.push_back(std::move(constants[r]));
+    }
+    return {};
+}
+
 // The model of a design, or why it cannot be estimated.
-std::string buildModel(const DesignMatrix &design, double tr, const EfficiencyOptions &options, Model &model) {
+std::string buildModel(const DesignMatrix &design, double tr, const EfficiencyOptions &options,
+                       std::span<const std::size_t> runs, Model &model) {
     if (!(options.ar1 >= 0.0 && options.ar1 < 1.0)) return "the AR(1) coefficient must be at least 0 and below 1";
     if (std::string problem = driftProblem(options.drift); !problem.empty()) return problem;
     const std::size_t volumes = design.times.size();
     const std::size_t designCount = design.columns.size();
     if (designCount == 0) return "the design has no regressors";
-    const std::size_t driftCountNeeded = driftCount(options.drift, volumes, tr);
-    const std::size_t total = designCount + driftCountNeeded + 1;
+    if (runs.empty()) {
+        const std::size_t driftCountNeeded = driftCount(options.drift, volumes, tr);
+        const std::size_t total = designCount + driftCountNeeded + 1;
+        if (total > volumes)
+            return "the model has " + std::to_string(total) + " columns (" + std::to_string(designCount) +
+                   " regressors, " + std::to_string(driftCountNeeded) + " drifts and the constant) but the run only " +
+                   std::to_string(volumes) + (volumes == 1 ? " volume" : " volumes");
+    }
+    Nuisance nuisance;
+    if (std::string problem = nuisanceOf(volumes, tr, options.drift, runs, nuisance); !problem.empty()) return problem;
+    const std::size_t total = designCount + nuisance.columns.size();
     if (total > volumes)
         return "the model has " + std::to_string(total) + " columns (" + std::to_string(designCount) +
-               " regressors, " + std::to_string(driftCountNeeded) + " drifts and the constant) but the run only " +
-               std::to_string(volumes) + (volumes == 1 ? " volume" : " volumes");
+               " regressors, the runs' drifts and constants) but the session only " + std::to_string(volumes) +
+               " volumes";
 
-    const DriftColumns drifts = driftColumns(options.drift, volumes, tr);
     const auto rows = static_cast<Eigen::Index>(volumes);
     MatrixXd &x = model.x;
     x.resize(rows, static_cast<Eigen::Index>(total));
@@ -111,20 +191,19 @@ std::string buildModel(const DesignMatrix &design, double tr, const EfficiencyOp
         x.col(static_cast<Eigen::Index>(j)) = Eigen::Map<const VectorXd>(design.columns[j].values.data(), rows);
         model.columns.push_back(design.columns[j].name);
     }
-    for (std::size_t k = 0; k < drifts.columns.size(); ++k) {
-        x.col(static_cast<Eigen::Index>(designCount + k)) = Eigen::Map<const VectorXd>(drifts.columns[k].data(), rows);
-        model.columns.push_back(drifts.names[k]);
+    for (std::size_t k = 0; k < nuisance.columns.size(); ++k) {
+        x.col(static_cast<Eigen::Index>(designCount + k)) = Eigen::Map<const VectorXd>(nuisance.columns[k].data(), rows);
+        model.columns.push_back(nuisance.names[k]);
     }
-    x.col(x.cols() - 1).setOnes();
-    model.columns.emplace_back(kConstantName);
     for (std::size_t j = 0; j < model.columns.size(); ++j)
         if (std::count(model.columns.begin(), model.columns.end(), model.columns[j]) > 1)
             return "two columns of the model are named " + quoted(model.columns[j]) + "; rename the condition";
-    model.driftColumns = drifts.names;
+    model.driftColumns = std::move(nuisance.driftNames);
 
     if (std::string problem = dependence(x, model.columns, model.conditionNumber); !problem.empty()) return problem;
 
-    model.xw = whitened(x, options.ar1);
+    model.starts = runStarts(rows, runs);
+    model.xw = whitened(x, options.ar1, model.starts);
     model.mInverse = inverseOfGram(model.xw);
     // The plain (unwhitened) inverse for the VIFs, which describe the
     // regressors themselves, not the noise.
@@ -160,7 +239,7 @@ VectorXd amplitudes(const std::vector<std::string> &columns, std::span<const std
 
 EfficiencyResult designEfficiency(const DesignMatrix &design, double tr, std::span<const std::string> mainColumns,
                                   std::span<const Contrast> contrasts, const EfficiencyOptions &options,
-                                  const DesignMatrix *trueDesign) {
+                                  const DesignMatrix *trueDesign, std::span<const std::size_t> runs) {
     EfficiencyResult result;
     EfficiencyReport &report = result.report;
     const auto refuse = [&](std::string why) {
@@ -168,7 +247,7 @@ EfficiencyResult designEfficiency(const DesignMatrix &design, double tr, std::sp
         return result;
     };
     Model model;
-    if (std::string problem = buildModel(design, tr, options, model); !problem.empty()) return refuse(problem);
+    if (std::string problem = buildModel(design, tr, options, runs, model); !problem.empty()) return refuse(problem);
     const std::size_t volumes = design.times.size();
     const std::size_t designCount = design.columns.size();
     const auto rows = static_cast<Eigen::Index>(volumes);
@@ -204,7 +283,7 @@ EfficiencyResult designEfficiency(const DesignMatrix &design, double tr, std::sp
     }
     // M⁻¹ Xᵀ V⁻¹ y: the estimate the model expects for the true data.
     std::optional<VectorXd> expected;
-    if (trueData) expected = mInverse * (xw.transpose() * whitened(*trueData, options.ar1));
+    if (trueData) expected = mInverse * (xw.transpose() * whitened(*trueData, options.ar1, model.starts));
 
     for (const Contrast &contrast : contrasts) {
         ContrastFigures figures;
@@ -253,10 +332,11 @@ EfficiencyResult designEfficiency(const DesignMatrix &design, double tr, std::sp
 }
 
 EstimatorsResult contrastEstimators(const DesignMatrix &design, double tr, std::span<const std::string> mainColumns,
-                                    std::span<const Contrast> contrasts, const EfficiencyOptions &options) {
+                                    std::span<const Contrast> contrasts, const EfficiencyOptions &options,
+                                    std::span<const std::size_t> runs) {
     EstimatorsResult result;
     Model model;
-    if (std::string problem = buildModel(design, tr, options, model); !problem.empty()) {
+    if (std::string problem = buildModel(design, tr, options, runs, model); !problem.empty()) {
         result.error = std::move(problem);
         return result;
     }
@@ -271,7 +351,7 @@ EstimatorsResult contrastEstimators(const DesignMatrix &design, double tr, std::
         if (c.rows() != 1) continue;
         const VectorXd row = c.row(0).transpose();
         // c M⁻¹ (LX)ᵀ (L y) = (Lᵀ (LX) M⁻¹ cᵀ)·y.
-        const VectorXd weights = whitenedTranspose(model.xw * (model.mInverse * row), options.ar1);
+        const VectorXd weights = whitenedTranspose(model.xw * (model.mInverse * row), options.ar1, model.starts);
         result.estimators.push_back(
             {contrast.name, std::vector<double>(weights.data(), weights.data() + weights.size()), row.dot(truthWeights)});
     }

@@ -4,7 +4,9 @@
 #include "efficiency/Contrast.h"
 #include "efficiency/DriftModel.h"
 
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -60,12 +62,20 @@ struct EfficiencyResult {
 // volumes `tr` seconds apart) with the drifts and the constant beside them.
 // `trueDesign`, when given, is the same design built with the true HRF: its
 // main columns (one per condition, named as in `mainColumns`) make the data.
+// `runs`, when given, are the lengths in volumes of a concatenated session's
+// runs, in order (ConcatenatedDesign.h), which the design's rows are: each
+// run then has the drifts the options ask for as the run alone would have
+// them, in its own rows and 0 in the others' (runN_drift_k), and a constant
+// of its own (runN_constant) instead of the one constant, and the noise's
+// correlation stays within each run, as SPM models a concatenated session's
+// runs. The design is then the session's regressors without the constants.
 // Refused with the cause named: a column that is 0 at every volume, columns
 // that depend on each other, more columns than volumes, a contrast whose rows
-// do not match the design, ρ outside [0, 1), bad drift options.
+// do not match the design, ρ outside [0, 1), bad drift options, runs whose
+// volumes are not the design's rows or a run too short for its drifts.
 EfficiencyResult designEfficiency(const DesignMatrix &design, double tr, std::span<const std::string> mainColumns,
                                   std::span<const Contrast> contrasts, const EfficiencyOptions &options,
-                                  const DesignMatrix *trueDesign = nullptr);
+                                  const DesignMatrix *trueDesign = nullptr, std::span<const std::size_t> runs = {});
 
 // What turns data into a one-row contrast's expected estimate: the weights w
 // over the volumes with w·y = c M⁻¹ Xᵀ V⁻¹ y, and its truth c·a with every
@@ -86,7 +96,8 @@ struct EstimatorsResult {
 // The estimators of the one-row contrasts among `contrasts` (the others have
 // no single estimate), refused as designEfficiency refuses the model.
 EstimatorsResult contrastEstimators(const DesignMatrix &design, double tr, std::span<const std::string> mainColumns,
-                                    std::span<const Contrast> contrasts, const EfficiencyOptions &options);
+                                    std::span<const Contrast> contrasts, const EfficiencyOptions &options,
+                                    std::span<const std::size_t> runs = {});
 
 // The report as one JSON object on one line.
 std::string efficiencyJson(const EfficiencyReport &report);

@@ -1,5 +1,6 @@
 #include "efficiency/RobustnessMap.h"
 
+#include "design/ConcatenatedDesign.h"
 #include "design/ExactRegressor.h"
 #include "design/HrfKernels.h"
 
@@ -69,15 +70,21 @@ std::optional<double> RobustnessMap::ratio(std::size_t contrast, std::size_t row
     return *estimate / truths[contrast];
 }
 
-RobustnessResult robustnessMap(const ParameterValues &values, std::span<const DesignCondition> conditions,
-                               const DesignOptions &options, const DesignMatrix &design,
-                               std::span<const Contrast> contrasts, const EfficiencyOptions &efficiency,
-                               const std::function<bool()> &keepGoing) {
+namespace {
+
+// One run's part of the data: its events and its volumes' times, both from
+// its own start, and where its rows begin in the design.
+struct DataPart {
+    TermRegressors terms;
+    std::size_t start = 0;
+};
+
+// The map of the model the estimators weigh, with the data under each grid
+// HRF made part by part: one part for a run, one a run for a session, so
+// that no run's response runs over into the next.
+RobustnessResult mapOf(const ParameterValues &values, const DesignOptions &options, const EstimatorsResult &estimators,
+                       std::vector<DataPart> &parts, std::size_t volumes, const std::function<bool()> &keepGoing) {
     RobustnessResult result;
-    std::vector<std::string> mains;
-    for (const DesignCondition &condition : conditions) mains.push_back(condition.name);
-    const double tr = designRepetitionTime(values[parameterIndex(Parameter::Tr)]);
-    const EstimatorsResult estimators = contrastEstimators(design, tr, mains, contrasts, efficiency);
     if (!estimators.ok()) {
         result.error = estimators.error;
         return result;
@@ -92,10 +99,7 @@ RobustnessResult robustnessMap(const ParameterValues &values, std::span<const De
         map.truths.push_back(estimator.truth);
         map.estimates.emplace_back(map.delays.size() * map.dispersions.size());
     }
-    std::vector<DesignEvent> events;
-    for (const DesignCondition &condition : conditions)
-        events.insert(events.end(), condition.events.begin(), condition.events.end());
-    TermRegressors terms(std::move(events), design.times, values[parameterIndex(Parameter::KernelLength)]);
+    std::vector<double> data(volumes);
     for (std::size_t row = 0; row < map.dispersions.size(); ++row)
         for (std::size_t column = 0; column < map.delays.size(); ++column) {
             if (keepGoing && !keepGoing()) {
@@ -107,14 +111,65 @@ RobustnessResult robustnessMap(const ParameterValues &values, std::span<const De
             truth[parameterIndex(Parameter::ResponseDispersion)] = map.dispersions[row];
             const KernelBuild kernel = buildKernel(truth, KernelKind::Hrf, options.scale);
             if (!kernel.kernel) continue;
-            const std::optional<std::vector<double>> data = terms.regressor(*kernel.kernel);
-            if (!data) continue;
+            bool finite = true;
+            for (DataPart &part : parts) {
+                const std::optional<std::vector<double>> piece = part.terms.regressor(*kernel.kernel);
+                if (!piece) {
+                    finite = false;
+                    break;
+                }
+                std::copy(piece->begin(), piece->end(), data.begin() + static_cast<std::ptrdiff_t>(part.start));
+            }
+            if (!finite) continue;
             for (std::size_t k = 0; k < estimators.estimators.size(); ++k) {
                 const std::vector<double> &weights = estimators.estimators[k].weights;
                 double sum = 0.0;
-                for (std::size_t i = 0; i < data->size(); ++i) sum += weights[i] * (*data)[i];
+                for (std::size_t i = 0; i < data.size(); ++i) sum += weights[i] * data[i];
                 map.estimates[k][row * map.delays.size() + column] = sum;
             }
         }
     return result;
+}
+
+std::vector<DesignEvent> allEvents(std::span<const DesignCondition> conditions) {
+    std::vector<DesignEvent> events;
+    for (const DesignCondition &condition : conditions)
+        events.insert(events.end(), condition.events.begin(), condition.events.end());
+    return events;
+}
+
+} // namespace
+
+RobustnessResult robustnessMap(const ParameterValues &values, std::span<const DesignCondition> conditions,
+                               const DesignOptions &options, const DesignMatrix &design,
+                               std::span<const Contrast> contrasts, const EfficiencyOptions &efficiency,
+                               const std::function<bool()> &keepGoing) {
+    std::vector<std::string> mains;
+    for (const DesignCondition &condition : conditions) mains.push_back(condition.name);
+    const double tr = designRepetitionTime(values[parameterIndex(Parameter::Tr)]);
+    const EstimatorsResult estimators = contrastEstimators(design, tr, mains, contrasts, efficiency);
+    std::vector<DataPart> parts;
+    parts.push_back({TermRegressors(allEvents(conditions), design.times, values[parameterIndex(Parameter::KernelLength)]), 0});
+    return mapOf(values, options, estimators, parts, design.times.size(), keepGoing);
+}
+
+RobustnessResult sessionRobustnessMap(const ParameterValues &values, std::span<const SessionRunEvents> runs,
+                                      const DesignOptions &options, const DesignMatrix &design,
+                                      std::span<const Contrast> contrasts, const EfficiencyOptions &efficiency,
+                                      const std::function<bool()> &keepGoing) {
+    std::vector<std::string> mains;
+    for (const DesignCondition &condition : sessionConditions(runs, 0.0)) mains.push_back(condition.name);
+    const double tr = designRepetitionTime(values[parameterIndex(Parameter::Tr)]);
+    std::vector<std::size_t> lengths;
+    for (const SessionRunEvents &run : runs) lengths.push_back(run.volumes);
+    const EstimatorsResult estimators = contrastEstimators(design, tr, mains, contrasts, efficiency, lengths);
+    std::vector<DataPart> parts;
+    std::size_t start = 0;
+    for (const SessionRunEvents &run : runs) {
+        parts.push_back({TermRegressors(allEvents(run.conditions), volumeTimes(tr, run.volumes, options.sliceTimeReference),
+                                        values[parameterIndex(Parameter::KernelLength)]),
+                         start});
+        start += run.volumes;
+    }
+    return mapOf(values, options, estimators, parts, design.times.size(), keepGoing);
 }

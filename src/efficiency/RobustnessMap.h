@@ -1,5 +1,6 @@
 #pragma once
 
+#include "design/ConcatenatedDesign.h"
 #include "design/DesignMatrix.h"
 #include "efficiency/Contrast.h"
 #include "efficiency/DesignEfficiency.h"
@@ -50,3 +51,13 @@ RobustnessResult robustnessMap(const ParameterValues &values, std::span<const De
                                const DesignOptions &options, const DesignMatrix &design,
                                std::span<const Contrast> contrasts, const EfficiencyOptions &efficiency,
                                const std::function<bool()> &keepGoing = {});
+
+// The map of a concatenated session (ConcatenatedDesign.h) whose design
+// (the session's regressors without its constants) `design` is, its model
+// the session's (each run's drifts and constant, as designEfficiency makes
+// them given the runs' lengths), and the data under each grid HRF each run's
+// own events' regressor in the run's rows, none running over into the next.
+RobustnessResult sessionRobustnessMap(const ParameterValues &values, std::span<const SessionRunEvents> runs,
+                                      const DesignOptions &options, const DesignMatrix &design,
+                                      std::span<const Contrast> contrasts, const EfficiencyOptions &efficiency,
+                                      const std::function<bool()> &keepGoing = {});

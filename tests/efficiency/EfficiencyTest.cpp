@@ -1,3 +1,4 @@
+#include "design/ConcatenatedDesign.h"
 #include "design/DesignMatrix.h"
 #include "efficiency/Contrast.h"
 #include "efficiency/DesignEfficiency.h"
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <random>
 #include <string>
 #include <vector>
@@ -406,4 +408,180 @@ TEST(RobustnessMap, AgreesWithTheEstimatesOfEachTrueHrf) {
     std::fill(silent.columns[0].values.begin(), silent.columns[0].values.end(), 0.0);
     const RobustnessResult refused = robustnessMap(values, conditions, options, silent, contrasts, {});
     EXPECT_NE(refused.error.find("is 0 at every volume"), std::string::npos) << refused.error;
+}
+
+namespace {
+
+// Two runs of different lengths, the second without "stop", as a session.
+struct TwoRunSession {
+    double tr = 1.5;
+    ParameterValues values = withTr(1.5);
+    DesignOptions options;
+    std::vector<SessionRunEvents> runs;
+    std::vector<std::size_t> lengths{90, 70};
+    DesignMatrix design; // the session's regressors, without its constants
+
+    TwoRunSession() {
+        runs.push_back({"run-1", randomConditions(11, 90 * tr), 90});
+        std::vector<DesignCondition> second = randomConditions(12, 70 * tr);
+        second.resize(1); // go alone
+        runs.push_back({"run-2", second, 70});
+        const DesignResult session = computeSession(values, runs, options);
+        EXPECT_TRUE(session.ok()) << session.error;
+        design = session.matrix;
+        design.columns.resize(design.columns.size() - runs.size());
+    }
+};
+
+} // namespace
+
+// A session's model has each run's drifts (the drift model's for the run
+// alone, 0 elsewhere) and a constant per run, and its noise correlated only
+// within a run: the figures against M = Xᵀ V⁻¹ X with that X built by the test
+// and V block-diagonal, built and inverted whole. One run given as a session
+// gives the one-run figures. A run too short for its drifts, and runs whose
+// volumes are not the design's, are refused.
+TEST(DesignEfficiency, ASessionHasEachRunsDriftsConstantAndNoise) {
+    const TwoRunSession session;
+    const DesignMatrix &design = session.design;
+    const std::size_t volumes = design.times.size();
+    ASSERT_EQ(volumes, 160u);
+    const std::vector<std::string> columns = names(design);
+    ASSERT_EQ(columns, (std::vector<std::string>{"go", "stop"}));
+    const std::vector<std::string> mains{"go", "stop"};
+    std::vector<Contrast> contrasts = conditionContrasts(columns, mains);
+    contrasts.push_back(readContrast("diff=go - stop", columns).contrast);
+
+    for (const DriftModel drift : {DriftModel::Spm, DriftModel::Afni, DriftModel::None}) {
+        for (const double rho : {0.0, 0.4}) {
+            SCOPED_TRACE(std::string(driftModelName(drift)) + " rho " + std::to_string(rho));
+            EfficiencyOptions options;
+            options.drift.model = drift;
+            options.ar1 = rho;
+            const EfficiencyResult result =
+                designEfficiency(design, session.tr, mains, contrasts, options, &design, session.lengths);
+            ASSERT_TRUE(result.ok()) << result.error;
+
+            // X: the regressors, each run's drifts in its rows, each run's constant.
+            std::vector<std::vector<double>> pieces;
+            std::vector<std::string> expected = columns;
+            for (const DesignColumn &column : design.columns) pieces.push_back(column.values);
+            std::vector<std::vector<double>> constants;
+            std::size_t start = 0;
+            for (std::size_t r = 0; r < 2; ++r) {
+                const std::size_t n = session.lengths[r];
+                const DriftColumns own = driftColumns(options.drift, n, session.tr);
+                for (std::size_t k = 0; k < own.names.size(); ++k) {
+                    std::vector<double> &column = pieces.emplace_back(volumes, 0.0);
+                    for (std::size_t i = 0; i < n; ++i) column[start + i] = own.columns[k][i];
+                    expected.push_back("run" + std::to_string(r + 1) + "_" + own.names[k]);
+                }
+                std::vector<double> &constant = constants.emplace_back(volumes, 0.0);
+                for (std::size_t i = 0; i < n; ++i) constant[start + i] = 1.0;
+                start += n;
+            }
+            for (std::size_t r = 0; r < 2; ++r) {
+                pieces.push_back(constants[r]);
+                expected.push_back("run" + std::to_string(r + 1) + "_constant");
+            }
+            EXPECT_EQ(result.report.columns, expected);
+            const auto n = static_cast<Eigen::Index>(volumes);
+            MatrixXd x(n, static_cast<Eigen::Index>(pieces.size()));
+            for (std::size_t j = 0; j < pieces.size(); ++j)
+                x.col(static_cast<Eigen::Index>(j)) = Eigen::Map<const VectorXd>(pieces[j].data(), n);
+            MatrixXd v = MatrixXd::Zero(n, n);
+            for (Eigen::Index i = 0; i < n; ++i)
+                for (Eigen::Index j = 0; j < n; ++j)
+                    if ((i < 90) == (j < 90)) v(i, j) = std::pow(rho, std::abs(i - j));
+            const MatrixXd vInverseX = v.ldlt().solve(x);
+            const MatrixXd m = x.transpose() * vInverseX;
+            const MatrixXd mInverse = m.ldlt().solve(MatrixXd::Identity(m.rows(), m.cols()));
+            ASSERT_EQ(result.report.contrasts.size(), contrasts.size());
+            for (std::size_t k = 0; k < contrasts.size(); ++k) {
+                VectorXd c = VectorXd::Zero(x.cols());
+                for (std::size_t j = 0; j < columns.size(); ++j) c(static_cast<Eigen::Index>(j)) = contrasts[k].rows[0][j];
+                const ContrastFigures &figures = result.report.contrasts[k];
+                EXPECT_LT(relative(figures.variance, c.dot(mInverse * c)), 1e-9) << figures.name;
+                // The true HRF is the model's: the estimate is the truth.
+                EXPECT_NEAR(*figures.estimate, *figures.truth, 1e-9) << figures.name;
+            }
+        }
+    }
+
+    // One run given as a session is the one-run model, its constant renamed.
+    const DesignMatrix one = designOf(session.runs[0].conditions, session.tr, 90, false);
+    const std::vector<std::size_t> alone{90};
+    for (const double rho : {0.0, 0.4}) {
+        EfficiencyOptions options;
+        options.ar1 = rho;
+        const EfficiencyResult plain = designEfficiency(one, session.tr, mains, contrasts, options);
+        const EfficiencyResult single = designEfficiency(one, session.tr, mains, contrasts, options, nullptr, alone);
+        ASSERT_TRUE(plain.ok() && single.ok()) << plain.error << single.error;
+        EXPECT_EQ(single.report.columns.back(), "run1_constant");
+        EXPECT_EQ(single.report.driftColumns.front(), "run1_drift_1");
+        for (std::size_t k = 0; k < contrasts.size(); ++k)
+            EXPECT_LT(relative(single.report.contrasts[k].variance, plain.report.contrasts[k].variance), 1e-12);
+    }
+
+    EfficiencyOptions afni;
+    afni.drift.model = DriftModel::Afni;
+    afni.drift.polort = 80;
+    const std::vector<std::size_t> wrong{90, 60};
+    const struct {
+        EfficiencyOptions options;
+        std::span<const std::size_t> runs;
+        const char *error;
+    } refused[] = {
+        {afni, session.lengths, "run 2 has 70 volumes: too few for its drifts and its constant"},
+        {{}, wrong, "the runs' volumes are not the design's"},
+    };
+    for (const auto &c : refused)
+        EXPECT_EQ(designEfficiency(design, session.tr, mains, contrasts, c.options, nullptr, c.runs).error, c.error);
+}
+
+// A session's robustness map: each cell against designEfficiency given the
+// session built whole (each run computed alone) with that cell's HRF as the
+// true one. The model's own HRF gives back the truth, which data made from all
+// the session's events as one run (a response running over into the next
+// run) would not.
+TEST(RobustnessMap, ASessionsRunsKeepTheirOwnResponses) {
+    const TwoRunSession session;
+    const std::vector<std::string> columns = names(session.design);
+    const std::vector<std::string> mains{"go", "stop"};
+    const std::vector<Contrast> contrasts = conditionContrasts(columns, mains);
+    EfficiencyOptions efficiency;
+    efficiency.ar1 = 0.3;
+    const RobustnessResult result = sessionRobustnessMap(session.values, session.runs, session.options, session.design,
+                                                         contrasts, efficiency);
+    ASSERT_TRUE(result.ok()) << result.error;
+    const RobustnessMap &map = result.map;
+    for (const auto &[row, column] : {std::pair{4, 4}, {2, 6}, {6, 1}}) {
+        SCOPED_TRACE("cell " + std::to_string(row) + ", " + std::to_string(column));
+        ParameterValues truth = session.values;
+        truth[parameterIndex(Parameter::ResponseDelay)] = map.delays[column];
+        truth[parameterIndex(Parameter::ResponseDispersion)] = map.dispersions[row];
+        const DesignResult trueSession = computeSession(truth, session.runs, session.options);
+        ASSERT_TRUE(trueSession.ok()) << trueSession.error;
+        const EfficiencyResult direct = designEfficiency(session.design, session.tr, mains, contrasts, efficiency,
+                                                         &trueSession.matrix, session.lengths);
+        ASSERT_TRUE(direct.ok()) << direct.error;
+        for (std::size_t k = 0; k < contrasts.size(); ++k) {
+            const std::optional<double> estimate = map.estimates[k][row * kRobustnessSteps + column];
+            ASSERT_TRUE(estimate);
+            EXPECT_NEAR(*estimate, *direct.report.contrasts[k].estimate, 1e-9) << map.contrasts[k];
+        }
+    }
+    EXPECT_NEAR(*map.ratio(0, 4, 4), 1.0, 1e-9);
+
+    // The same events read as one run of the session's length carry run 1's
+    // last responses into run 2's first volumes: the truth is not given back.
+    const std::vector<DesignCondition> asOne = sessionConditions(session.runs, session.tr);
+    DesignOptions whole = session.options;
+    whole.volumes = session.design.times.size();
+    const DesignBuild oneRun = buildDesignMatrix(session.values, asOne, whole);
+    ASSERT_TRUE(oneRun.ok()) << oneRun.error;
+    const EfficiencyResult runOver = designEfficiency(session.design, session.tr, mains, contrasts, efficiency,
+                                                      &oneRun.matrix, session.lengths);
+    ASSERT_TRUE(runOver.ok()) << runOver.error;
+    EXPECT_GT(std::abs(*runOver.report.contrasts[0].estimate - 1.0), 1e-6);
 }
