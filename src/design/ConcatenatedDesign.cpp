@@ -160,6 +160,7 @@ DesignResult computeSession(const ParameterValues &values, std::span<const Sessi
             marks.push_back({static_cast<float>(event.onset), static_cast<float>(event.duration)});
     }
     result.columnsPerCondition = parts.front().columnsPerCondition;
+    for (std::size_t r = 1; r < offsets.size(); ++r) result.runStarts.push_back(static_cast<float>(offsets[r]));
     return result;
 }
 

@@ -59,9 +59,10 @@ std::vector<DesignCondition> sessionConditions(std::span<const SessionRunEvents>
 // The session's design as a view shows it: each run computed as
 // computeDesign computes one run (options.volumes replaced by the run's), its
 // matrix stacked by concatenateRuns (no drifts: the constants alone), its
-// curves and events moved on to the session's times. The curves are the
-// conditions' columns', 0 in a run without the condition (the constants,
-// which the matrix ends with, have none). Refused with the run named: a run
+// curves and events moved on to the session's times, and where each run
+// after the first starts. The curves are the conditions' columns', 0 in a
+// run without the condition (the constants, which the matrix ends with, have
+// none). Refused with the run named: a run
 // whose design is refused; refused as concatenateRuns refuses.
 DesignResult computeSession(const ParameterValues &values, std::span<const SessionRunEvents> runs,
                             const DesignOptions &options);

@@ -39,6 +39,9 @@ struct DesignResult {
     std::vector<std::vector<DesignEventMark>> events;
     // The number of columns each condition has (1, or 3 with derivatives).
     std::size_t columnsPerCondition = 1;
+    // A concatenated session's runs after the first: the time each starts,
+    // in seconds (none for one run).
+    std::vector<float> runStarts;
 
     bool ok() const { return error.empty(); }
 };

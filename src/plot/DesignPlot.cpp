@@ -61,6 +61,17 @@ void drawEventRows(Surface &surface, const DesignScene &scene, const PlotGeometr
     }
 }
 
+void drawRunStarts(Surface &surface, const DesignScene &scene, const PlotGeometry &geometry, const ViewRect &bounds) {
+    if (scene.runStarts.empty()) return;
+    surface.setColor(Colors::tick);
+    surface.setLineStyle(LineStyle::Dashed);
+    for (const float start : scene.runStarts) {
+        const float x = geometry.xForTime(start);
+        surface.strokeLine({x, 0.0f}, {x, bounds.height});
+    }
+    surface.setLineStyle(LineStyle::Solid);
+}
+
 void drawRegressorCurves(Surface &surface, const DesignScene &scene, const PlotGeometry &geometry) {
     for (const DesignScene::Regressor &regressor : scene.regressors) {
         if (regressor.curve.size() != scene.curveTimes.size()) continue;
@@ -150,6 +161,7 @@ PlotGeometry draw(Surface &surface, const DesignScene &scene, const ViewRect &bo
     PlotAxes::drawFrameAndAxes(surface, geometry, bounds);
     PlotAxes::drawTimeTicks(surface, geometry);
     PlotAxes::drawValueTicks(surface, geometry, PlotAxes::roundValueSteps(geometry.scaleY, kValueLabelGap));
+    drawRunStarts(surface, scene, geometry, bounds);
     drawEventRows(surface, scene, geometry);
     drawRegressorCurves(surface, scene, geometry);
     drawSamples(surface, scene, geometry);

@@ -13,7 +13,8 @@
 // frame, axes, ticks and labels of the HRF plot (PlotAxes) with time running
 // over the whole run, the events of each condition as boxes or ticks in rows
 // along the bottom, each regressor's continuous curve and its samples at the
-// volumes, the read-out's volume, and a legend in a column of its own. The same calls make the
+// volumes, the read-out's volume, a concatenated session's run starts, and a
+// legend in a column of its own. The same calls make the
 // window's redraw, an export and a test's recording.
 namespace DesignPlot {
 

@@ -52,4 +52,8 @@ struct DesignScene {
     // The volume the read-out describes: a line across the plot at its time
     // and a ring on each regressor's sample.
     std::optional<std::size_t> markedVolume;
+
+    // Where each run of a concatenated session after the first starts, in
+    // seconds: a dashed line across the plot at each (none for one run).
+    std::vector<float> runStarts;
 };

@@ -14,6 +14,8 @@
 #include "app/window/WindowFeature.h"
 #include "io/DesignExport.h"
 #include "io/BidsDataset.h"
+#include "io/BidsSession.h"
+#include "io/DesignJob.h"
 #include "io/EventSet.h"
 #include "io/EventWriter.h"
 #include "model/NumberText.h"
@@ -114,7 +116,9 @@ DesignActions::DesignActions(FeatureHost &host, std::shared_ptr<HrfDocument> doc
         });
     connect(panel_, &DesignPanel::settingsChangeRequested, this,
             [this](const DesignSettings &settings, const QString &what) {
-                changeDesign({model_->state().conditions, settings}, what);
+                DesignModel::State state = model_->state();
+                state.settings = settings;
+                changeDesign(state, what);
             });
     connect(panel_, &DesignPanel::message, this,
             [this](const QString &text) { host_.showMessage(text); });
@@ -364,9 +368,11 @@ DesignActions::ExportTarget DesignActions::exportTarget(const QString &path, Sam
 
 bool DesignActions::saveEventsTo(const QString &path, EventFormat format) {
     AppSettings::rememberFolder(path);
-    const QString problem = model_->hasEvents()
-                                ? writeEvents(model_->conditions(), format, path)
-                                : tr("there are no events: open an events file or make a design first");
+    const QString problem =
+        !model_->hasEvents() ? tr("there are no events: open an events file or make a design first")
+        : model_->session()
+            ? tr("a session's events are its runs' own events files; open one run to save its events")
+            : writeEvents(model_->conditions(), format, path);
     if (!problem.isEmpty()) {
         QMessageBox::warning(&window_, tr("Save Events"), sentenceText(problem));
         return false;
@@ -394,6 +400,43 @@ void DesignActions::saveEventsInteractively() {
     saveEventsTo(saveEventsTarget(answer.path, format), format);
 }
 
+namespace {
+
+// The label of an entity (sub, task) in a run's name, or empty.
+QString entityOf(const QString &name, QLatin1String entity) {
+    for (const QString &part : name.split(QLatin1Char('_')))
+        if (part.startsWith(entity + QLatin1Char('-'))) return part.mid(entity.size() + 1);
+    return {};
+}
+
+// The sessions a list of runs offers: each subject's task with two runs or
+// more (across its sessions), as SPM concatenates one subject's runs of a
+// task, in the order first met.
+struct SessionChoice {
+    BidsSelection selection;
+    qsizetype runs = 0;
+};
+std::vector<SessionChoice> sessionChoices(const std::vector<BidsRunFile> &files) {
+    std::vector<SessionChoice> choices;
+    for (const BidsRunFile &file : files) {
+        BidsSelection selection;
+        selection.subject = entityOf(file.name, QLatin1String("sub"));
+        selection.task = entityOf(file.name, QLatin1String("task"));
+        auto found = std::find_if(choices.begin(), choices.end(),
+                                  [&](const SessionChoice &c) { return c.selection == selection; });
+        if (found == choices.end()) choices.push_back({selection, 1});
+        else ++found->runs;
+    }
+    std::erase_if(choices, [](const SessionChoice &c) { return c.runs < 2; });
+    return choices;
+}
+
+} // namespace
+
+QString DesignActions::sessionItemText(const BidsSelection &selection, qsizetype runs) {
+    return tr("sub-%1 task-%2: its %3 runs as one session").arg(selection.subject, selection.task).arg(runs);
+}
+
 bool DesignActions::openBidsRun(const QString &folder) {
     AppSettings::rememberFolder(folder);
     const auto refuse = [this](const QString &why) {
@@ -406,14 +449,21 @@ bool DesignActions::openBidsRun(const QString &folder) {
         return refuse(tr("no run under %1: a run is an *_events.tsv in a func folder").arg(QDir::toNativeSeparators(folder)));
     std::size_t chosen = 0;
     if (files.value().size() > 1) {
+        // Each run alone, then each subject's task as one concatenated session.
         QStringList names;
         for (const BidsRunFile &file : files.value()) names << file.name;
+        const std::vector<SessionChoice> sessions = sessionChoices(files.value());
+        for (const SessionChoice &session : sessions) names << sessionItemText(session.selection, session.runs);
         bool ok = false;
-        const QString name = QInputDialog::getItem(&window_, tr("Open BIDS Run"),
-                                                   tr("The folder holds %1 runs. Run to open:").arg(names.size()), names,
-                                                   0, false, &ok);
+        const QString label = sessions.empty()
+                                  ? tr("The folder holds %1 runs. Run to open:").arg(files.value().size())
+                                  : tr("The folder holds %1 runs. Run, or runs as one session, to open:")
+                                        .arg(files.value().size());
+        const QString name = QInputDialog::getItem(&window_, tr("Open BIDS Run"), label, names, 0, false, &ok);
         if (!ok) return false;
         chosen = static_cast<std::size_t>(std::max<qsizetype>(names.indexOf(name), 0));
+        if (chosen >= files.value().size())
+            return openBidsSession(folder, sessions.at(chosen - files.value().size()).selection);
     }
     const Outcome<BidsRun> run = readBidsRun(files.value()[chosen], std::nullopt);
     if (!run.ok()) return refuse(run.error());
@@ -438,6 +488,52 @@ bool DesignActions::openBidsRun(const QString &folder) {
                  .arg(run.value().name)
                  .arg(run.value().volumes)
                  .arg(QString::fromStdString(formatNumber(run.value().tr)));
+    host_.showMessage(notes.join(QStringLiteral("; ")));
+    return true;
+}
+
+bool DesignActions::openBidsSession(const QString &folder, const BidsSelection &selection) {
+    AppSettings::rememberFolder(folder);
+    // Read and built as --concatenate reads and builds them, with the view's
+    // settings: what the command line would refuse is refused here too.
+    DesignJob job;
+    job.bidsPath = folder;
+    job.bids = selection;
+    job.concatenate = true;
+    job.design = model_->settings().options;
+    const auto refuse = [this](const QString &why) {
+        QMessageBox::warning(&window_, tr("Open BIDS Run"), sentenceText(why));
+        return false;
+    };
+    // The command line's words for a selection that takes no run name its
+    // options; the window's name the runs asked for.
+    const Outcome<std::vector<BidsRunFile>> files = bidsRunFiles(folder, selection);
+    if (files.ok() && files.value().empty())
+        return refuse(tr("no run of sub-%1 task-%2 under %3")
+                          .arg(selection.subject, selection.task, QDir::toNativeSeparators(folder)));
+    const BidsSession session = readBidsSession(job, parameterValues(document_->model()));
+    if (!session.ok()) return refuse(session.error);
+    auto runs = std::make_shared<std::vector<SessionRunEvents>>();
+    std::size_t volumes = 0;
+    for (std::size_t r = 0; r < session.runs.size(); ++r) {
+        runs->push_back({session.runs[r].name.toStdString(), session.designs[r].conditions, session.runs[r].volumes});
+        volumes += session.runs[r].volumes;
+    }
+    const QString what = tr("Open BIDS Session");
+    const double repetition = session.runs.front().tr;
+    HRF values = document_->model();
+    values.set(Parameter::Tr, static_cast<float>(repetition));
+    std::unique_ptr<QUndoCommand> parameters = history_.change(values, what);
+    DesignModel::State state{std::make_shared<const std::vector<DesignCondition>>(
+                                 sessionConditions(*runs, static_cast<double>(static_cast<float>(repetition)))),
+                             model_->settings(), std::move(runs)};
+    history_.push(std::make_unique<DesignCommand>(*model_, model_->state(), state, what, std::move(parameters)));
+    showDesign();
+    QStringList notes = session.notes;
+    notes << tr("Opened %1 runs as one session: %2 volumes, TR %3 s, a constant per run")
+                 .arg(session.runs.size())
+                 .arg(volumes)
+                 .arg(QString::fromStdString(formatNumber(repetition)));
     host_.showMessage(notes.join(QStringLiteral("; ")));
     return true;
 }

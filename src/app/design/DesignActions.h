@@ -4,6 +4,7 @@
 #include "app/window/FocusedView.h"
 #include "app/window/WindowFeature.h"
 #include "design/DesignGenerator.h"
+#include "io/BidsDataset.h"
 #include "io/EventFile.h"
 #include "io/SampleFormat.h"
 
@@ -85,11 +86,21 @@ public:
     // File ▸ Open BIDS Run…: the runs under the folder (a dataset's root, a
     // subject's or session's folder, a func folder), read as --bids reads
     // them; with more than one, a list to choose from (cancel: nothing
-    // changes). The chosen run's events, its TR (from its sidecars) and its
-    // volumes (from its image) become the design and the TR, one undo step.
-    // A run that --bids would refuse is refused with its name, and nothing
-    // changes.
+    // changes): each run, then each subject's task of two runs or more as
+    // one concatenated session (openBidsSession). The chosen run's events,
+    // its TR (from its sidecars) and its volumes (from its image) become the
+    // design and the TR, one undo step. A run that --bids would refuse is
+    // refused with its name, and nothing changes.
     bool openBidsRun(const QString &folder);
+    // The runs under the folder that the selection takes, as one
+    // concatenated session: read, checked and built as --concatenate does
+    // (readBidsSession), their TR the parameters' and the session the
+    // design, one undo step; the Design view's settings apply to every run.
+    // Refused, naming the run, as --concatenate refuses (runs of two TRs, a
+    // run --bids refuses, no run), and nothing changes.
+    bool openBidsSession(const QString &folder, const BidsSelection &selection);
+    // The item of the Open BIDS Run list that opens a subject's task as one session.
+    static QString sessionItemText(const BidsSelection &selection, qsizetype runs);
     // Where and how Export Design writes a path chosen under a format's
     // filter: a table's extension decides its format, and FSL's folder drops it.
     struct ExportTarget {

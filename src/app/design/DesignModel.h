@@ -1,5 +1,6 @@
 #pragma once
 
+#include "design/ConcatenatedDesign.h"
 #include "design/DesignComputation.h"
 #include "design/DesignEvent.h"
 #include "design/DesignMatrix.h"
@@ -55,13 +56,21 @@ public:
 
     // The events and the settings together, as an undo step keeps them: the
     // events are shared, never changed, so a state costs no copy of them.
+    // With runs, the design is theirs as one concatenated session
+    // (computeSession): each run its own events and length, the settings'
+    // volumes unused, and the conditions the session's (sessionConditions),
+    // which name its conditions.
     struct State {
         std::shared_ptr<const std::vector<DesignCondition>> conditions;
         DesignSettings settings;
+        std::shared_ptr<const std::vector<SessionRunEvents>> session{};
     };
-    State state() const { return {conditions_, settings_}; }
+    State state() const { return {conditions_, settings_, session_}; }
     void setState(const State &state);
-    // The run's length in volumes as the design is computed now.
+    // The session's runs, or null for one run.
+    const std::shared_ptr<const std::vector<SessionRunEvents>> &session() const { return session_; }
+    // The run's length in volumes as the design is computed now (a session's:
+    // its runs' together).
     std::size_t volumeCount() const;
     // The run's length for the events when none is set.
     std::size_t defaultVolumes() const;
@@ -91,8 +100,10 @@ private:
         ParameterValues values{};
         std::shared_ptr<const std::vector<DesignCondition>> conditions;
         DesignOptions options;
+        std::shared_ptr<const std::vector<SessionRunEvents>> session;
     };
     Inputs currentInputs() const;
+    static DesignResult compute(const Inputs &inputs);
     static bool sameInputs(const Inputs &a, const Inputs &b);
     // Starts a computation when the inputs differ from the last one's.
     void refresh();
@@ -102,6 +113,7 @@ private:
     HrfDocument::ObserverId observer_ = 0;
     std::shared_ptr<const std::vector<DesignCondition>> conditions_;
     DesignSettings settings_;
+    std::shared_ptr<const std::vector<SessionRunEvents>> session_;
 
     std::optional<Inputs> lastInputs_;
     std::shared_ptr<const DesignResult> result_;

@@ -203,7 +203,12 @@ void DesignPanel::apply(const DesignSettings &settings, const QString &what) {
 
 void DesignPanel::showSettings() {
     const DesignSettings &settings = model_.settings();
-    volumes_->setText(settings.volumes ? QString::number(*settings.volumes) : QString());
+    // A session's length is its runs' own, from their images.
+    const bool session = model_.session() != nullptr;
+    volumes_->setEnabled(!session);
+    volumes_->setText(session ? QString::number(model_.volumeCount())
+                      : settings.volumes ? QString::number(*settings.volumes)
+                                         : QString());
     volumes_->setPlaceholderText(tr("%1 (auto)").arg(model_.defaultVolumes()));
     sliceTime_->setText(numberText(settings.options.sliceTimeReference));
     scale_->setCurrentIndex(scale_->findData(static_cast<int>(settings.options.scale)));

@@ -54,6 +54,7 @@ DesignScene sceneOf(const DesignResult &result, SampleStyle samples, std::option
     scene.volumeTimes = result.volumeTimes;
     scene.marks = sampleMarksOf(samples);
     scene.markedVolume = markedVolume;
+    scene.runStarts = result.runStarts;
     // The design's own marks become the plot's.
     for (std::size_t c = 0; c < result.events.size(); ++c) {
         DesignScene::EventRow &row = scene.rows.emplace_back(DesignScene::EventRow{conditionColor(c), {}});

@@ -13,6 +13,7 @@
 #include "app/hrf/HRFView.h"
 #include "app/design/GeneratorDialog.h"
 #include "app/window/MainWindow.h"
+#include "design/ConcatenatedDesign.h"
 #include "design/DesignGenerator.h"
 #include "document/HrfDocument.h"
 #include "plot/DesignPlot.h"
@@ -190,6 +191,46 @@ TEST(DesignPictureTest, MarksTheReadoutVolumeAndFindsTheNearest) {
             << c.pointerTime;
     EXPECT_EQ(DesignPlot::nearestVolume({}, map, 100.0f), std::nullopt);
     EXPECT_NE(DesignPicture::readoutText(result, 7).find("Volume: 7"), std::string::npos);
+}
+
+// A concatenated session's picture marks where each run after the first
+// starts with a dashed line across the plot, and the events at their session
+// times; one run's picture has no such line.
+TEST(DesignPictureTest, MarksWhereEachRunOfASessionStarts) {
+    const std::vector<SessionRunEvents> runs{{"a", smallDesign(), 20}, {"b", smallDesign(), 15}, {"c", smallDesign(), 10}};
+    const DesignResult session = computeSession(defaults(), runs, optionsFor(0));
+    ASSERT_TRUE(session.ok()) << session.error;
+    ASSERT_EQ(session.runStarts, (std::vector<float>{40.0f, 70.0f}));
+    const auto runLines = [](const RecordingSurface &surface) {
+        LineStyle style = LineStyle::Solid;
+        std::vector<Call> dashed;
+        bool inTick = false;
+        for (const Call &c : surface.calls()) {
+            if (c.op == Op::SetLineStyle) style = c.style;
+            else if (c.op == Op::SetColor) inTick = c.color == Colors::tick;
+            else if (c.op == Op::StrokeLine && inTick && style == LineStyle::Dashed) dashed.push_back(c);
+        }
+        return dashed;
+    };
+    RecordingSurface surface;
+    const PlotGeometry geometry = DesignPicture::draw(surface, session, SampleStyle::Lines, std::nullopt, kBounds);
+    EXPECT_FLOAT_EQ(geometry.rangeX, 90.0f);
+    const std::vector<Call> lines = runLines(surface);
+    ASSERT_EQ(lines.size(), 2u);
+    for (std::size_t k = 0; k < 2; ++k) {
+        EXPECT_FLOAT_EQ(lines[k].from.x, geometry.xForTime(session.runStarts[k]));
+        EXPECT_FLOAT_EQ(lines[k].to.x, lines[k].from.x);
+        EXPECT_FLOAT_EQ(std::abs(lines[k].to.y - lines[k].from.y), kBounds.height);
+    }
+    // Run b's block at 2 s is boxed at 42 s.
+    const std::vector<Call> boxes = callsIn(surface, DesignPicture::conditionColor(0), Op::FillRect);
+    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(),
+                            [&](const Call &c) { return c.rect.x == geometry.xForTime(42.0f); }));
+
+    RecordingSurface one;
+    DesignPicture::draw(one, computeDesign(defaults(), smallDesign(), optionsFor(20)), SampleStyle::Lines, std::nullopt,
+                        kBounds);
+    EXPECT_TRUE(runLines(one).empty());
 }
 
 namespace {

@@ -1,11 +1,17 @@
-// File ▸ Save Events… and File ▸ Open BIDS Run… through the real window.
+// File ▸ Save Events… and File ▸ Open BIDS Run… (a run, or runs as one
+// session) through the real window.
 
 #include "app/design/DesignActions.h"
 #include "app/design/GeneratorDialog.h"
+#include "app/design/DesignPanel.h"
+#include "app/design/efficiency/EfficiencyActions.h"
+#include "app/design/efficiency/EfficiencyModel.h"
+#include "cli/CommandLineDriver.h"
 #include "app/window/MainWindow.h"
 #include "document/HrfDocument.h"
 #include "io/EventSet.h"
 #include "io/EventWriter.h"
+#include "support/CommandLineRun.h"
 #include "support/EventChecks.h"
 #include "support/FileFixtures.h"
 #include "support/FloatBits.h"
@@ -15,6 +21,7 @@
 #include <nifti1.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QDir>
 #include <QInputDialog>
@@ -26,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -252,6 +260,140 @@ TEST_F(EventFilesTest, OpensTheBidsRunChosen) {
         EXPECT_EQ(design().model().state().conditions, shown.conditions);
         EXPECT_EQ(design().model().settings(), shown.settings);
         EXPECT_EQ(window->document().model().tr(), 2.0f);
+        EXPECT_EQ(history.count(), steps);
+    }
+}
+
+namespace {
+
+// What the command line's --concatenate writes for the dataset under root,
+// with the extra options.
+QByteArray concatenatedByCommandLine(const QString &root, const QString &path, const QStringList &extra) {
+    QStringList arguments{QStringLiteral("hrfplot"), QStringLiteral("--bids=") + root, QStringLiteral("--subject=01"),
+                          QStringLiteral("--concatenate"), QStringLiteral("--export-design=") + path};
+    arguments << extra;
+    QString err;
+    EXPECT_EQ(runCommandLineHere(arguments, &err), kExitSuccess) << err.toStdString();
+    return contentOf(path);
+}
+
+} // namespace
+
+// Open BIDS Run offers a subject's task of two runs or more as one session
+// beside the runs. Chosen, the runs become one concatenated session as one
+// undo step, with their TR: the Design view draws it, Export Design writes the
+// bytes --concatenate writes (with the view's derivatives too), the Efficiency
+// panel measures it with a constant per run, and Save Events declines it.
+// Runs of two TRs are refused naming both, and a selection of no run names
+// what was asked; either leaves the design, the TR and the history as they were.
+TEST_F(EventFilesTest, OpensRunsAsOneSession) {
+    const QString root = folder.filePath(QStringLiteral("ds"));
+    const QString func = root + "/sub-01/func/sub-01_task-x_run-";
+    write(QStringLiteral("ds/dataset_description.json"), R"({"Name": "t", "BIDSVersion": "1.8.0"})");
+    write(QStringLiteral("ds/task-x_bold.json"), R"({"RepetitionTime": 1.5})");
+    write(QStringLiteral("ds/sub-01/func/sub-01_task-x_run-1_events.tsv"), "onset\tduration\ttrial_type\n2\t6\tgo\n20\t0\tstop\n");
+    ASSERT_TRUE(writeImage(func + "1_bold.nii.gz", niftiHeader(1, 30, 1.5, NIFTI_UNITS_SEC)));
+    write(QStringLiteral("ds/sub-01/func/sub-01_task-x_run-2_events.tsv"), "onset\tduration\ttrial_type\n0\t3\tgo\n9\t1\tgo\n");
+    ASSERT_TRUE(writeImage(func + "2_bold.nii", niftiHeader(2, 24, 1.5, NIFTI_UNITS_SEC)));
+    write(QStringLiteral("ds/sub-02/func/sub-02_task-x_run-1_events.tsv"), "onset\tduration\ttrial_type\n1\t1\tgo\n");
+    ASSERT_TRUE(writeImage(root + "/sub-02/func/sub-02_task-x_run-1_bold.nii", niftiHeader(1, 20, 1.5, NIFTI_UNITS_SEC)));
+
+    QUndoStack &history = *window->undoHistory();
+    const HRF parametersBefore = window->document().model();
+    const int stepsBefore = history.count();
+    const QString sessionItem = DesignActions::sessionItemText({QStringLiteral("x"), QStringLiteral("01"), {}, {}}, 2);
+    {
+        ChoiceAnswerer choose(sessionItem);
+        ASSERT_TRUE(design().openBidsRun(root));
+        EXPECT_EQ(choose.items, (QStringList{"sub-01_task-x_run-1", "sub-01_task-x_run-2", "sub-02_task-x_run-1",
+                                             sessionItem}));
+        EXPECT_TRUE(choose.label.contains(QLatin1String("runs as one session"))) << choose.label.toStdString();
+    }
+    EXPECT_EQ(sessionItem, QLatin1String("sub-01 task-x: its 2 runs as one session"));
+    DesignModel &model = design().model();
+    ASSERT_TRUE(model.session());
+    EXPECT_EQ(model.session()->size(), 2u);
+    EXPECT_EQ(model.volumeCount(), 54u);
+    EXPECT_EQ(window->document().model().tr(), 1.5f);
+    EXPECT_EQ(history.count(), stepsBefore + 1);
+    EXPECT_EQ(history.undoText(), QLatin1String("Open BIDS Session"));
+    EXPECT_TRUE(window->statusBar()->currentMessage().contains(
+        QLatin1String("Opened 2 runs as one session: 54 volumes, TR 1.5 s")))
+        << window->statusBar()->currentMessage().toStdString();
+    EXPECT_TRUE(design().dock()->isVisible());
+    auto *volumes = design().panel()->findChild<QLineEdit *>(QStringLiteral("designVolumes"));
+    EXPECT_FALSE(volumes->isEnabled());
+    EXPECT_EQ(volumes->text(), QLatin1String("54"));
+    model.waitForResult();
+    ASSERT_TRUE(model.result() && model.result()->ok());
+    EXPECT_EQ(model.result()->curves.size(), 2u); // go and stop; the constants are in the matrix alone
+    EXPECT_EQ(model.result()->events.size(), 2u);
+
+    // The window's export is the command line's, byte for byte, and stays so
+    // once the view's derivatives (one more step, the session kept) are on.
+    const QString windowPath = folder.filePath(QStringLiteral("window.tsv"));
+    ASSERT_TRUE(design().exportDesignTo(windowPath, SampleFormat::Tsv));
+    const QByteArray exported = contentOf(windowPath);
+    EXPECT_TRUE(exported.startsWith("time\tgo\tstop\trun1_constant\trun2_constant\n")) << exported.left(80).toStdString();
+    EXPECT_EQ(exported, concatenatedByCommandLine(root, folder.filePath(QStringLiteral("cli.tsv")), {}));
+    design().panel()->findChild<QCheckBox *>(QStringLiteral("designDerivatives"))->click();
+    ASSERT_TRUE(model.session());
+    ASSERT_TRUE(design().exportDesignTo(windowPath, SampleFormat::Tsv));
+    EXPECT_EQ(contentOf(windowPath), concatenatedByCommandLine(root, folder.filePath(QStringLiteral("cli-derivatives.tsv")),
+                                                               {QStringLiteral("--derivatives")}));
+    history.undo();
+
+    // The Efficiency panel's model: each run's constant, no constant of its own.
+    EfficiencyModel &efficiency = design().efficiency().model();
+    efficiency.setActive(true);
+    efficiency.waitForResult();
+    ASSERT_TRUE(efficiency.result());
+    ASSERT_TRUE(efficiency.result()->ok()) << efficiency.result()->error;
+    const std::vector<std::string> &columns = efficiency.result()->report.columns;
+    EXPECT_EQ(std::count(columns.begin(), columns.end(), "constant"), 0);
+    EXPECT_EQ(columns.back(), "run2_constant");
+    EXPECT_EQ(efficiency.result()->report.contrasts.size(), 2u);
+    EXPECT_FALSE(efficiency.result()->map.contrasts.empty());
+    efficiency.setActive(false);
+
+    {
+        MessageBoxCatcher catcher;
+        EXPECT_FALSE(design().saveEventsTo(folder.filePath(QStringLiteral("events.tsv")), EventFormat::Bids));
+        ASSERT_EQ(catcher.texts().size(), 1);
+        EXPECT_TRUE(catcher.texts().front().startsWith(QLatin1String("A session's events are its runs'")))
+            << catcher.texts().front().toStdString();
+    }
+
+    // One undo takes back the session and the TR together.
+    history.undo();
+    EXPECT_FALSE(model.session());
+    EXPECT_FALSE(model.hasEvents());
+    EXPECT_TRUE(sameParameters(window->document().model(), parametersBefore));
+    history.redo();
+    ASSERT_TRUE(model.session());
+    EXPECT_EQ(window->document().model().tr(), 1.5f);
+
+    write(QStringLiteral("ds/sub-01/func/sub-01_task-x_run-2_bold.json"), R"({"RepetitionTime": 2})");
+    ASSERT_TRUE(writeImage(func + "2_bold.nii", niftiHeader(2, 24, 2, NIFTI_UNITS_SEC)));
+    const DesignModel::State shown = model.state();
+    const int steps = history.count();
+    const struct {
+        BidsSelection selection;
+        const char *message;
+    } refused[] = {
+        {{QStringLiteral("x"), QStringLiteral("01"), {}, {}},
+         "Run sub-01_task-x_run-1 has a TR of 1.5 s and run sub-01_task-x_run-2 one of 2 s; a concatenated session has "
+         "one TR"},
+        {{QStringLiteral("y"), QStringLiteral("01"), {}, {}}, "No run of sub-01 task-y under"},
+    };
+    for (const auto &c : refused) {
+        MessageBoxCatcher catcher;
+        EXPECT_FALSE(design().openBidsSession(root, c.selection));
+        ASSERT_EQ(catcher.texts().size(), 1);
+        EXPECT_TRUE(catcher.texts().front().startsWith(QLatin1String(c.message))) << catcher.texts().front().toStdString();
+        EXPECT_EQ(model.state().session, shown.session);
+        EXPECT_EQ(model.state().conditions, shown.conditions);
+        EXPECT_EQ(window->document().model().tr(), 1.5f);
         EXPECT_EQ(history.count(), steps);
     }
 }

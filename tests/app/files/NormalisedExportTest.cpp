@@ -6,10 +6,10 @@
 #include "app/files/ExportActions.h"
 #include "app/hrf/HRFView.h"
 #include "app/window/MainWindow.h"
-#include "cli/CommandLine.h"
 #include "cli/CommandLineDriver.h"
 #include "model/NumberText.h"
 #include "model/Parameter.h"
+#include "support/CommandLineRun.h"
 #include "support/FileFixtures.h"
 #include "support/MessageBoxCatcher.h"
 
@@ -20,7 +20,6 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <QTextStream>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -61,11 +60,8 @@ QByteArray commandLineExport(const HRF &model, const QString &path, const char *
     for (const ParameterInfo &row : kParameters)
         arguments << QStringLiteral("--%1=%2").arg(QLatin1String(row.key.data(), static_cast<qsizetype>(row.key.size())),
                                                    QString::fromStdString(formatNumber(model.get(row.id))));
-    CommandLine commandLine;
-    const CommandLineRequest request = commandLine.parse(arguments);
-    QString out, err;
-    QTextStream outStream(&out), errStream(&err);
-    EXPECT_EQ(runWithoutWindow(request, commandLine, outStream, errStream), kExitSuccess) << err.toStdString();
+    QString err;
+    EXPECT_EQ(runCommandLineHere(arguments, &err), kExitSuccess) << err.toStdString();
     return contentOf(path);
 }
 

@@ -1,5 +1,7 @@
 #include "app/design/efficiency/EfficiencyModel.h"
 
+#include <algorithm>
+
 ContrastsRead readContrasts(const EfficiencyState &state, const DesignMatrix &design,
                             const std::vector<DesignCondition> &conditions) {
     ContrastsRead read;
@@ -25,7 +27,17 @@ ContrastsRead readContrasts(const EfficiencyState &state, const DesignMatrix &de
 
 EfficiencyFigures computeEfficiency(const EfficiencyInputs &inputs, const std::function<bool()> &keepGoing) {
     EfficiencyFigures figures;
-    const DesignMatrix &design = inputs.design->matrix;
+    const std::vector<SessionRunEvents> *session = inputs.session.get();
+    // A session's matrix ends with its runs' constants, which its model makes
+    // itself, with each run's drifts.
+    std::optional<DesignMatrix> regressors;
+    std::vector<std::size_t> runs;
+    if (session) {
+        regressors = inputs.design->matrix;
+        regressors->columns.resize(regressors->columns.size() - std::min(regressors->columns.size(), session->size()));
+        for (const SessionRunEvents &run : *session) runs.push_back(run.volumes);
+    }
+    const DesignMatrix &design = regressors ? *regressors : inputs.design->matrix;
     const ContrastsRead contrasts = readContrasts(inputs.state, design, *inputs.conditions);
     if (!contrasts.error.empty()) {
         figures.error = contrasts.error;
@@ -39,22 +51,33 @@ EfficiencyFigures computeEfficiency(const EfficiencyInputs &inputs, const std::f
         // The data are sampled at the design's volumes whatever the pin's TR was.
         ParameterValues values = truth->values;
         values[parameterIndex(Parameter::Tr)] = inputs.values[parameterIndex(Parameter::Tr)];
-        DesignBuild built = buildDesignMatrix(values, *inputs.conditions, inputs.options);
-        if (!built.ok()) {
-            figures.error = "the true HRF (" + truth->label.toStdString() + ") makes no design: " + built.error;
+        std::string error;
+        if (session) {
+            DesignResult built = computeSession(values, *session, inputs.options);
+            error = std::move(built.error);
+            trueDesign = std::move(built.matrix);
+        } else {
+            DesignBuild built = buildDesignMatrix(values, *inputs.conditions, inputs.options);
+            error = std::move(built.error);
+            trueDesign = std::move(built.matrix);
+        }
+        if (!error.empty()) {
+            figures.error = "the true HRF (" + truth->label.toStdString() + ") makes no design: " + error;
             return figures;
         }
-        trueDesign = std::move(built.matrix);
     }
     EfficiencyResult result = designEfficiency(design, tr, mains, contrasts.contrasts, inputs.state.options,
-                                               trueDesign ? &*trueDesign : nullptr);
+                                               trueDesign ? &*trueDesign : nullptr, runs);
     if (!result.ok()) {
         figures.error = std::move(result.error);
         return figures;
     }
     figures.report = std::move(result.report);
-    RobustnessResult map = robustnessMap(inputs.values, *inputs.conditions, inputs.options, design,
-                                         contrasts.contrasts, inputs.state.options, keepGoing);
+    RobustnessResult map =
+        session ? sessionRobustnessMap(inputs.values, *session, inputs.options, design, contrasts.contrasts,
+                                       inputs.state.options, keepGoing)
+                : robustnessMap(inputs.values, *inputs.conditions, inputs.options, design, contrasts.contrasts,
+                                inputs.state.options, keepGoing);
     if (map.ok()) figures.map = std::move(map.map);
     return figures;
 }
@@ -121,6 +144,7 @@ void EfficiencyModel::refresh() {
     inputs.options = design_.settings().options;
     inputs.options.volumes = design_.volumeCount();
     inputs.design = design;
+    inputs.session = design_.session();
     inputs.state = state_;
     // One under way is of older inputs: its result is shown as the newest
     // there is (a held stepper still sees the figures move), and its end

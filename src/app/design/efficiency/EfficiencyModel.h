@@ -51,6 +51,8 @@ struct EfficiencyInputs {
     std::shared_ptr<const std::vector<DesignCondition>> conditions;
     DesignOptions options; // with the run's volumes
     std::shared_ptr<const DesignResult> design;
+    // A concatenated session's runs (the design is theirs), or null.
+    std::shared_ptr<const std::vector<SessionRunEvents>> session;
     EfficiencyState state;
 };
 
