@@ -434,7 +434,7 @@ std::vector<SessionChoice> sessionChoices(const std::vector<BidsRunFile> &files)
 } // namespace
 
 QString DesignActions::sessionItemText(const BidsSelection &selection, qsizetype runs) {
-    return tr("sub-%1 task-%2: its %3 runs as one session").arg(selection.subject, selection.task).arg(runs);
+    return tr("sub-%1 task-%2: its %3 runs concatenated").arg(selection.subject, selection.task).arg(runs);
 }
 
 bool DesignActions::openBidsRun(const QString &folder) {
@@ -457,7 +457,7 @@ bool DesignActions::openBidsRun(const QString &folder) {
         bool ok = false;
         const QString label = sessions.empty()
                                   ? tr("The folder holds %1 runs. Run to open:").arg(files.value().size())
-                                  : tr("The folder holds %1 runs. Run, or runs as one session, to open:")
+                                  : tr("The folder holds %1 runs. Run, or runs concatenated, to open:")
                                         .arg(files.value().size());
         const QString name = QInputDialog::getItem(&window_, tr("Open BIDS Run"), label, names, 0, false, &ok);
         if (!ok) return false;
@@ -519,7 +519,7 @@ bool DesignActions::openBidsSession(const QString &folder, const BidsSelection &
         runs->push_back({session.runs[r].name.toStdString(), session.designs[r].conditions, session.runs[r].volumes});
         volumes += session.runs[r].volumes;
     }
-    const QString what = tr("Open BIDS Session");
+    const QString what = tr("Open Concatenated Runs");
     const double repetition = session.runs.front().tr;
     HRF values = document_->model();
     values.set(Parameter::Tr, static_cast<float>(repetition));
@@ -530,7 +530,7 @@ bool DesignActions::openBidsSession(const QString &folder, const BidsSelection &
     history_.push(std::make_unique<DesignCommand>(*model_, model_->state(), state, what, std::move(parameters)));
     showDesign();
     QStringList notes = session.notes;
-    notes << tr("Opened %1 runs as one session: %2 volumes, TR %3 s, a constant per run")
+    notes << tr("Opened %1 runs concatenated: %2 volumes, TR %3 s, a constant per run")
                  .arg(session.runs.size())
                  .arg(volumes)
                  .arg(QString::fromStdString(formatNumber(repetition)));

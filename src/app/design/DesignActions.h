@@ -99,7 +99,8 @@ public:
     // Refused, naming the run, as --concatenate refuses (runs of two TRs, a
     // run --bids refuses, no run), and nothing changes.
     bool openBidsSession(const QString &folder, const BidsSelection &selection);
-    // The item of the Open BIDS Run list that opens a subject's task as one session.
+    // The item of the Open BIDS Run list that opens a subject's task's runs
+    // concatenated, as one session.
     static QString sessionItemText(const BidsSelection &selection, qsizetype runs);
     // Where and how Export Design writes a path chosen under a format's
     // filter: a table's extension decides its format, and FSL's folder drops it.

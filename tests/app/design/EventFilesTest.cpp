@@ -307,18 +307,18 @@ TEST_F(EventFilesTest, OpensRunsAsOneSession) {
         ASSERT_TRUE(design().openBidsRun(root));
         EXPECT_EQ(choose.items, (QStringList{"sub-01_task-x_run-1", "sub-01_task-x_run-2", "sub-02_task-x_run-1",
                                              sessionItem}));
-        EXPECT_TRUE(choose.label.contains(QLatin1String("runs as one session"))) << choose.label.toStdString();
+        EXPECT_TRUE(choose.label.contains(QLatin1String("runs concatenated"))) << choose.label.toStdString();
     }
-    EXPECT_EQ(sessionItem, QLatin1String("sub-01 task-x: its 2 runs as one session"));
+    EXPECT_EQ(sessionItem, QLatin1String("sub-01 task-x: its 2 runs concatenated"));
     DesignModel &model = design().model();
     ASSERT_TRUE(model.session());
     EXPECT_EQ(model.session()->size(), 2u);
     EXPECT_EQ(model.volumeCount(), 54u);
     EXPECT_EQ(window->document().model().tr(), 1.5f);
     EXPECT_EQ(history.count(), stepsBefore + 1);
-    EXPECT_EQ(history.undoText(), QLatin1String("Open BIDS Session"));
+    EXPECT_EQ(history.undoText(), QLatin1String("Open Concatenated Runs"));
     EXPECT_TRUE(window->statusBar()->currentMessage().contains(
-        QLatin1String("Opened 2 runs as one session: 54 volumes, TR 1.5 s")))
+        QLatin1String("Opened 2 runs concatenated: 54 volumes, TR 1.5 s")))
         << window->statusBar()->currentMessage().toStdString();
     EXPECT_TRUE(design().dock()->isVisible());
     auto *volumes = design().panel()->findChild<QLineEdit *>(QStringLiteral("designVolumes"));
