@@ -119,15 +119,16 @@ bool readValue(const OptionRow &row, std::string_view value, PureRequest &reques
 } // namespace
 
 std::optional<PureRequest> readPureCommandLine(std::span<const std::string_view> arguments) {
-    if (!std::all_of(arguments.begin(), arguments.end(), isUtf8)) return std::nullopt;
+    if (arguments.empty() || !std::all_of(arguments.begin(), arguments.end(), isUtf8)) return std::nullopt;
     bool file = false;
-    const std::optional<std::vector<Given>> given = givenOptions(arguments, file);
+    const std::optional<std::vector<Given>> given = givenOptions(arguments.subspan(1), file);
     if (!given) return std::nullopt;
     const auto isGiven = [&](const OptionRow &row) {
         return std::any_of(given->begin(), given->end(), [&](const Given &g) { return g.row == &row; });
     };
 
     PureRequest request;
+    request.program = arguments.front();
     // Help and version win over everything else, in the table's order.
     for (const OptionRow &row : optionRows()) {
         if (row.category != OptionCategory::General || !isGiven(row)) continue;
@@ -155,10 +156,10 @@ std::optional<PureRequest> readPureCommandLine(std::span<const std::string_view>
     return request;
 }
 
-std::optional<PureOutput> pureOutput(const PureRequest &request, std::string_view program) {
+std::optional<PureOutput> pureOutput(const PureRequest &request) {
     PureOutput output;
     switch (request.action) {
-    case PureRequest::Action::ShowHelp: output.out = commandLineHelp(program); return output;
+    case PureRequest::Action::ShowHelp: output.out = commandLineHelp(request.program); return output;
     case PureRequest::Action::ShowVersion: output.out = versionText() + '\n'; return output;
     case PureRequest::Action::Metrics:
     case PureRequest::Action::PrintPackages: break;

@@ -18,11 +18,13 @@
 struct PureRequest {
     enum class Action { ShowHelp, ShowVersion, Metrics, PrintPackages };
     Action action = Action::ShowHelp;
+    // The program's name as it was run, which --help's usage line repeats.
+    std::string program;
     ModelRequest model;
     std::vector<Package> packages;
 };
 
-// Reads the arguments (without the program's name) as the cli layer's
+// Reads the arguments (the program's name first) as the cli layer's
 // CommandLine does, Qt's parser included: "--tr=1.5", "--tr 1.5", "-tr 1.5",
 // "-h", "--h"; help and version win over everything the parser accepts. A
 // request only where that reading would end in the same request with nothing
@@ -37,4 +39,4 @@ struct PureOutput {
     std::vector<std::string> messages;
     std::string out;
 };
-std::optional<PureOutput> pureOutput(const PureRequest &request, std::string_view program);
+std::optional<PureOutput> pureOutput(const PureRequest &request);

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,10 +39,9 @@ void reportError(std::string_view message) {
 // Qt Core), which this one becomes; it becomes the window's in turn when the
 // window or a picture of the plot is asked for.
 int main(int argc, char *argv[]) {
-    const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
+    const std::vector<std::string_view> arguments(argv, argv + argc);
     const std::optional<PureRequest> request = readPureCommandLine(arguments);
-    const std::optional<PureOutput> output =
-        request ? pureOutput(*request, argc > 0 ? argv[0] : "hrfplot") : std::nullopt;
+    const std::optional<PureOutput> output = request ? pureOutput(*request) : std::nullopt;
     if (!output) return becomeSiblingProgram(kCommandLineProgramName, "the command line", argv);
 
     for (const std::string &message : output->messages) reportError(message);

@@ -20,7 +20,7 @@ namespace {
 using Action = CommandLineRequest::Action;
 
 std::optional<PureRequest> readPure(const QStringList &arguments) {
-    std::vector<std::string> utf8;
+    std::vector<std::string> utf8{"hrfplot"};
     for (const QString &argument : arguments) utf8.push_back(argument.toStdString());
     const std::vector<std::string_view> views(utf8.begin(), utf8.end());
     return readPureCommandLine(views);
@@ -122,18 +122,21 @@ TEST(PureCommandLine, DeclinesRefusalsFilesAndTheWindow) {
         const std::string what = arguments.join(' ').toStdString();
         EXPECT_FALSE(readPure(arguments).has_value()) << what << " is answered without the Qt program";
     }
-    // Bytes that are not UTF-8, which Qt reads as U+FFFD.
-    const std::vector<std::string_view> bytes = {"--from=\xff", "--metrics"};
+    // Bytes that are not UTF-8, which Qt reads as U+FFFD, in an argument or
+    // in the program's name that --help repeats.
+    const std::vector<std::string_view> bytes = {"hrfplot", "--from=\xff", "--metrics"};
     EXPECT_FALSE(readPureCommandLine(bytes).has_value());
+    const std::vector<std::string_view> name = {"hrf\xc0\xafplot", "--help"};
+    EXPECT_FALSE(readPureCommandLine(name).has_value());
 }
 
 // Work the Qt program refuses once it has the model is left to it too, so
 // that its message is the one given.
 TEST(PureCommandLine, LeavesRefusedWorkToTheQtProgram) {
-    EXPECT_FALSE(pureOutput(*readPure({"--from=nonsense", "--metrics"}), "hrfplot").has_value());
-    EXPECT_FALSE(pureOutput(*readPure({"--onset=inf", "--as=spm"}), "hrfplot").has_value());
+    EXPECT_FALSE(pureOutput(*readPure({"--from=nonsense", "--metrics"})).has_value());
+    EXPECT_FALSE(pureOutput(*readPure({"--onset=inf", "--as=spm"})).has_value());
     const std::optional<PureOutput> noted =
-        pureOutput(*readPure({"--from=spm_hrf(3, [6 16 1 1 6 0 32])", "--metrics"}), "hrfplot");
+        pureOutput(*readPure({"--from=spm_hrf(3, [6 16 1 1 6 0 32])", "--metrics"}));
     ASSERT_TRUE(noted.has_value());
     ASSERT_EQ(noted->messages.size(), 1u);
     EXPECT_TRUE(noted->messages.front().starts_with("--from: ")) << noted->messages.front();
