@@ -21,6 +21,9 @@ function(hrfplot_require_standard_library_only target)
   foreach(folder IN LISTS arg_SYSTEM)
     list(APPEND include_roots -isystem ${folder})
   endforeach()
+  # The target's own definitions (a version string, an install folder), as
+  # its real compile has them.
+  set(definitions "$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>")
   get_target_property(sources ${target} SOURCES)
   get_target_property(source_dir ${target} SOURCE_DIR)
   set(stamps "")
@@ -33,13 +36,13 @@ function(hrfplot_require_standard_library_only target)
     file(MAKE_DIRECTORY ${stamp_dir})
     add_custom_command(OUTPUT ${stamp}
       COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 -fsyntax-only -Wall -Wextra -Werror
-              ${include_roots}
+              ${include_roots} "$<$<BOOL:${definitions}>:-D$<JOIN:${definitions},;-D>>"
               -MD -MF ${stamp}.d -MT ${stamp} ${source_dir}/${source}
       COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
       DEPFILE ${stamp}.d
       DEPENDS ${source_dir}/${source}
       COMMENT "Checking that ${source} needs only the standard library"
-      VERBATIM)
+      VERBATIM COMMAND_EXPAND_LISTS)
     list(APPEND stamps ${stamp})
   endforeach()
   add_custom_target(${target}_standard_library_only ALL DEPENDS ${stamps})

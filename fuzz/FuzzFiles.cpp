@@ -17,6 +17,7 @@
 // come in a bounded time for any model.
 #include "conventions/PackageText.h"
 #include "cli/CommandLine.h"
+#include "front/PureCommandLine.h"
 #include "io/CurveFile.h"
 #include "support/FloatBits.h"
 #include "FuzzInput.h"
@@ -41,6 +42,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -135,8 +137,40 @@ QStringList canonicalArguments(const CommandLineRequest &request) {
     for (const auto &[name, text] : texts)
         if (!text->isEmpty()) arguments << QStringLiteral("--%1=%2").arg(QLatin1String(name), *text);
     if (request.metrics) arguments << QStringLiteral("--metrics");
+    const auto key = [](std::string_view text) {
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    };
+    if (request.preset) arguments << QStringLiteral("--preset=") + key(presetInfo(*request.preset).key);
+    if (!request.fromText.isEmpty()) arguments << QStringLiteral("--from=") + request.fromText;
+    // --as is given once: one package, or all of them.
+    if (request.asPackages.size() == kPackages.size()) arguments << QStringLiteral("--as=all");
+    else if (request.asPackages.size() == 1)
+        arguments << QStringLiteral("--as=") + key(packageInfo(request.asPackages.front()).key);
     if (!request.parameterFile.isEmpty()) arguments << QStringLiteral("--") << request.parameterFile;
     return arguments;
+}
+
+// hrfplot answers some command lines without Qt; where it does, it must have
+// read what the Qt program reads, bit for bit.
+void checkPureReading(const std::vector<std::string_view> &arguments, const CommandLineRequest &request) {
+    const std::optional<PureRequest> pure = readPureCommandLine(arguments);
+    if (!pure) return;
+    using Action = CommandLineRequest::Action;
+    const Action expected = pure->action == PureRequest::Action::ShowHelp      ? Action::ShowHelp
+                            : pure->action == PureRequest::Action::ShowVersion ? Action::ShowVersion
+                            : pure->action == PureRequest::Action::Metrics     ? Action::Export
+                                                                               : Action::PrintPackages;
+    require(request.action == expected, "hrfplot answers what the Qt program would, never what it refuses");
+    if (expected == Action::ShowHelp || expected == Action::ShowVersion) return;
+    for (std::size_t i = 0; i < kParameterCount; ++i) {
+        const std::optional<float> a = pure->model.parameters[i], b = request.parameters[i];
+        const bool same = a.has_value() == b.has_value() &&
+                          (!a || std::bit_cast<std::uint32_t>(*a) == std::bit_cast<std::uint32_t>(*b));
+        require(same, "hrfplot reads every parameter as the Qt program does");
+    }
+    require(pure->model.preset == request.preset && pure->model.fromText == request.fromText.toStdString() &&
+                pure->packages == request.asPackages && (expected != Action::Export || request.metrics),
+            "hrfplot reads the work as the Qt program does");
 }
 
 bool sameRequest(const CommandLineRequest &a, const CommandLineRequest &b) {
@@ -148,7 +182,8 @@ bool sameRequest(const CommandLineRequest &a, const CommandLineRequest &b) {
            a.exportPath == b.exportPath && a.formatName == b.formatName && a.exportFormat == b.exportFormat &&
            a.exportPlotPath == b.exportPlotPath && a.plotFormat == b.plotFormat && a.sizeText == b.sizeText &&
            a.plotWidth == b.plotWidth && a.plotHeight == b.plotHeight && a.metrics == b.metrics &&
-           a.fitPath == b.fitPath && a.fitInterval == b.fitInterval && a.fitColumn == b.fitColumn;
+           a.fitPath == b.fitPath && a.fitInterval == b.fitInterval && a.fitColumn == b.fitColumn &&
+           a.preset == b.preset && a.fromText == b.fromText && a.asPackages == b.asPackages;
 }
 
 void checkCommandLine(std::string_view text) {
@@ -156,15 +191,18 @@ void checkCommandLine(std::string_view text) {
     // again must not depend on what it parsed before.
     static CommandLine commandLine;
     QStringList arguments{QString::fromLatin1(kProgramName.data(), kProgramName.size())};
+    std::vector<std::string_view> bytes{kProgramName};
     std::size_t start = 0;
     while (start <= text.size() && arguments.size() <= kMaxArguments) {
         const std::size_t end = std::min(text.find('\0', start), text.size());
         arguments << QString::fromUtf8(text.data() + start, static_cast<qsizetype>(end - start));
+        bytes.push_back(text.substr(start, end - start));
         start = end + 1;
     }
 
     using Action = CommandLineRequest::Action;
     const CommandLineRequest request = commandLine.parse(arguments);
+    checkPureReading(bytes, request);
     if (request.action == Action::Refuse) {
         require(oneLine(request.error), "a refused command line has a one-line message");
         require(!request.error.startsWith(QLatin1String(kProgramName.data())), "a refusal leaves out the program");

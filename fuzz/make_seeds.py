@@ -184,6 +184,9 @@ def files_seeds():
         ["--tr"], ["--colour=red"], ["--tr=fast"], ["--tr=1e39"], ["--format=csv"], ["--size=0x10"],
         ["--export-plot=a.svg", "--size=8193x10"], ["--export=out"], ["a.hrf.json", "b.hrf.json"],
         ["--export-plot=plot"], ["--tr=line\nbreak"], ["--export="],
+        # What hrfplot answers without Qt, and what it must leave to the Qt program.
+        ["--preset=glover", "--as=all", "--tr", "0.8"], ["--from=[6 16 1 1 6 0 32]", "-metrics"], ["--h"],
+        ["--as=spm", "--metrics"], ["--metrics=1"], ["--tr", "--help"], ["--help", "--colour=red"],
     ]:
         yield b"\0".join(argument.encode() for argument in arguments)
 

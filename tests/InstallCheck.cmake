@@ -10,7 +10,8 @@
 cmake_minimum_required(VERSION 3.25)
 
 set(program hrfplot)
-# The window's program, which only the command line starts.
+# The command line's Qt program and the window's, which only hrfplot starts.
+set(cli_program ${LIBEXECDIR}/hrfplot/hrfplot-cli)
 set(window_program ${LIBEXECDIR}/hrfplot/hrfplot-window)
 # Each installed data file, and the file in data/ it is a copy of.
 set(data_files
@@ -22,7 +23,7 @@ set(data_sources ${APP_ID}.desktop ${APP_ID}.svg ${APP_ID}.metainfo.xml ${APP_ID
 # The user's documents, the manual page and what Debian asks of a doc folder.
 file(GLOB_RECURSE doc_pages LIST_DIRECTORIES false RELATIVE ${SOURCE_DIR}/docs ${SOURCE_DIR}/docs/*)
 list(TRANSFORM doc_pages PREPEND ${DOCDIR}/docs/)
-set(expected ${BINDIR}/${program} ${window_program} ${data_files}
+set(expected ${BINDIR}/${program} ${cli_program} ${window_program} ${data_files}
   ${DOCDIR}/README.md ${DOCDIR}/copyright ${DOCDIR}/changelog.gz ${doc_pages})
 # The sanitizer builds make no manual page (data/CMakeLists.txt).
 if(WITH_MAN_PAGE)
@@ -62,7 +63,7 @@ foreach(path IN LISTS installed)
 endforeach()
 
 set(program_path ${PREFIX}/${BINDIR}/${program})
-foreach(path IN ITEMS ${BINDIR}/${program} ${window_program})
+foreach(path IN ITEMS ${BINDIR}/${program} ${cli_program} ${window_program})
   if(EXISTS ${PREFIX}/${path})
     execute_process(COMMAND test -x ${PREFIX}/${path} RESULT_VARIABLE not_executable)
     file(READ ${PREFIX}/${path} magic LIMIT 4 HEX)
@@ -71,8 +72,8 @@ foreach(path IN ITEMS ${BINDIR}/${program} ${window_program})
     endif()
   endif()
 endforeach()
-# The installed command line finds the installed window's program: a picture
-# of the plot is drawn by it.
+# The installed hrfplot finds the installed command line's program, and that
+# one the window's: a picture of the plot is drawn by the last.
 if(EXISTS ${program_path})
   set(picture ${PREFIX}/installed-plot.svg)
   execute_process(COMMAND env -u DISPLAY -u WAYLAND_DISPLAY ${program_path} --export-plot=${picture}

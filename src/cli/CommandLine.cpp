@@ -2,7 +2,7 @@
 
 #include "cli/CommandLineOptions.h"
 #include "cli/CommandLinePlan.h"
-#include "cli/OptionHelp.h"
+#include "front/OptionHelp.h"
 #include "io/MessageText.h"
 #include "io/TableText.h"
 
@@ -34,8 +34,10 @@ CommandLine::CommandLine() {
     for (const OptionRow &row : optionRows()) {
         QStringList names{tableText(row.name)};
         if (row.shortName) names.prepend(QString(QLatin1Char(row.shortName)));
-        if (row.isFlag()) parser_.addOption(QCommandLineOption(names, tableText(row.description)));
-        else parser_.addOption(QCommandLineOption(names, tableText(row.description), tableText(row.valueName)));
+        if (row.isFlag()) parser_.addOption(QCommandLineOption(names, QString::fromStdString(row.description)));
+        else
+            parser_.addOption(
+                QCommandLineOption(names, QString::fromStdString(row.description), tableText(row.valueName)));
     }
 }
 
@@ -55,7 +57,7 @@ QString CommandLine::readArguments(const QStringList &arguments, CommandLineRequ
     // Help and version win over everything else.
     for (const OptionRow &row : optionRows()) {
         if (row.category != OptionCategory::General || !parser_.isSet(tableText(row.name))) continue;
-        return row.read({}, request);
+        return optionReader(row)({}, request);
     }
     // A second value would silently replace the first: a script that sets
     // an option twice has a mistake in it.
@@ -82,7 +84,7 @@ QString CommandLine::readValues(CommandLineRequest &request) const {
         const QStringList values = row.isFlag() ? QStringList{QString()} : parser_.values(name);
         for (const QString &value : values) {
             if (!row.isFlag() && value.isEmpty()) return QStringLiteral("--%1: the value is empty").arg(name);
-            if (const QString problem = row.read(value, request); !problem.isEmpty())
+            if (const QString problem = optionReader(row)(value, request); !problem.isEmpty())
                 return QStringLiteral("--%1: %2").arg(name, problem);
         }
     }
@@ -92,34 +94,7 @@ QString CommandLine::readValues(CommandLineRequest &request) const {
 QString CommandLine::helpText() const {
     // The program's name as it was run, as usage lines give it.
     const QString program = QCoreApplication::arguments().value(0, QStringLiteral("hrfplot"));
-    return QStringLiteral("Usage: %1 [options] [FILE]\n"
-                          "Plots the double-gamma haemodynamic response function, or writes its samples to a "
-                          "file.\n\n")
-               .arg(program) +
-           optionHelp(optionRows()) +
-           QStringLiteral("\nExamples:\n"
-                          "  hrfplot --tr=1.5 --onset=-2           open the window with these values\n"
-                          "  hrfplot saved.hrf.json --ratio=8      a saved file, one value changed\n"
-                          "  hrfplot --tr=2 --export=hrf.1D        AFNI: one HRF value per TR\n"
-                          "  hrfplot --export=basis.txt            FSL custom basis, every 0.05 s\n"
-                          "  hrfplot --tr=0.8 --export=hrf.csv     time,response,undershoot,hrf per TR\n"
-                          "  hrfplot --export=- --format=tsv       the same as TSV on the standard output\n"
-                          "  hrfplot --derivatives --export=d.csv  with the time and dispersion derivatives\n"
-                          "  hrfplot --export=hrf.1D --normalise=peak   AFNI's scaling: a peak of 1\n"
-                          "  hrfplot --export-plot=hrf.svg --size=1200x800   the plot as SVG\n"
-                          "  hrfplot --response-delay=5 --metrics  peak, width, undershoot ... as JSON\n"
-                          "  hrfplot --fit=canonical.csv           the parameters that draw a curve, as JSON\n"
-                          "  hrfplot --fit=hrf.1D --fit-dt=0.5     the same for one value every 0.5 s\n"
-                          "  hrfplot --fit=hrf.csv --fit-hold=onset   a fit with the onset kept at 0\n"
-                          "  hrfplot --tr=0.8 --events=run_events.tsv --export-design=design.tsv   a BIDS run's regressors\n"
-                          "  hrfplot --preset=glover --as=spm      Glover's HRF as an spm_hrf line\n"
-                          "  hrfplot --from='[6 16 1 1 6 0 32]' --as=afni   SPM's p vector in AFNI's terms\n"
-                          "\nNumbers are read as in the window's fields: 1e-3, -2 (or with the minus sign\n"
-                          "U+2212), inf and nan.\n"
-                          "\nExit status: 0 done, 1 a file or the standard output could not be written or\n"
-                          "the curve does not fit the model (the fit's JSON is printed all the same), 2 a\n"
-                          "wrong command line, a parameter file, curve file or events file that cannot be\n"
-                          "used, or an export with no samples or with samples that are not finite numbers.\n");
+    return QString::fromStdString(commandLineHelp(program.toStdString()));
 }
 
-QString CommandLine::versionText() { return QStringLiteral("hrfplot " HRFPLOT_VERSION); }
+QString CommandLine::versionText() { return QString::fromStdString(::versionText()); }

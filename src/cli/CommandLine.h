@@ -7,7 +7,8 @@
 #include <QStringList>
 
 // The program's command line: hrfplot [OPTIONS] [FILE.hrf.json]. The options
-// are the rows of the option table, optionRows() (CommandLineOptions.h): every
+// are the rows of the option table, optionRows() (front/OptionTable.h), each
+// read by its reader (cli/CommandLineOptions.h): every
 // parameter of the parameter table under its key, taking a number as readFloat
 // reads it (NumberText.h), "inf" and "nan" included, and the other options;
 // both "--tr=1.5" and "--tr 1.5" work, and so do negative values ("--onset
@@ -28,9 +29,8 @@ public:
     // Parses the arguments, the program's name first. Needs no application object.
     CommandLineRequest parse(const QStringList &arguments);
 
-    // For --help: the options grouped by category (optionHelp, OptionHelp.h),
-    // examples, how numbers are read, the exit status. Needs a
-    // QCoreApplication (for the program's name).
+    // For --help: commandLineHelp (front/OptionHelp.h) for the program's name
+    // as it was run. Needs a QCoreApplication (for that name).
     QString helpText() const;
     // For --version: "hrfplot" and the project's version.
     static QString versionText();

@@ -1,6 +1,7 @@
 #include "cli/CommandLineDriver.h"
 
 #include "conventions/PackageText.h"
+#include "front/RequestedModel.h"
 #include "efficiency/Contrast.h"
 #include "design/ConcatenatedDesign.h"
 #include "io/BidsSession.h"
@@ -15,11 +16,8 @@
 #include "io/ParameterFile.h"
 #include "io/SampleExport.h"
 #include "model/HrfDerivatives.h"
-#include "model/MetricsJson.h"
 #include "model/NumberText.h"
 #include "model/SamplingNotice.h"
-#include "model/ShapeMetrics.h"
-#include "model/SpmVector.h"
 
 #include <QDir>
 #include <QFileDevice>
@@ -322,7 +320,7 @@ int runExports(const CommandLineRequest &request, QTextStream &out, QTextStream 
     if (request.design && request.design->efficiency)
         return printEfficiency(*request.design, model, out, err);
     if (request.metrics)
-        return print(out, err, QString::fromStdString(metricsJson(computeShapeMetrics(model), toSpm(model))) + '\n');
+        return print(out, err, QString::fromStdString(metricsText(model)));
     return kExitSuccess;
 }
 
@@ -391,30 +389,15 @@ int runFit(const CommandLineRequest &request, QTextStream &out, QTextStream &err
     return kExitSuccess;
 }
 
-// One package's text alone is what a script pastes; all of them come under
-// each package's name, with what each text does not carry.
 int printPackages(const CommandLineRequest &request, QTextStream &out, QTextStream &err) {
     const Outcome<HRF> parameters = parametersReported(request, err);
     if (!parameters.ok()) return kExitUsage;
-    if (const std::optional<std::string> reason = noFiniteCurve(parameters.value())) {
-        reportError(err, QStringLiteral("--as: %1; no package's text can draw it").arg(QString::fromStdString(*reason)));
+    const PackagesText text = packagesText(request.asPackages, parameters.value());
+    if (!text.error.empty()) {
+        reportError(err, QString::fromStdString(text.error));
         return kExitUsage;
     }
-    QString text;
-    for (const Package package : request.asPackages) {
-        const PackageText written = packageText(package, parameters.value());
-        if (request.asPackages.size() > 1) {
-            const std::string_view name = packageInfo(package).name;
-            text += QStringLiteral("== %1 ==\n").arg(QString::fromUtf8(name.data(), qsizetype(name.size())));
-        }
-        text += QString::fromStdString(written.text);
-        if (!text.endsWith('\n')) text += '\n';
-        if (request.asPackages.size() > 1) {
-            if (!written.note.empty()) text += QStringLiteral("(%1)\n").arg(QString::fromStdString(written.note));
-            text += '\n';
-        }
-    }
-    return print(out, err, text);
+    return print(out, err, QString::fromStdString(text.text));
 }
 
 } // namespace
@@ -425,26 +408,18 @@ void reportError(QTextStream &err, const QString &message) {
 }
 
 Outcome<HRF> requestedParameters(const CommandLineRequest &request, QStringList *notes) {
-    HRF parameters;
+    HRF start;
     if (!request.parameterFile.isEmpty()) {
         Outcome<HRF> loaded = ParameterFile::read(request.parameterFile);
         if (!loaded.ok()) return loaded;
-        parameters = loaded.value();
+        start = loaded.value();
     }
-    // The repetition time first: nilearn's presets and keywords put the onset
-    // at a step of the final TR, which --tr gives.
-    if (const std::optional<float> tr = request.parameters[parameterIndex(Parameter::Tr)]) parameters.set(Parameter::Tr, *tr);
-    if (request.preset) parameters = presetModel(*request.preset, parameters);
-    if (!request.fromText.isEmpty()) {
-        const PackageReading read = readPackageText(request.fromText.toStdString(), parameters);
-        if (!read.model) return Outcome<HRF>::failure(QStringLiteral("--from: %1").arg(QString::fromStdString(read.error)));
-        parameters = *read.model;
-        if (notes && !read.notice.empty())
-            notes->append(QStringLiteral("--from: %1").arg(QString::fromStdString(read.notice)));
-    }
-    for (const ParameterInfo &row : kParameters)
-        if (const std::optional<float> value = request.parameters[parameterIndex(row.id)]) parameters.set(row.id, *value);
-    return Outcome<HRF>::success(parameters);
+    const ModelRequest given{request.parameters, request.preset, request.fromText.toStdString()};
+    const RequestedModel requested = requestedModel(start, given);
+    if (!requested.model) return Outcome<HRF>::failure(QString::fromStdString(requested.error));
+    if (notes)
+        for (const std::string &note : requested.notes) notes->append(QString::fromStdString(note));
+    return Outcome<HRF>::success(*requested.model);
 }
 
 int runWithoutWindow(const CommandLineRequest &request, const CommandLine &commandLine, QTextStream &out,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/CommandLine.h"
+#include "front/ProgramExit.h"
 #include "io/Outcome.h"
 #include "model/HRF.h"
 
@@ -11,27 +12,9 @@
 
 class QTextStream;
 
-// Exit statuses of the program.
-inline constexpr int kExitSuccess = 0;
-// A file or the standard output could not be written; no file was left half
-// written.
-inline constexpr int kExitWriteFailed = 1;
-// --fit found no parameters that draw the curve; its JSON was printed anyway.
-inline constexpr int kExitFitFailed = 1;
-// The window, or the plot's picture, was asked for and its program could not
-// be started.
-inline constexpr int kExitCannotStart = 1;
-// A wrong command line, a parameter file or curve file that cannot be used,
-// or an export with nothing to write.
-inline constexpr int kExitUsage = 2;
-
-// Messages on the error stream start with this.
-inline constexpr char kMessagePrefix[] = "hrfplot: ";
-
 // The parameters a request asks for: the defaults, replaced by the parameter
-// file's if there is one, then by the preset and the pasted text (--from),
-// then by those given as options. --tr is set before the preset and the text
-// too, so that a nilearn onset of a step of TR follows the TR given. An error
+// file's if there is one, then as requestedModel (front/RequestedModel.h)
+// replaces them by the preset, the pasted text (--from) and the options. An error
 // when the file or the text cannot be used (the message names it). What
 // --from's text holds but does not set (its repetition time) is added to
 // `notes`, when given.

@@ -1,65 +1,28 @@
 #pragma once
 
 #include "cli/CommandLineRequest.h"
+#include "front/OptionTable.h"
 
 #include <QString>
 
-#include <array>
 #include <span>
-#include <string>
 #include <string_view>
 
-// What an option is for: --help lists the options under these headings, in
-// this order, and the manual page (help2man, from --help) makes each heading
-// a subsection of its OPTIONS.
-enum class OptionCategory { General, Parameters, Exports, Design, Efficiency, Fit, Packages };
+// Reads an option's value as given (empty for a flag, never empty otherwise)
+// into the request: empty on success, otherwise why not, to follow "--name: ".
+using OptionReader = QString (*)(const QString &value, CommandLineRequest &request);
 
-struct OptionCategoryInfo {
-    OptionCategory id;
-    std::string_view heading;
-};
-
-// General's heading is "Options": that line is where help2man starts the
-// manual page's OPTIONS section, which the other headings are subsections of.
-inline constexpr std::array<OptionCategoryInfo, 7> kOptionCategories = {{
-    {OptionCategory::General, "Options"},
-    {OptionCategory::Parameters, "Parameters"},
-    {OptionCategory::Exports, "Exports"},
-    {OptionCategory::Design, "Design"},
-    {OptionCategory::Efficiency, "Efficiency"},
-    {OptionCategory::Fit, "Fit"},
-    {OptionCategory::Packages, "Packages"},
-}};
-
-// The command line's option table: every option, once, with its category,
-// its name, the name of its value (empty for a flag), its help, and the
-// function that reads its value into the request. The parser, --help, the
-// manual page, the once-only rule and the empty-value refusal all come from
-// it. The parameters' rows are made from the parameter table (model/
-// Parameter.h): one option under each parameter's key.
-//
-// Adding an option is adding a row, its member in CommandLineRequest, and
-// where it goes with other options a rule in planRequest (CommandLinePlan.h).
-struct OptionRow {
-    OptionCategory category;
+struct NamedOptionReader {
     std::string_view name;
-    std::string_view valueName;
-    std::string description;
-    // Reads the value as given (empty for a flag, never empty otherwise) into
-    // the request: empty on success, otherwise why not, to follow "--name: ".
-    QString (*read)(const QString &value, CommandLineRequest &request);
-    // May be given more than once, each value read in turn (--events).
-    bool repeatable = false;
-    // A one-letter name besides the long one (-h), or none.
-    char shortName = 0;
-
-    bool isFlag() const { return valueName.empty(); }
+    OptionReader read;
 };
 
-// The table, in the order the values are read (and so the order in which a
-// command line's first problem is found): help and version, the parameters,
-// then the other options. --help lists them by category, each category's rows
-// in this order.
-std::span<const OptionRow> optionRows();
+// The readers of the option table's rows (front/OptionTable.h), one for each
+// row under the row's name: the table is Qt-free, for the program that runs
+// without Qt, and these fill a request that holds Qt's strings. The
+// parameters' readers come from the parameter table, each reading its
+// parameter as readFloat reads a number (model/NumberText.h).
+std::span<const NamedOptionReader> optionReaders();
 
-const OptionCategoryInfo &optionCategoryInfo(OptionCategory category);
+// The row's reader; none only for a row without one, which a test rules out.
+OptionReader optionReader(const OptionRow &row);

@@ -36,6 +36,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <tuple>
 #include <string>
 #include <utility>
 #include <vector>
@@ -211,6 +212,35 @@ TEST_F(CommandLineProcess, HelpAndVersionNeedNoDisplay) {
     const ProcessResult version = runHrfplot({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, QStringLiteral("hrfplot " HRFPLOT_VERSION "\n"));
+}
+
+// hrfplot answers help, the version, the metrics and the package texts
+// without Qt; hrfplot-cli, which it becomes for everything else, answers
+// them too. Both print the same bytes, the same messages and the same exit
+// status, run under one name (the usage line repeats it).
+TEST_F(CommandLineProcess, ThePureCommandsAnswerAsTheQtProgramDoes) {
+    const auto runAs = [](const char *program, const QStringList &arguments) {
+        QProcess process;
+        process.start("bash", QStringList{"-c", "exec -a hrfplot \"$0\" \"$@\"", program} + arguments);
+        EXPECT_TRUE(process.waitForFinished(kTimeoutMs)) << program;
+        return std::tuple(process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError());
+    };
+    const QStringList cases[] = {
+        {"--help"},
+        {"-v"},
+        {"--metrics"},
+        {"--tr=0.7", "--ratio=inf", "--metrics"},
+        {"--tr=0", "--metrics"},
+        {"--from=spm_hrf(3, [6 16 1 1 6 0 32])", "--metrics"},
+        {"--preset=glover", "--as=spm"},
+        {"--as=all", "--onset=\u22121", "--response-delay=5.5"},
+    };
+    for (const QStringList &arguments : cases) {
+        const auto pure = runAs(HRFPLOT_BINARY, arguments);
+        const auto qt = runAs(HRFPLOT_CLI_BINARY, arguments);
+        EXPECT_EQ(pure, qt) << arguments.join(' ').toStdString();
+        EXPECT_FALSE(std::get<1>(pure).isEmpty()) << arguments.join(' ').toStdString();
+    }
 }
 
 // Nothing is written and the message is one line naming what is wrong. A

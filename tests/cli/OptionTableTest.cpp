@@ -1,5 +1,5 @@
 #include "cli/CommandLineOptions.h"
-#include "cli/OptionHelp.h"
+#include "front/OptionHelp.h"
 #include "io/TableText.h"
 #include "model/Parameter.h"
 
@@ -36,7 +36,7 @@ TEST(OptionTable, EveryOptionHasOneNameOfItsOwnAReaderAndHelp) {
         EXPECT_FALSE(name.isEmpty() || name.startsWith('-') || name.contains(' ') || name.contains('='))
             << "'" << row.name << "'";
         EXPECT_FALSE(row.description.empty()) << row.name;
-        EXPECT_NE(row.read, nullptr) << row.name;
+        EXPECT_NE(optionReader(row), nullptr) << row.name;
         if (row.shortName) {
             EXPECT_FALSE(shortNames.contains(QLatin1Char(row.shortName))) << row.shortName;
             shortNames.insert(QLatin1Char(row.shortName));
@@ -45,6 +45,14 @@ TEST(OptionTable, EveryOptionHasOneNameOfItsOwnAReaderAndHelp) {
     // Qt's parser drops an option whose name another has taken, and a short
     // name is a name like the long ones.
     for (const QChar letter : shortNames) EXPECT_FALSE(names.contains(QString(letter))) << str(QString(letter));
+    // The readers are found by the rows' names: one each, none left over.
+    QSet<QString> readers;
+    for (const NamedOptionReader &reader : optionReaders()) {
+        const QString name = tableText(reader.name);
+        EXPECT_TRUE(names.contains(name)) << "a reader for --" << reader.name << ", which the table does not have";
+        EXPECT_FALSE(readers.contains(name)) << "two readers for --" << reader.name;
+        readers.insert(name);
+    }
 }
 
 // The parameters' rows come from the parameter table, one under each key, and
@@ -61,12 +69,12 @@ TEST(OptionTable, TheParametersRowsAreTheParameterTable) {
         EXPECT_EQ(row.valueName, parameter.unit.empty() ? "NUMBER" : "SECONDS") << row.name;
         EXPECT_NE(row.description.find(parameter.name), std::string::npos) << row.description;
         CommandLineRequest request;
-        EXPECT_EQ(row.read(QStringLiteral("1.5"), request), QString()) << row.name;
+        EXPECT_EQ(optionReader(row)(QStringLiteral("1.5"), request), QString()) << row.name;
         for (const ParameterInfo &other : kParameters)
             EXPECT_EQ(request.parameters[parameterIndex(other.id)],
                       other.id == parameter.id ? std::optional<float>(1.5f) : std::nullopt)
                 << row.name << " set " << other.key;
-        EXPECT_EQ(str(row.read(QStringLiteral("abc"), request)), "'abc' is not a number") << row.name;
+        EXPECT_EQ(str(optionReader(row)(QStringLiteral("abc"), request)), "'abc' is not a number") << row.name;
     }
 }
 
@@ -75,7 +83,7 @@ TEST(OptionTable, TheParametersRowsAreTheParameterTable) {
 // option missing, listed twice, under another heading or with a line that
 // breaks the layout would go wrong in --help and in the manual page alike.
 TEST(OptionHelp, ListsEveryOptionOnceUnderItsCategorysHeading) {
-    const QString help = optionHelp(optionRows());
+    const QString help = QString::fromStdString(optionHelp(optionRows()));
     const QStringList lines = help.split('\n');
     ASSERT_TRUE(help.endsWith('\n'));
 
@@ -119,7 +127,7 @@ TEST(OptionHelp, ListsEveryOptionOnceUnderItsCategorysHeading) {
         }
     qsizetype listed = 0;
     for (const OptionRow &row : optionRows()) {
-        const QString term = optionTerm(row);
+        const QString term = QString::fromStdString(optionTerm(row));
         EXPECT_EQ(str(headingOf.value(term)), std::string(optionCategoryInfo(row.category).heading)) << str(term);
         ++listed;
     }
@@ -129,7 +137,7 @@ TEST(OptionHelp, ListsEveryOptionOnceUnderItsCategorysHeading) {
 
 TEST(OptionHelp, TermsShowHowTheValueIsGiven) {
     QMap<QString, QString> termOf;
-    for (const OptionRow &row : optionRows()) termOf.insert(tableText(row.name), optionTerm(row));
+    for (const OptionRow &row : optionRows()) termOf.insert(tableText(row.name), QString::fromStdString(optionTerm(row)));
     EXPECT_EQ(termOf.value("help"), "-h, --help");
     EXPECT_EQ(termOf.value("version"), "-v, --version");
     EXPECT_EQ(termOf.value("tr"), "--tr=SECONDS");
@@ -145,10 +153,10 @@ TEST(OptionHelp, WrapsHelpAtSpacesWithinTheWidthLosingNoWord) {
     const std::string description = "Fit the model to the curve in PATH and print the fitted parameters as one JSON "
                                     "object, then " + longWord + " and exit without opening a window.";
     const OptionRow rows[] = {
-        {OptionCategory::Fit, "fit", "PATH", description, nullptr},
-        {OptionCategory::General, "help", "", "Show this help and exit.", nullptr, false, 'h'},
+        {OptionCategory::Fit, "fit", "PATH", description},
+        {OptionCategory::General, "help", "", "Show this help and exit.", false, 'h'},
     };
-    const QString help = optionHelp(rows);
+    const QString help = QString::fromStdString(optionHelp(rows));
     EXPECT_FALSE(help.contains("Parameters:")) << str(help);
     EXPECT_TRUE(help.startsWith("Options:\n  -h, --help  ")) << str(help);
     const qsizetype fitAt = help.indexOf("Fit:\n");
