@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -66,6 +67,16 @@ bool ShapeProblem::withinSearchRegion(const ParameterValues &values) {
 }
 
 double ShapeProblem::projectedScale(std::span<const double> x) const {
+    // The same bits, so that the model kept is the one this point gives.
+    if (!modelAt_.empty() && modelAt_.size() == x.size() &&
+        std::memcmp(modelAt_.data(), x.data(), x.size() * sizeof(double)) == 0)
+        return modelScale_;
+    modelAt_.assign(x.begin(), x.end());
+    modelScale_ = modelScaleAt(x);
+    return modelScale_;
+}
+
+double ShapeProblem::modelScaleAt(std::span<const double> x) const {
     const ParameterValues values = toValues(expanded(x));
     if (!withinSearchRegion(values)) return 0.0;
     const ContinuousHrf curve(values);

@@ -124,6 +124,9 @@ public:
 private:
     // The model at every time into samples_ and its HRF into model_; the
     // best scale, or 0 outside the search region or where the model is degenerate.
+    double modelScaleAt(std::span<const double> x) const;
+    // The same, kept for the last point: the minimiser asks for the Jacobian
+    // where it has just taken the residuals.
     double projectedScale(std::span<const double> x) const;
 
     std::span<const double> times_;
@@ -134,4 +137,7 @@ private:
     ShapeVector heldAt_;
     mutable std::vector<double> model_;
     mutable std::vector<ContinuousSample> samples_;
+    // The point samples_ and model_ hold (empty before the first), and its scale.
+    mutable std::vector<double> modelAt_;
+    mutable double modelScale_ = 0.0;
 };
