@@ -320,8 +320,7 @@ FitResult fitCurve(std::span<const double> times, std::span<const double> values
     const std::vector<double> coarseTimes = thinned(times, stride);
     const std::vector<double> coarseValues = thinned(normalised, stride);
     const ShapeProblem coarse(coarseTimes, coarseValues, held, heldAt);
-    std::vector<ShapeProblem::Start> screened;
-    for (const ParameterValues &guess : guesses(coarseTimes, coarseValues)) screened.push_back(coarse.screen(guess));
+    std::vector<ShapeProblem::Start> screened = coarse.screen(guesses(coarseTimes, coarseValues));
     const std::size_t explored = std::min(kExploredStarts, screened.size());
     std::partial_sort(screened.begin(), screened.begin() + static_cast<std::ptrdiff_t>(explored), screened.end(),
                       [](const ShapeProblem::Start &a, const ShapeProblem::Start &b) { return a.cost < b.cost; });

@@ -5,6 +5,10 @@
 #include "model/ContinuousHrf.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <map>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -152,42 +156,71 @@ bool ShapeProblem::jacobian(std::span<const double> x, std::span<double> jacobia
     return projectJacobian(model_, values_, scale, p, jacobian);
 }
 
-ShapeProblem::Start ShapeProblem::screen(const ParameterValues &unheld) const {
-    // The held parameters as they stand, whatever the guess says.
-    ParameterValues guess = unheld;
+std::vector<ShapeProblem::Start> ShapeProblem::screen(std::span<const ParameterValues> guesses) const {
+    // The held parameters' values, which replace the guesses' own.
     const ParameterValues heldValues = toValues(heldAt_);
-    for (std::size_t j = 0; j < kFittedParameters.size(); ++j)
-        if (!isFree(j)) guess[parameterIndex(kFittedParameters[j].id)] = heldValues[parameterIndex(kFittedParameters[j].id)];
     const bool ratioHeld = !isFree(kFittedParameters.size() - 1);
-    ParameterValues unitRatio = guess;
-    unitRatio[parameterIndex(Parameter::Ratio)] = 1.0;
-    const ContinuousHrf curve(unitRatio);
-    // Least squares for y ≈ a·g₁ − b·g₂ by the normal equations.
-    double g1g1 = 0.0, g2g2 = 0.0, g1g2 = 0.0, g1y = 0.0, g2y = 0.0, yy = 0.0;
-    for (std::size_t i = 0; i < size(); ++i) {
-        const ContinuousSample sample = curve.at(times_[i]);
-        g1g1 += sample.response * sample.response;
-        g2g2 += sample.undershoot * sample.undershoot;
-        g1g2 += sample.response * sample.undershoot;
-        g1y += sample.response * values_[i];
-        g2y += sample.undershoot * values_[i];
-        yy += values_[i] * values_[i];
+    double yy = 0.0;
+    for (std::size_t i = 0; i < size(); ++i) yy += values_[i] * values_[i];
+
+    // A grid's guesses share their gamma terms (a few onsets and shapes, each
+    // met with many of the others), so each term's densities at the times are
+    // worked out once: the same numbers ContinuousHrf gives, keyed by the bits
+    // they are computed from.
+    std::map<std::array<std::uint64_t, 3>, std::vector<double>> terms;
+    const auto term = [&](double onset, const GammaDensity &density) -> const std::vector<double> & {
+        const std::array<std::uint64_t, 3> key{std::bit_cast<std::uint64_t>(onset),
+                                               std::bit_cast<std::uint64_t>(density.shape()),
+                                               std::bit_cast<std::uint64_t>(density.rate())};
+        const auto [found, added] = terms.try_emplace(key);
+        if (added) {
+            found->second.resize(size());
+            for (std::size_t i = 0; i < size(); ++i) found->second[i] = density(times_[i] - onset);
+        }
+        return found->second;
+    };
+
+    std::vector<Start> starts;
+    starts.reserve(guesses.size());
+    for (ParameterValues guess : guesses) {
+        for (std::size_t j = 0; j < kFittedParameters.size(); ++j)
+            if (!isFree(j))
+                guess[parameterIndex(kFittedParameters[j].id)] = heldValues[parameterIndex(kFittedParameters[j].id)];
+        ParameterValues unitRatio = guess;
+        unitRatio[parameterIndex(Parameter::Ratio)] = 1.0;
+        const ContinuousHrf curve(unitRatio);
+        const std::vector<double> &g1 = term(curve.onset(), curve.responseDensity());
+        const std::vector<double> &g2 = term(curve.onset(), curve.undershootDensity());
+        // Least squares for y ≈ a·g₁ − b·g₂ by the normal equations.
+        double g1g1 = 0.0, g2g2 = 0.0, g1g2 = 0.0, g1y = 0.0, g2y = 0.0;
+        for (std::size_t i = 0; i < size(); ++i) {
+            g1g1 += g1[i] * g1[i];
+            g2g2 += g2[i] * g2[i];
+            g1g2 += g1[i] * g2[i];
+            g1y += g1[i] * values_[i];
+            g2y += g2[i] * values_[i];
+        }
+        const double determinant = g1g1 * g2g2 - g1g2 * g1g2;
+        const double a = (g1y * g2g2 - g1g2 * g2y) / determinant;
+        const double b = (g1g2 * g1y - g1g1 * g2y) / determinant;
+        ParameterValues start = guess;
+        // Amplitudes of one sign: an HRF, upright or inverted as a whole.
+        const bool bothTerms = ((a > 0.0 && b > 0.0) || (a < 0.0 && b < 0.0)) && a / b < kNoUndershootRatio;
+        if (!ratioHeld) start[parameterIndex(Parameter::Ratio)] = bothTerms ? a / b : kNoUndershootRatio;
+        const ShapeVector x = toShape(start);
+        if (!withinSearchRegion(start)) {
+            starts.push_back({x, yy});
+        } else if (!bothTerms || ratioHeld) {
+            // Without an undershoot of the response's sign, or with the ratio held, the
+            // two-amplitude fit is not the start's: cost the start itself.
+            starts.push_back({x, cost(reduced(x))});
+        } else {
+            // At the solution the residual is orthogonal to both terms: its square is y·y − (a·g₁·y − b·g₂·y).
+            const double twoAmplitudeCost = yy - (a * g1y - b * g2y);
+            starts.push_back({x, std::isfinite(twoAmplitudeCost) ? twoAmplitudeCost : yy});
+        }
     }
-    const double determinant = g1g1 * g2g2 - g1g2 * g1g2;
-    const double a = (g1y * g2g2 - g1g2 * g2y) / determinant;
-    const double b = (g1g2 * g1y - g1g1 * g2y) / determinant;
-    ParameterValues start = guess;
-    // Amplitudes of one sign: an HRF, upright or inverted as a whole.
-    const bool bothTerms = ((a > 0.0 && b > 0.0) || (a < 0.0 && b < 0.0)) && a / b < kNoUndershootRatio;
-    if (!ratioHeld) start[parameterIndex(Parameter::Ratio)] = bothTerms ? a / b : kNoUndershootRatio;
-    const ShapeVector x = toShape(start);
-    if (!withinSearchRegion(start)) return {x, yy};
-    // Without an undershoot of the response's sign, or with the ratio held, the
-    // two-amplitude fit is not the start's: cost the start itself.
-    if (!bothTerms || ratioHeld) return {x, cost(reduced(x))};
-    // At the solution the residual is orthogonal to both terms: its square is y·y − (a·g₁·y − b·g₂·y).
-    const double twoAmplitudeCost = yy - (a * g1y - b * g2y);
-    return {x, std::isfinite(twoAmplitudeCost) ? twoAmplitudeCost : yy};
+    return starts;
 }
 
 LeastSquaresProblem ShapeProblem::leastSquares() const {

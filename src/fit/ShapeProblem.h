@@ -104,11 +104,12 @@ public:
     // ‖f(x)‖².
     double cost(std::span<const double> x) const;
 
-    // A start for the fit from a guess of the other parameters (held ones
+    // A start for the fit from each guess of the other parameters (held ones
     // replaced by their values): the ratio that fits best when the two gamma
     // terms' amplitudes are both free (the guess's own ratio is not used
     // unless the ratio is held), and the cost of that two-amplitude fit,
-    // to rank starts by; one pass over the curve. A curve that fits better
+    // to rank starts by; one pass over the curve, with the gamma terms that
+    // guesses share worked out once. A curve that fits better
     // without an undershoot gets kNoUndershootRatio. A start outside the search
     // region costs y·y, the most there is.
     static constexpr double kNoUndershootRatio = kRatioRange.high;
@@ -116,7 +117,7 @@ public:
         ShapeVector x;
         double cost;
     };
-    Start screen(const ParameterValues &guess) const;
+    std::vector<Start> screen(std::span<const ParameterValues> guesses) const;
 
     // The problem for LevenbergMarquardt; refers to this object.
     LeastSquaresProblem leastSquares() const;
