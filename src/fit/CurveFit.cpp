@@ -15,6 +15,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -51,8 +52,18 @@ constexpr std::size_t kProbeIterations = 40;
 constexpr double kHopelessRmse = 2.0 * kMaxRelativeRmse;
 constexpr std::size_t kPolishedStarts = 2;
 // A run that matches the curve this closely (relative RMS) has found the
-// curve itself; no other start can do better.
+// curve itself, as closely as its values hold it; no other start can do
+// better. Values in double precision hold a curve to far closer than
+// kExactRelativeRmse. Most programs export their curves in single precision
+// (hrfplot among them), which rounds each value by up to 2^-24 of itself: the
+// curve's own model then leaves a residual of up to that of the peak (2e-8
+// for the canonical HRF 0.05 s apart), which the bound for doubles would not
+// see as a match, and every start would be tried.
 constexpr double kExactRelativeRmse = 1e-10;
+constexpr double kSinglePrecisionExactRelativeRmse = 0x1p-24;
+// Significant digits enough to write any float so that it reads back: a
+// float's shortest text has no more.
+constexpr int kFloatDigits = 9;
 
 std::string ordinal(std::size_t index) { return std::to_string(index + 1); }
 
@@ -111,6 +122,22 @@ FitResult refused(FitResult::Refusal what, std::string message) {
     return result;
 }
 
+// Whether the values hold the curve no closer than single precision: each
+// is a float, or reads back from a text of a float's digits (a float's
+// shortest text, read as a double, is not the float itself). A double
+// computed in double precision almost never does.
+bool singlePrecision(std::span<const double> values) {
+    return std::all_of(values.begin(), values.end(), [](double value) {
+        if (single_precision::hasFiniteFloat(value) && static_cast<double>(static_cast<float>(value)) == value)
+            return true;
+        std::array<char, kNumberTextCapacity> text{};
+        const auto written = std::to_chars(text.data(), text.data() + text.size(), value,
+                                           std::chars_format::general, kFloatDigits);
+        const NumberRead<double> read = readDouble(std::string_view(text.data(), written.ptr));
+        return read.ok() && read.value == value;
+    });
+}
+
 // The guesses to start from: the defaults and the grid.
 std::vector<ParameterValues> guesses(std::span<const double> times, std::span<const double> values) {
     const ParameterValues defaults = parameterValues(HRF());
@@ -153,13 +180,14 @@ std::vector<ParameterValues> guesses(std::span<const double> times, std::span<co
 }
 
 // Runs the minimiser on `problem` from each start (the x of a run, whose
-// iterations count on), until one matches the curve exactly (converged or not:
-// the next stage confirms it in an iteration); the runs sorted by cost, best first.
+// iterations count on), until one matches the curve exactly, to
+// exactRelativeRmse (converged or not: the next stage confirms it in an
+// iteration); the runs sorted by cost, best first.
 std::vector<MinimiserRun> runFrom(const ShapeProblem &problem, std::span<const MinimiserRun> starts,
-                                  std::size_t maxIterations) {
+                                  std::size_t maxIterations, double exactRelativeRmse) {
     const LeastSquaresProblem leastSquares = problem.leastSquares();
     LevenbergMarquardt minimiser(leastSquares);
-    const double exactCost = kExactRelativeRmse * kExactRelativeRmse * static_cast<double>(problem.size());
+    const double exactCost = exactRelativeRmse * exactRelativeRmse * static_cast<double>(problem.size());
     std::vector<MinimiserRun> runs;
     for (const MinimiserRun &start : starts) {
         runs.push_back(minimiser.run(start.x, maxIterations));
@@ -326,12 +354,14 @@ FitResult fitCurve(std::span<const double> times, std::span<const double> values
                       [](const ShapeProblem::Start &a, const ShapeProblem::Start &b) { return a.cost < b.cost; });
     std::vector<MinimiserRun> runs;
     for (std::size_t i = 0; i < explored; ++i) runs.push_back({coarse.reduced(screened[i].x)});
-    runs = runFrom(coarse, runs, kExploreIterations);
-    runs = runFrom(coarse, best(runs, kRefinedStarts), kProbeIterations);
+    const double exact = singlePrecision(values) ? kSinglePrecisionExactRelativeRmse : kExactRelativeRmse;
+    runs = runFrom(coarse, runs, kExploreIterations, exact);
+    runs = runFrom(coarse, best(runs, kRefinedStarts), kProbeIterations, exact);
     const double hopelessCost = kHopelessRmse * kHopelessRmse * static_cast<double>(coarse.size());
     if (runs.front().cost <= hopelessCost) {
-        runs = runFrom(coarse, best(runs, kRefinedStarts), LevenbergMarquardt::kMaxIterations);
-        if (stride > 1) runs = runFrom(problem, best(runs, kPolishedStarts), LevenbergMarquardt::kMaxIterations);
+        runs = runFrom(coarse, best(runs, kRefinedStarts), LevenbergMarquardt::kMaxIterations, exact);
+        if (stride > 1)
+            runs = runFrom(problem, best(runs, kPolishedStarts), LevenbergMarquardt::kMaxIterations, exact);
     } else if (stride > 1) {
         runs.front().cost = problem.cost(runs.front().x);
     }
