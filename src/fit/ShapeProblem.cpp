@@ -84,19 +84,34 @@ double ShapeProblem::modelScaleAt(std::span<const double> x) const {
     const ParameterValues values = toValues(expanded(x));
     if (!withinSearchRegion(values)) return 0.0;
     const ContinuousHrf curve(values);
-    double highest = 0.0, lowest = 0.0;
     for (std::size_t i = 0; i < size(); ++i) {
         samples_[i] = curve.at(times_[i]);
         model_[i] = samples_[i].hrf;
-        highest = std::max(highest, model_[i]);
-        lowest = std::min(lowest, model_[i]);
     }
-    const double scale = ::projectedScale(model_, values_);
+    return scaleFor(model_);
+}
+
+double ShapeProblem::scaleFor(std::span<const double> model) const {
+    double highest = 0.0, lowest = 0.0;
+    for (const double value : model) {
+        highest = std::max(highest, value);
+        lowest = std::min(lowest, value);
+    }
+    const double scale = ::projectedScale(model, values_);
     // Upside down, the response's dip must stay the largest swing: an
     // undershoot that outweighs it would turn into a rise, and a step or a
     // ramp would pass for an inverted HRF.
     if (scale < 0.0 && highest < -lowest) return 0.0;
     return scale;
+}
+
+double ShapeProblem::costFor(double scale, std::span<const double> model) const {
+    double sum = 0.0;
+    for (std::size_t i = 0; i < size(); ++i) {
+        const double f = scale == 0.0 ? -values_[i] : scale * model[i] - values_[i];
+        sum += f * f;
+    }
+    return sum;
 }
 
 double ShapeProblem::scale(std::span<const double> x) const { return projectedScale(x); }
@@ -108,12 +123,7 @@ void ShapeProblem::residuals(std::span<const double> x, std::span<double> f) con
 
 double ShapeProblem::cost(std::span<const double> x) const {
     const double scale = projectedScale(x);
-    double sum = 0.0;
-    for (std::size_t i = 0; i < size(); ++i) {
-        const double f = scale == 0.0 ? -values_[i] : scale * model_[i] - values_[i];
-        sum += f * f;
-    }
-    return sum;
+    return costFor(scale, model_);
 }
 
 bool ShapeProblem::jacobian(std::span<const double> x, std::span<double> jacobian) const {
@@ -182,6 +192,7 @@ std::vector<ShapeProblem::Start> ShapeProblem::screen(std::span<const ParameterV
 
     std::vector<Start> starts;
     starts.reserve(guesses.size());
+    std::vector<double> model(size());
     for (ParameterValues guess : guesses) {
         for (std::size_t j = 0; j < kFittedParameters.size(); ++j)
             if (!isFree(j))
@@ -212,8 +223,19 @@ std::vector<ShapeProblem::Start> ShapeProblem::screen(std::span<const ParameterV
             starts.push_back({x, yy});
         } else if (!bothTerms || ratioHeld) {
             // Without an undershoot of the response's sign, or with the ratio held, the
-            // two-amplitude fit is not the start's: cost the start itself.
-            starts.push_back({x, cost(reduced(x))});
+            // two-amplitude fit is not the start's: cost the start itself, as
+            // cost() would, at the parameters its point stands for.
+            const ParameterValues values = toValues(expanded(reduced(x)));
+            if (!withinSearchRegion(values)) {
+                starts.push_back({x, costFor(0.0, {})});
+                continue;
+            }
+            const ContinuousHrf startCurve(values);
+            const std::vector<double> &response = term(startCurve.onset(), startCurve.responseDensity());
+            const std::vector<double> &undershoot = term(startCurve.onset(), startCurve.undershootDensity());
+            const double ratio = value(values, Parameter::Ratio);
+            for (std::size_t i = 0; i < size(); ++i) model[i] = response[i] - undershoot[i] / ratio;
+            starts.push_back({x, costFor(scaleFor(model), model)});
         } else {
             // At the solution the residual is orthogonal to both terms: its square is y·y − (a·g₁·y − b·g₂·y).
             const double twoAmplitudeCost = yy - (a * g1y - b * g2y);

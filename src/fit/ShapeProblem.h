@@ -126,6 +126,10 @@ private:
     // The model at every time into samples_ and its HRF into model_; the
     // best scale, or 0 outside the search region or where the model is degenerate.
     double modelScaleAt(std::span<const double> x) const;
+    // The best scale for the model's values at the times (0 where it would
+    // turn the model over), and the cost of that scale.
+    double scaleFor(std::span<const double> model) const;
+    double costFor(double scale, std::span<const double> model) const;
     // The same, kept for the last point: the minimiser asks for the Jacobian
     // where it has just taken the residuals.
     double projectedScale(std::span<const double> x) const;
