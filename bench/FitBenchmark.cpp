@@ -43,6 +43,20 @@ void runFit(benchmark::State &state, const std::vector<double> &values, bool exp
 void BM_Fit640_Canonical(benchmark::State &state) { runFit(state, modelValues(HRF()), true); }
 BENCHMARK(BM_Fit640_Canonical)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The canonical HRF as `hrfplot --tr=0.05 --export` writes it, and as
+// scripts/compare-startup fits it: the model's single-precision samples, whose
+// rounding keeps any fit from matching them more closely than about 2e-8 of
+// the peak.
+void BM_Fit640_CanonicalInSinglePrecision(benchmark::State &state) {
+    HRF model;
+    model.setTr(static_cast<float>(kStep));
+    const std::vector<ResponseSample> samples = model.calculateHRF();
+    std::vector<double> values(kSamples);
+    for (int i = 0; i < kSamples; ++i) values[i] = samples[i].hrf;
+    runFit(state, values, true);
+}
+BENCHMARK(BM_Fit640_CanonicalInSinglePrecision)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // An HRF far from the defaults, found through the grid and the exploration.
 void BM_Fit640_OtherHrf(benchmark::State &state) {
     HRF model;
