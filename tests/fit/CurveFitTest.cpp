@@ -2,6 +2,7 @@
 #include "fit/CurveFit.h"
 #include "fit/FitJson.h"
 #include "model/HRF.h"
+#include "model/NumberText.h"
 #include "support/JsonField.h"
 #include "model/Parameter.h"
 #include "fit/ShapeProblem.h"
@@ -177,6 +178,51 @@ TEST(CurveFit, RecoversCurvesDrawnAcrossTheRange) {
         ++fitted;
     }
     EXPECT_GT(checked, 10);
+}
+
+// Most programs, hrfplot among them, export curves in single precision, which
+// no fit matches more closely than the rounding of the values (about 2e-8 of
+// the peak). The fit still ends where the exact curve's does: as floats, and as
+// their shortest text read back as doubles (which are not the floats).
+TEST(CurveFit, RecoversCurvesExportedInSinglePrecision) {
+    struct Case {
+        const char *what;
+        HRF model;
+        float step;
+    };
+    const Case cases[] = {
+        {"defaults, 0.05 s (as --export writes them)", HRF(), 0.05f},
+        {"late onset, quick response, 0.1 s", shapeModel(4.5f, 5, 1.25f, 12, 0.8f, 3), 0.1f},
+        {"narrow peak, weak undershoot, 0.5 s", shapeModel(2.5f, 9, 2, 20, 1.25f, 20), 0.5f},
+    };
+    for (const Case &c : cases) {
+        HRF model = c.model;
+        model.setTr(c.step);
+        const ContinuousHrf continuous(model);
+        Curve floats, texts;
+        std::vector<double> exactValues;
+        for (const ResponseSample &sample : model.calculateHRF()) {
+            floats.times.push_back(sample.time);
+            floats.values.push_back(sample.hrf);
+            texts.times.push_back(readDouble(formatNumber(sample.time)).value);
+            texts.values.push_back(readDouble(formatNumber(sample.hrf)).value);
+            exactValues.push_back(continuous.hrf(sample.time));
+        }
+        const FitResult exact = fitCurve(floats.times, exactValues);
+        ASSERT_TRUE(exact.succeeded()) << c.what << ": " << exact.error;
+        for (const Curve *curve : {&floats, &texts}) {
+            const std::string what = std::string(c.what) + (curve == &floats ? ", floats" : ", text");
+            const FitResult fit = fitCurve(curve->times, curve->values);
+            ASSERT_TRUE(fit.succeeded()) << what << ": " << fit.error;
+            EXPECT_TRUE(fit.converged) << what;
+            EXPECT_LT(fit.rmse, 1e-7) << what;
+            for (const FittedParameter &parameter : kFittedParameters) {
+                const std::size_t index = parameterIndex(parameter.id);
+                EXPECT_NEAR(fit.values[index], exact.values[index], 1e-5 * std::max(std::abs(exact.values[index]), 1.0))
+                    << what << ": " << parameterInfo(parameter.id).name;
+            }
+        }
+    }
 }
 
 // Noise, a sine, steps and a constant are no HRF: the fit
