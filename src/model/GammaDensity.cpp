@@ -75,11 +75,18 @@ Mass incompleteGamma(double a, double logGammaA, double x) {
     return {1.0 - above, above};
 }
 
+// log|Γ(a)|, as std::lgamma gives it, without std::lgamma's write of the sign
+// to the global signgam: densities are built on several threads at once.
+double logGamma(double a) {
+    int sign = 0;
+    return ::lgamma_r(a, &sign);
+}
+
 } // namespace
 
 GammaDensity::GammaDensity(double shape, double rate)
     : shape_(shape), rate_(rate), shapeMinusOne_(shape - 1.0),
-      logGammaShape_(std::lgamma(shape)), logNormaliser_(shape * std::log(rate) - logGammaShape_), sign_(1.0) {
+      logGammaShape_(logGamma(shape)), logNormaliser_(shape * std::log(rate) - logGammaShape_), sign_(1.0) {
     // Γ is negative between −1 and 0, −3 and −2, …: where floor(shape) is odd.
     if (shape < 0.0 && std::fmod(std::floor(shape), 2.0) != 0.0) sign_ = -1.0;
 }
