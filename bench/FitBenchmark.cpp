@@ -27,6 +27,8 @@ std::vector<double> modelValues(const HRF &model) {
     return values;
 }
 
+// The fit's stages share their starts with a second thread: the CPU time
+// counted is the process's, both threads'.
 void runFit(benchmark::State &state, const std::vector<double> &values, bool expectSuccess) {
     const std::vector<double> times = sampleTimes();
     for (auto _ : state) {
@@ -41,7 +43,7 @@ void runFit(benchmark::State &state, const std::vector<double> &values, bool exp
 
 // The canonical HRF: the defaults are the first start, and match at once.
 void BM_Fit640_Canonical(benchmark::State &state) { runFit(state, modelValues(HRF()), true); }
-BENCHMARK(BM_Fit640_Canonical)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Fit640_Canonical)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // The canonical HRF as `hrfplot --tr=0.05 --export` writes it, and as
 // scripts/compare-startup fits it: the model's single-precision samples, whose
@@ -55,7 +57,7 @@ void BM_Fit640_CanonicalInSinglePrecision(benchmark::State &state) {
     for (int i = 0; i < kSamples; ++i) values[i] = samples[i].hrf;
     runFit(state, values, true);
 }
-BENCHMARK(BM_Fit640_CanonicalInSinglePrecision)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Fit640_CanonicalInSinglePrecision)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // An HRF far from the defaults, found through the grid and the exploration.
 void BM_Fit640_OtherHrf(benchmark::State &state) {
@@ -68,7 +70,7 @@ void BM_Fit640_OtherHrf(benchmark::State &state) {
     model.setResponseUndershootRatio(13.7f);
     runFit(state, modelValues(model), true);
 }
-BENCHMARK(BM_Fit640_OtherHrf)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Fit640_OtherHrf)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // Noise: nothing ends the search early, so every stage runs; the target of
 // 200 ms is for this worst case.
@@ -79,7 +81,7 @@ void BM_Fit640_Noise(benchmark::State &state) {
     for (double &value : values) value = noise(random);
     runFit(state, values, false);
 }
-BENCHMARK(BM_Fit640_Noise)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Fit640_Noise)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // The closest single gamma, as AFNI's note (starting at the onset) and FSL's
 // text (a free start on FEAT's 0.05 s steps) need it at every change of the

@@ -11,11 +11,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -51,6 +54,9 @@ constexpr std::size_t kRefinedStarts = 3;
 constexpr std::size_t kProbeIterations = 40;
 constexpr double kHopelessRmse = 2.0 * kMaxRelativeRmse;
 constexpr std::size_t kPolishedStarts = 2;
+// A stage of this many starts or more shares them with a second thread (a
+// single run cannot be shared).
+constexpr std::size_t kThreadedStarts = 2;
 // A run that matches the curve this closely (relative RMS) has found the
 // curve itself, as closely as its values hold it; no other start can do
 // better. Values in double precision hold a curve to far closer than
@@ -183,17 +189,51 @@ std::vector<ParameterValues> guesses(std::span<const double> times, std::span<co
 // iterations count on), until one matches the curve exactly, to
 // exactRelativeRmse (converged or not: the next stage confirms it in an
 // iteration); the runs sorted by cost, best first.
+//
+// The runs share nothing but the curve, so a second core takes every other
+// start: each thread has its own copy of the problem (which keeps scratch
+// space) and its own minimiser, and takes the next start in order, and the
+// stage keeps the runs up to the first that matched exactly in the order of
+// the starts, as one thread would. A run is the same computation on either
+// thread, so the result does not depend on the threads' timing.
 std::vector<MinimiserRun> runFrom(const ShapeProblem &problem, std::span<const MinimiserRun> starts,
                                   std::size_t maxIterations, double exactRelativeRmse) {
-    const LeastSquaresProblem leastSquares = problem.leastSquares();
-    LevenbergMarquardt minimiser(leastSquares);
     const double exactCost = exactRelativeRmse * exactRelativeRmse * static_cast<double>(problem.size());
-    std::vector<MinimiserRun> runs;
-    for (const MinimiserRun &start : starts) {
-        runs.push_back(minimiser.run(start.x, maxIterations));
-        runs.back().iterations += start.iterations;
-        if (runs.back().cost <= exactCost) break;
+    std::vector<MinimiserRun> runs(starts.size());
+    std::atomic<std::size_t> next{0};
+    // The first start whose run matched exactly; no later start is taken.
+    std::atomic<std::size_t> firstExact{starts.size()};
+    const auto work = [&](const ShapeProblem &own) {
+        const LeastSquaresProblem leastSquares = own.leastSquares();
+        LevenbergMarquardt minimiser(leastSquares);
+        for (std::size_t i = next++; i < starts.size() && i < firstExact; i = next++) {
+            runs[i] = minimiser.run(starts[i].x, maxIterations);
+            runs[i].iterations += starts[i].iterations;
+            if (runs[i].cost > exactCost) continue;
+            std::size_t earliest = firstExact;
+            while (i < earliest && !firstExact.compare_exchange_weak(earliest, i)) {
+            }
+        }
+    };
+    if (starts.size() >= kThreadedStarts && std::thread::hardware_concurrency() > 1) {
+        std::exception_ptr failure;
+        {
+            const ShapeProblem copy = problem;
+            const std::jthread helper([&] {
+                try {
+                    work(copy);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            });
+            work(problem);
+        }
+        if (failure) std::rethrow_exception(failure);
+    } else {
+        work(problem);
     }
+    // Every start before the first exact match was taken, so ran, before it.
+    if (firstExact < starts.size()) runs.resize(firstExact + 1);
     std::sort(runs.begin(), runs.end(), [](const MinimiserRun &a, const MinimiserRun &b) { return a.cost < b.cost; });
     return runs;
 }
