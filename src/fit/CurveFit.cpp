@@ -54,8 +54,8 @@ constexpr std::size_t kRefinedStarts = 3;
 constexpr std::size_t kProbeIterations = 40;
 constexpr double kHopelessRmse = 2.0 * kMaxRelativeRmse;
 constexpr std::size_t kPolishedStarts = 2;
-// A stage of this many starts or more shares them with a second thread (a
-// single run cannot be shared).
+// A stage of more starts than this shares those after the first with a
+// second thread (a single run cannot be shared).
 constexpr std::size_t kThreadedStarts = 2;
 // A run that matches the curve this closely (relative RMS) has found the
 // curve itself, as closely as its values hold it; no other start can do
@@ -195,7 +195,9 @@ std::vector<ParameterValues> guesses(std::span<const double> times, std::span<co
 // space) and its own minimiser, and takes the next start in order, and the
 // stage keeps the runs up to the first that matched exactly in the order of
 // the starts, as one thread would. A run is the same computation on either
-// thread, so the result does not depend on the threads' timing.
+// thread, so the result does not depend on the threads' timing. The first
+// start, the best ranked, often leads to the curve at once: it runs alone,
+// and the second thread starts only if it did not.
 std::vector<MinimiserRun> runFrom(const ShapeProblem &problem, std::span<const MinimiserRun> starts,
                                   std::size_t maxIterations, double exactRelativeRmse) {
     const double exactCost = exactRelativeRmse * exactRelativeRmse * static_cast<double>(problem.size());
@@ -203,34 +205,38 @@ std::vector<MinimiserRun> runFrom(const ShapeProblem &problem, std::span<const M
     std::atomic<std::size_t> next{0};
     // The first start whose run matched exactly; no later start is taken.
     std::atomic<std::size_t> firstExact{starts.size()};
-    const auto work = [&](const ShapeProblem &own) {
-        const LeastSquaresProblem leastSquares = own.leastSquares();
-        LevenbergMarquardt minimiser(leastSquares);
-        for (std::size_t i = next++; i < starts.size() && i < firstExact; i = next++) {
-            runs[i] = minimiser.run(starts[i].x, maxIterations);
-            runs[i].iterations += starts[i].iterations;
-            if (runs[i].cost > exactCost) continue;
-            std::size_t earliest = firstExact;
-            while (i < earliest && !firstExact.compare_exchange_weak(earliest, i)) {
-            }
+    const auto run = [&](LevenbergMarquardt &minimiser, std::size_t i) {
+        runs[i] = minimiser.run(starts[i].x, maxIterations);
+        runs[i].iterations += starts[i].iterations;
+        if (runs[i].cost > exactCost) return;
+        std::size_t earliest = firstExact;
+        while (i < earliest && !firstExact.compare_exchange_weak(earliest, i)) {
         }
     };
-    if (starts.size() >= kThreadedStarts && std::thread::hardware_concurrency() > 1) {
+    const auto work = [&](LevenbergMarquardt &minimiser) {
+        for (std::size_t i = next++; i < starts.size() && i < firstExact; i = next++) run(minimiser, i);
+    };
+    const LeastSquaresProblem leastSquares = problem.leastSquares();
+    LevenbergMarquardt minimiser(leastSquares);
+    if (!starts.empty()) run(minimiser, next++);
+    if (firstExact > 0 && starts.size() > kThreadedStarts && std::thread::hardware_concurrency() > 1) {
         std::exception_ptr failure;
         {
             const ShapeProblem copy = problem;
             const std::jthread helper([&] {
                 try {
-                    work(copy);
+                    const LeastSquaresProblem own = copy.leastSquares();
+                    LevenbergMarquardt helperMinimiser(own);
+                    work(helperMinimiser);
                 } catch (...) {
                     failure = std::current_exception();
                 }
             });
-            work(problem);
+            work(minimiser);
         }
         if (failure) std::rethrow_exception(failure);
     } else {
-        work(problem);
+        work(minimiser);
     }
     // Every start before the first exact match was taken, so ran, before it.
     if (firstExact < starts.size()) runs.resize(firstExact + 1);
