@@ -103,8 +103,12 @@ inline constexpr std::size_t kMinFitPoints = 7;
 // The starts: the defaults, and a grid of onsets and gamma shapes whose delays
 // and dispersions put the response's peak at the curve's peak and the
 // undershoot's at the curve's lowest point after it or at a few lags after the
-// peak (SampledCurveMetrics). A curve that one of them leads to exactly ends
-// the search early.
+// peak (SampledCurveMetrics). A curve that one of them leads to exactly, as
+// closely as its values hold it, ends the search early: to 1e-10 of its peak,
+// or to 2^-24 when every value is a float or reads back from a float's nine
+// significant digits (single-precision values round the curve itself by that
+// much). The starts of each stage of the search are shared with a second
+// thread; the result is the one a single thread gives, whatever the timing.
 //
 // What the samples determine: for a curve the model draws, the residual falls
 // to the rounding of the values (1e-13 of the peak, typically). The parameters
@@ -124,5 +128,6 @@ inline constexpr std::size_t kMinFitPoints = 7;
 // few dozen iterations is no HRF, and the search stops there: its rmse is that
 // of the closest fit found, an upper bound.
 //
-// Takes a few tens of milliseconds for a few hundred points (bench/FitBenchmark.cpp).
+// Takes a few milliseconds for a few hundred points of an HRF, a few tens for
+// a curve that is none (bench/FitBenchmark.cpp).
 FitResult fitCurve(std::span<const double> times, std::span<const double> values, const FitOptions &options = {});
