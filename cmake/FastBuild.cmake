@@ -1,5 +1,5 @@
 # Faster builds for the trees that exist to run the code under the sanitizers
-# or the fuzzer (the "sanitize" and "fuzz" presets turn HRFPLOT_FAST_BUILD on):
+# and the fuzzer (the "sanitize" preset turns HRFPLOT_FAST_BUILD on):
 #   - unity builds: each target's sources compiled in batches, one translation
 #     unit per batch, so the Qt and GoogleTest headers are parsed once a batch;
 #   - precompiled headers for the targets that include Qt's widgets or

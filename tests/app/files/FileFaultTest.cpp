@@ -185,18 +185,18 @@ std::vector<Writer> writers() {
         {SampleFormat::Fsl, ".txt"}};
     for (const auto &[format, extension] : samples)
         list.push_back({"samples as " + std::string(sampleFormatName(format)), QString::fromLatin1(extension),
-                        [format](MainWindow &window, const QString &path) {
+                        [format = format](MainWindow &window, const QString &path) {
                             return window.exports().exportSamplesTo(path, format);
                         },
-                        [format](const MainWindow &window, const QString &path) {
+                        [format = format](const MainWindow &window, const QString &path) {
                             return samplesReadBack(window, path, format);
                         }});
     const std::pair<PlotExport::Format, const char *> plots[] = {
         {PlotExport::Format::Png, ".png"}, {PlotExport::Format::Svg, ".svg"}, {PlotExport::Format::Pdf, ".pdf"}};
     for (const auto &[format, extension] : plots)
         list.push_back({std::string("the plot as ") + (extension + 1), QString::fromLatin1(extension),
-                        [format](MainWindow &window, const QString &path) { return window.exports().exportPlotTo(path, format); },
-                        [format](const MainWindow &window, const QString &path) {
+                        [format = format](MainWindow &window, const QString &path) { return window.exports().exportPlotTo(path, format); },
+                        [format = format](const MainWindow &window, const QString &path) {
                             return pictureReadsBack(window, path, format);
                         }});
     list.push_back({"the parameters", QString::fromLatin1(ParameterFile::kExtension.data()),
