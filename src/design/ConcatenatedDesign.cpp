@@ -108,7 +108,10 @@ DesignResult computeSession(const ParameterValues &values, std::span<const Sessi
         result.error = "no runs to concatenate";
         return result;
     }
-    const double tr = values[parameterIndex(Parameter::Tr)];
+    // The TR as each run's design reads it (a window's single-precision 0.72
+    // is the 0.72 a sidecar gives), so that the runs' places in the session
+    // are the command line's to the bit.
+    const double tr = designRepetitionTime(values[parameterIndex(Parameter::Tr)]);
     std::vector<DesignResult> parts;
     std::vector<SessionRun> stacked;
     for (const SessionRunEvents &run : runs) {

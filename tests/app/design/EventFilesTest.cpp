@@ -290,13 +290,13 @@ TEST_F(EventFilesTest, OpensRunsAsOneSession) {
     const QString root = folder.filePath(QStringLiteral("ds"));
     const QString func = root + "/sub-01/func/sub-01_task-x_run-";
     write(QStringLiteral("ds/dataset_description.json"), R"({"Name": "t", "BIDSVersion": "1.8.0"})");
-    write(QStringLiteral("ds/task-x_bold.json"), R"({"RepetitionTime": 1.5})");
+    write(QStringLiteral("ds/task-x_bold.json"), R"({"RepetitionTime": 0.72})");
     write(QStringLiteral("ds/sub-01/func/sub-01_task-x_run-1_events.tsv"), "onset\tduration\ttrial_type\n2\t6\tgo\n20\t0\tstop\n");
-    ASSERT_TRUE(writeImage(func + "1_bold.nii.gz", niftiHeader(1, 30, 1.5, NIFTI_UNITS_SEC)));
+    ASSERT_TRUE(writeImage(func + "1_bold.nii.gz", niftiHeader(1, 30, 0.72, NIFTI_UNITS_SEC)));
     write(QStringLiteral("ds/sub-01/func/sub-01_task-x_run-2_events.tsv"), "onset\tduration\ttrial_type\n0\t3\tgo\n9\t1\tgo\n");
-    ASSERT_TRUE(writeImage(func + "2_bold.nii", niftiHeader(2, 24, 1.5, NIFTI_UNITS_SEC)));
+    ASSERT_TRUE(writeImage(func + "2_bold.nii", niftiHeader(2, 24, 0.72, NIFTI_UNITS_SEC)));
     write(QStringLiteral("ds/sub-02/func/sub-02_task-x_run-1_events.tsv"), "onset\tduration\ttrial_type\n1\t1\tgo\n");
-    ASSERT_TRUE(writeImage(root + "/sub-02/func/sub-02_task-x_run-1_bold.nii", niftiHeader(1, 20, 1.5, NIFTI_UNITS_SEC)));
+    ASSERT_TRUE(writeImage(root + "/sub-02/func/sub-02_task-x_run-1_bold.nii", niftiHeader(1, 20, 0.72, NIFTI_UNITS_SEC)));
 
     QUndoStack &history = *window->undoHistory();
     const HRF parametersBefore = window->document().model();
@@ -314,11 +314,11 @@ TEST_F(EventFilesTest, OpensRunsAsOneSession) {
     ASSERT_TRUE(model.session());
     EXPECT_EQ(model.session()->size(), 2u);
     EXPECT_EQ(model.volumeCount(), 54u);
-    EXPECT_EQ(window->document().model().tr(), 1.5f);
+    EXPECT_EQ(window->document().model().tr(), 0.72f);
     EXPECT_EQ(history.count(), stepsBefore + 1);
     EXPECT_EQ(history.undoText(), QLatin1String("Open Concatenated Runs"));
     EXPECT_TRUE(window->statusBar()->currentMessage().contains(
-        QLatin1String("Opened 2 runs concatenated: 54 volumes, TR 1.5 s")))
+        QLatin1String("Opened 2 runs concatenated: 54 volumes, TR 0.72 s")))
         << window->statusBar()->currentMessage().toStdString();
     EXPECT_TRUE(design().dock()->isVisible());
     auto *volumes = design().panel()->findChild<QLineEdit *>(QStringLiteral("designVolumes"));
@@ -371,7 +371,7 @@ TEST_F(EventFilesTest, OpensRunsAsOneSession) {
     EXPECT_TRUE(sameParameters(window->document().model(), parametersBefore));
     history.redo();
     ASSERT_TRUE(model.session());
-    EXPECT_EQ(window->document().model().tr(), 1.5f);
+    EXPECT_EQ(window->document().model().tr(), 0.72f);
 
     write(QStringLiteral("ds/sub-01/func/sub-01_task-x_run-2_bold.json"), R"({"RepetitionTime": 2})");
     ASSERT_TRUE(writeImage(func + "2_bold.nii", niftiHeader(2, 24, 2, NIFTI_UNITS_SEC)));
@@ -382,7 +382,7 @@ TEST_F(EventFilesTest, OpensRunsAsOneSession) {
         const char *message;
     } refused[] = {
         {{QStringLiteral("x"), QStringLiteral("01"), {}, {}},
-         "Run sub-01_task-x_run-1 has a TR of 1.5 s and run sub-01_task-x_run-2 one of 2 s; a concatenated session has "
+         "Run sub-01_task-x_run-1 has a TR of 0.72 s and run sub-01_task-x_run-2 one of 2 s; a concatenated session has "
          "one TR"},
         {{QStringLiteral("y"), QStringLiteral("01"), {}, {}}, "No run of sub-01 task-y under"},
     };
@@ -393,7 +393,7 @@ TEST_F(EventFilesTest, OpensRunsAsOneSession) {
         EXPECT_TRUE(catcher.texts().front().startsWith(QLatin1String(c.message))) << catcher.texts().front().toStdString();
         EXPECT_EQ(model.state().session, shown.session);
         EXPECT_EQ(model.state().conditions, shown.conditions);
-        EXPECT_EQ(window->document().model().tr(), 1.5f);
+        EXPECT_EQ(window->document().model().tr(), 0.72f);
         EXPECT_EQ(history.count(), steps);
     }
 }
