@@ -113,7 +113,15 @@ const std::vector<ResponseSample> &HrfDocument::samples() const {
     const ParameterBits bits = parameterBits();
     // The same parameters give an equal list, so an unchanged model is not sampled again.
     if (sampledBits_ != bits) {
-        samples_ = model_.calculateHRF();
+        // Written over the list before it where the length is the same, and
+        // else after it is let go: never a second list of up to 16 MB beside it.
+        const std::size_t count = model_.listSize();
+        sampledBits_.reset();
+        if (samples_.size() != count) {
+            samples_ = {};
+            samples_.resize(count);
+        }
+        model_.calculateSamples(0, samples_);
         sampledBits_ = bits;
     }
     return samples_;
@@ -123,6 +131,10 @@ void HrfDocument::refreshDerivatives() const {
     const ParameterBits bits = parameterBits();
     // Two more samplings each: only when asked for.
     if (derivedBits_ == bits) return;
+    // The old pair goes before the new one is made.
+    timeDerivative_ = {};
+    dispersionDerivative_ = {};
+    derivedBits_.reset();
     SampledDerivatives derivatives = sampledDerivatives(model_);
     timeDerivative_ = std::move(derivatives.time);
     dispersionDerivative_ = std::move(derivatives.dispersion);
