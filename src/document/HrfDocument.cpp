@@ -54,19 +54,28 @@ void HrfDocument::setOption(ViewOption option, bool on) {
 
 bool HrfDocument::pinCurrent() {
     const std::vector<ResponseSample> &current = samples();
+    if (pins_.size() >= kMaxPins) return false;
     Pin pin;
     pin.model = model_;
-    pin.times.reserve(current.size());
-    pin.values.reserve(current.size());
-    for (const ResponseSample &sample : current) {
-        pin.times.push_back(sample.time);
-        pin.values.push_back(sample.hrf);
+    std::vector<float> times(current.size());
+    pin.values.resize(current.size());
+    for (std::size_t i = 0; i < current.size(); ++i) {
+        times[i] = current[i].time;
+        pin.values[i] = current[i].hrf;
     }
+    pin.times = SharedFloats(std::move(times));
     return addPin(std::move(pin));
 }
 
 bool HrfDocument::addPin(Pin pin) {
     if (pins_.size() >= kMaxPins) return false;
+    // Pins of one repetition time and onset have the same times: one list
+    // serves them all.
+    for (const Pin &other : pins_)
+        if (!pin.times.shares(other.times) && pin.times.sameBits(other.times)) {
+            pin.times = other.times;
+            break;
+        }
     pins_.push_back(std::move(pin));
     notify(Pins);
     return true;
