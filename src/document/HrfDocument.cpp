@@ -127,7 +127,8 @@ const std::vector<ResponseSample> &HrfDocument::samples() const {
         const std::size_t count = model_.listSize();
         sampledBits_.reset();
         if (samples_.size() != count) {
-            samples_ = {};
+            // Assigning {} would empty the list but keep its storage.
+            samples_ = std::vector<ResponseSample>();
             samples_.resize(count);
         }
         model_.calculateSamples(0, samples_);
@@ -140,9 +141,9 @@ void HrfDocument::refreshDerivatives() const {
     const ParameterBits bits = parameterBits();
     // Two more samplings each: only when asked for.
     if (derivedBits_ == bits) return;
-    // The old pair goes before the new one is made.
-    timeDerivative_ = {};
-    dispersionDerivative_ = {};
+    // The old pair, storage and all, goes before the new one is made.
+    timeDerivative_ = std::vector<float>();
+    dispersionDerivative_ = std::vector<float>();
     derivedBits_.reset();
     SampledDerivatives derivatives = sampledDerivatives(model_);
     timeDerivative_ = std::move(derivatives.time);

@@ -143,6 +143,23 @@ TEST_F(DocumentModelTest, PinsUpToTheLimitEachACopyOfItsHrf) {
     EXPECT_EQ(notified, (std::vector<unsigned>{HrfDocument::Pins, HrfDocument::Pins}));
 }
 
+// A list that gets shorter lets its storage go: a view of ten samples does
+// not keep the megabytes of the long list before it. One of the same length
+// is rewritten where it lies.
+TEST_F(DocumentModelTest, TheSampleListHoldsNoMoreThanItsSamples) {
+    document.setParameter(Parameter::Tr, 0.0001f);
+    const std::size_t longSize = document.samples().size();
+    ASSERT_GT(longSize, 100000u);
+    const ResponseSample *storage = document.samples().data();
+    document.setParameter(Parameter::Ratio, 3.0f);
+    EXPECT_EQ(document.samples().data(), storage);
+    expectSamplesOfModel();
+    document.setParameter(Parameter::Tr, 2.0f);
+    EXPECT_EQ(document.samples().size(), 16u);
+    EXPECT_LT(document.samples().capacity(), longSize);
+    expectSamplesOfModel();
+}
+
 // Pins whose times are the same bit for bit hold one list of them; a pin at
 // another repetition time holds its own, and each pin's times stay its
 // samples' when the one it shared with is removed.
