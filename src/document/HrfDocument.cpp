@@ -54,19 +54,28 @@ void HrfDocument::setOption(ViewOption option, bool on) {
 
 bool HrfDocument::pinCurrent() {
     const std::vector<ResponseSample> &current = samples();
+    if (pins_.size() >= kMaxPins) return false;
     Pin pin;
     pin.model = model_;
-    pin.times.reserve(current.size());
-    pin.values.reserve(current.size());
-    for (const ResponseSample &sample : current) {
-        pin.times.push_back(sample.time);
-        pin.values.push_back(sample.hrf);
+    std::vector<float> times(current.size());
+    pin.values.resize(current.size());
+    for (std::size_t i = 0; i < current.size(); ++i) {
+        times[i] = current[i].time;
+        pin.values[i] = current[i].hrf;
     }
+    pin.times = SharedFloats(std::move(times));
     return addPin(std::move(pin));
 }
 
 bool HrfDocument::addPin(Pin pin) {
     if (pins_.size() >= kMaxPins) return false;
+    // Pins of one repetition time and onset have the same times: one list
+    // serves them all.
+    for (const Pin &other : pins_)
+        if (!pin.times.shares(other.times) && pin.times.sameBits(other.times)) {
+            pin.times = other.times;
+            break;
+        }
     pins_.push_back(std::move(pin));
     notify(Pins);
     return true;
@@ -113,7 +122,16 @@ const std::vector<ResponseSample> &HrfDocument::samples() const {
     const ParameterBits bits = parameterBits();
     // The same parameters give an equal list, so an unchanged model is not sampled again.
     if (sampledBits_ != bits) {
-        samples_ = model_.calculateHRF();
+        // Written over the list before it where the length is the same, and
+        // else after it is let go: never a second list of up to 16 MB beside it.
+        const std::size_t count = model_.listSize();
+        sampledBits_.reset();
+        if (samples_.size() != count) {
+            // Assigning {} would empty the list but keep its storage.
+            samples_ = std::vector<ResponseSample>();
+            samples_.resize(count);
+        }
+        model_.calculateSamples(0, samples_);
         sampledBits_ = bits;
     }
     return samples_;
@@ -123,6 +141,10 @@ void HrfDocument::refreshDerivatives() const {
     const ParameterBits bits = parameterBits();
     // Two more samplings each: only when asked for.
     if (derivedBits_ == bits) return;
+    // The old pair, storage and all, goes before the new one is made.
+    timeDerivative_ = std::vector<float>();
+    dispersionDerivative_ = std::vector<float>();
+    derivedBits_.reset();
     SampledDerivatives derivatives = sampledDerivatives(model_);
     timeDerivative_ = std::move(derivatives.time);
     dispersionDerivative_ = std::move(derivatives.dispersion);

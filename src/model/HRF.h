@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -53,6 +55,8 @@ public:
     std::int32_t sampleCount() const;
     // True when calculateHRF() gives fewer samples than sampleCount().
     bool isTruncated() const { return sampleCount() > kMaxSamples; }
+    // How many samples calculateHRF() gives: sampleCount(), at most kMaxSamples.
+    std::size_t listSize() const { return static_cast<std::size_t>(std::min(sampleCount(), kMaxSamples)); }
 
     // A new sample list, one sample per repetition time from time 0, at most
     // kMaxSamples long.
@@ -61,6 +65,20 @@ public:
     // many as out holds (any indices, also beyond the list), so that parts
     // of a long list can be computed on several threads.
     void calculateSamples(std::int32_t first, std::span<ResponseSample> out) const;
+    // The samples calculateHRF() gives, bit for bit, a block of at most
+    // kSampleBlock at a time: visit(index of the block's first sample, block).
+    // Work that reads each sample once holds no list of up to 16 MB this way.
+    static constexpr std::size_t kSampleBlock = 4096;
+    template <typename Visit>
+    void visitSamples(Visit &&visit) const {
+        const std::size_t count = listSize();
+        std::vector<ResponseSample> block(std::min(count, kSampleBlock));
+        for (std::size_t first = 0; first < count; first += block.size()) {
+            const std::span<ResponseSample> part(block.data(), std::min(block.size(), count - first));
+            calculateSamples(static_cast<std::int32_t>(first), part);
+            visit(first, std::span<const ResponseSample>(part));
+        }
+    }
     // The sample calculateHRF() gives at this index, bit for bit, computed
     // alone; any index, also one beyond the list.
     ResponseSample sample(std::int32_t index) const;

@@ -2,6 +2,7 @@
 #include "model/HrfDerivatives.h"
 #include "model/SinglePrecision.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -44,17 +45,26 @@ HRF widerDispersionModel(const HRF &model) {
 }
 
 SampledDerivatives sampledDerivatives(const HRF &model) {
-    const std::vector<ResponseSample> samples = model.calculateHRF();
-    const std::vector<ResponseSample> shifted = timeShiftedModel(model).calculateHRF();
-    const std::vector<ResponseSample> wider = widerDispersionModel(model).calculateHRF();
+    const HRF shiftedModel = timeShiftedModel(model);
+    const HRF widerModel = widerDispersionModel(model);
+    // The copies keep the repetition time and kernel length, so the lists are
+    // equally long. They are sampled a block at a time, side by side: three
+    // whole lists would take 48 MB at the longest.
+    const std::size_t count = model.listSize();
     SampledDerivatives derivatives;
-    derivatives.time.reserve(samples.size());
-    derivatives.dispersion.reserve(samples.size());
-    // The copies keep the repetition time and kernel length, so the lists are equally long.
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        derivatives.time.push_back((samples[i].hrf - shifted[i].hrf) / kSingleTimeShift);
-        derivatives.dispersion.push_back((samples[i].hrf - wider[i].hrf) / kSingleDispersionStep);
-    }
+    derivatives.time.resize(count);
+    derivatives.dispersion.resize(count);
+    std::vector<ResponseSample> shifted(std::min(count, HRF::kSampleBlock));
+    std::vector<ResponseSample> wider(shifted.size());
+    model.visitSamples([&](std::size_t first, std::span<const ResponseSample> samples) {
+        const auto at = static_cast<std::int32_t>(first);
+        shiftedModel.calculateSamples(at, std::span(shifted.data(), samples.size()));
+        widerModel.calculateSamples(at, std::span(wider.data(), samples.size()));
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            derivatives.time[first + i] = (samples[i].hrf - shifted[i].hrf) / kSingleTimeShift;
+            derivatives.dispersion[first + i] = (samples[i].hrf - wider[i].hrf) / kSingleDispersionStep;
+        }
+    });
     return derivatives;
 }
 

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -168,11 +169,15 @@ std::optional<double> firstFallBelow(const ContinuousHrf &curve, const std::vect
     return std::nullopt;
 }
 
-Metric<SampledPeak> findSampledPeak(const std::vector<ResponseSample> &samples) {
-    if (samples.empty()) return Metric<SampledPeak>::absent(kNoSamples);
-    const ResponseSample *best = nullptr;
-    for (const ResponseSample &sample : samples)
-        if (!std::isnan(sample.hrf) && (!best || sample.hrf > best->hrf)) best = &sample;
+// The largest sample of the model's list, read a block at a time: the list
+// itself is not needed afterwards.
+Metric<SampledPeak> findSampledPeak(const HRF &model) {
+    if (model.listSize() == 0) return Metric<SampledPeak>::absent(kNoSamples);
+    std::optional<ResponseSample> best;
+    model.visitSamples([&](std::size_t, std::span<const ResponseSample> samples) {
+        for (const ResponseSample &sample : samples)
+            if (!std::isnan(sample.hrf) && (!best || sample.hrf > best->hrf)) best = sample;
+    });
     if (!best) return Metric<SampledPeak>::absent(kNoNumberSample);
     return {SampledPeak{best->time, best->hrf}, {}};
 }
@@ -224,7 +229,7 @@ void measureCurve(const HRF &model, ShapeMetrics &metrics) {
 
 ShapeMetrics computeShapeMetrics(const HRF &model) {
     ShapeMetrics metrics;
-    metrics.sampledPeak = findSampledPeak(model.calculateHRF());
+    metrics.sampledPeak = findSampledPeak(model);
 
     if (const auto problem = curveProblem(model)) {
         metrics.area = Metric<double>::absent(*problem);

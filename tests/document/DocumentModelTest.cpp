@@ -143,6 +143,55 @@ TEST_F(DocumentModelTest, PinsUpToTheLimitEachACopyOfItsHrf) {
     EXPECT_EQ(notified, (std::vector<unsigned>{HrfDocument::Pins, HrfDocument::Pins}));
 }
 
+// A list that gets shorter lets its storage go: a view of ten samples does
+// not keep the megabytes of the long list before it. One of the same length
+// is rewritten where it lies.
+TEST_F(DocumentModelTest, TheSampleListHoldsNoMoreThanItsSamples) {
+    document.setParameter(Parameter::Tr, 0.0001f);
+    const std::size_t longSize = document.samples().size();
+    ASSERT_GT(longSize, 100000u);
+    const ResponseSample *storage = document.samples().data();
+    document.setParameter(Parameter::Ratio, 3.0f);
+    EXPECT_EQ(document.samples().data(), storage);
+    expectSamplesOfModel();
+    document.setParameter(Parameter::Tr, 2.0f);
+    EXPECT_EQ(document.samples().size(), 16u);
+    EXPECT_LT(document.samples().capacity(), longSize);
+    expectSamplesOfModel();
+}
+
+// Pins whose times are the same bit for bit hold one list of them; a pin at
+// another repetition time holds its own, and each pin's times stay its
+// samples' when the one it shared with is removed.
+TEST_F(DocumentModelTest, PinsWithTheSameTimesShareThem) {
+    auto expectTimesOfSamples = [](const Pin &pin) {
+        const std::vector<ResponseSample> samples = pin.model->calculateHRF();
+        ASSERT_EQ(pin.times.size(), samples.size());
+        for (std::size_t i = 0; i < samples.size(); ++i) EXPECT_TRUE(sameBits(pin.times[i], samples[i].time)) << i;
+    };
+    ASSERT_TRUE(document.pinCurrent());
+    document.setParameter(Parameter::Ratio, 3.0f);
+    ASSERT_TRUE(document.pinCurrent());
+    document.setParameter(Parameter::Tr, 1.5f);
+    ASSERT_TRUE(document.pinCurrent());
+    const std::vector<Pin> &pins = document.pins();
+    EXPECT_TRUE(pins[1].times.shares(pins[0].times));
+    EXPECT_FALSE(pins[2].times.shares(pins[0].times));
+    for (const Pin &pin : pins) expectTimesOfSamples(pin);
+
+    // Points from a file at the same times share them too.
+    Pin read;
+    read.label = "curve.csv";
+    read.times = SharedFloats(std::vector<float>(pins[0].times.begin(), pins[0].times.end()));
+    read.values.assign(read.times.size(), 1.0f);
+    ASSERT_TRUE(document.addPin(std::move(read)));
+    EXPECT_TRUE(document.pins()[3].times.shares(document.pins()[0].times));
+
+    document.removePin(0);
+    expectTimesOfSamples(document.pins()[0]);
+    EXPECT_TRUE(document.pins()[0].times.shares(document.pins()[2].times));
+}
+
 TEST_F(DocumentModelTest, TheReadoutHoldsASampleOfTheListOnly) {
     document.showReadout(15, ReadoutSource::Keyboard);
     ASSERT_TRUE(document.readout());

@@ -1,5 +1,6 @@
 #include "model/ContinuousHrf.h"
 #include "model/HRF.h"
+#include "support/FloatBits.h"
 #include "support/ModelFixtures.h"
 #include "model/HrfDerivatives.h"
 #include "model/Parameter.h"
@@ -130,6 +131,33 @@ TEST(HrfDerivatives, LengthFollowsTheSampleList) {
         const SampledDerivatives d = sampledDerivatives(model);
         EXPECT_EQ(d.time.size(), model.calculateHRF().size());
         EXPECT_EQ(d.dispersion.size(), model.calculateHRF().size());
+    }
+}
+
+// Sampled a block at a time, the derivatives are the differences of the
+// three whole lists bit for bit, across the blocks' edges and in a last block
+// that is not full; also with the onset in a later block, and with a negative
+// dispersion.
+TEST(HrfDerivatives, SampledInBlocksAsFromTheWholeLists) {
+    using P = Parameter;
+    const float tr = 0.005f;
+    const std::size_t block = HRF::kSampleBlock;
+    const auto kernel = static_cast<float>(2.5 * static_cast<double>(block) * tr);
+    for (const HRF &model : {modelWith({{P::Tr, tr}, {P::KernelLength, kernel}}),
+                             modelWith({{P::Tr, tr}, {P::KernelLength, kernel}, {P::Onset, 25}}),
+                             modelWith({{P::Tr, tr}, {P::KernelLength, kernel}, {P::ResponseDispersion, -1}})}) {
+        const std::vector<ResponseSample> samples = model.calculateHRF();
+        const std::vector<ResponseSample> shifted = timeShiftedModel(model).calculateHRF();
+        const std::vector<ResponseSample> wider = widerDispersionModel(model).calculateHRF();
+        ASSERT_GT(samples.size(), 2 * block);
+        ASSERT_NE(samples.size() % block, 0u);
+        const SampledDerivatives d = sampledDerivatives(model);
+        ASSERT_EQ(d.time.size(), samples.size());
+        ASSERT_EQ(d.dispersion.size(), samples.size());
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            ASSERT_TRUE(sameOrBothNaN(d.time[i], (samples[i].hrf - shifted[i].hrf) / 1.0f)) << i;
+            ASSERT_TRUE(sameOrBothNaN(d.dispersion[i], (samples[i].hrf - wider[i].hrf) / 0.01f)) << i;
+        }
     }
 }
 

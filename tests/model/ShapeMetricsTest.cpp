@@ -49,6 +49,26 @@ TEST(ShapeMetrics, DefaultsGiveTheKnownFigures) {
     EXPECT_NEAR(m.sampledPeakOffset->relativeValue, -0.0853, 5e-5);
 }
 
+// The sampled peak of a list of several blocks is its first largest sample,
+// wherever it lies: in a later block (an onset of 20 s), or the first of a
+// list of zeros (an onset past the kernel's end).
+TEST(ShapeMetrics, SampledPeakOfALongList) {
+    using P = Parameter;
+    for (const HRF &model : {modelWith({{P::Tr, 0.001f}, {P::KernelLength, 40}}),
+                             modelWith({{P::Tr, 0.001f}, {P::KernelLength, 40}, {P::Onset, 20}}),
+                             modelWith({{P::Tr, 0.001f}, {P::KernelLength, 40}, {P::Onset, 100}})}) {
+        const std::vector<ResponseSample> samples = model.calculateHRF();
+        ASSERT_GT(samples.size(), 4 * HRF::kSampleBlock);
+        std::size_t first = 0;
+        for (std::size_t i = 1; i < samples.size(); ++i)
+            if (samples[i].hrf > samples[first].hrf) first = i;
+        const ShapeMetrics m = computeShapeMetrics(model);
+        ASSERT_TRUE(m.sampledPeak);
+        EXPECT_EQ(m.sampledPeak->time, samples[first].time);
+        EXPECT_EQ(m.sampledPeak->value, samples[first].hrf);
+    }
+}
+
 // The metrics as a dense scan finds them: every 5e-5 s over [first, last],
 // crossings interpolated linearly. Slow, simple and independent of the coarse
 // scan and the refinement.

@@ -153,7 +153,7 @@ bool CurveActions::overlayCurveFrom(const QString &path, const CurveReadOptions 
     const QString name = QFileInfo(path).fileName();
     pin.label = (options.column ? tr("%1 (%2)").arg(name, QString::fromStdString(*options.column)) : name).toStdString();
     // The plot draws floats; the fit and the metrics use the numbers as read.
-    pin.times = toSinglePrecision(curve.times);
+    pin.times = SharedFloats(toSinglePrecision(curve.times));
     pin.values = toSinglePrecision(curve.values);
     const std::vector<Pin> &pins = document_.pins();
     if (std::any_of(pins.begin(), pins.end(), [&](const Pin &other) { return samePin(other, pin); })) {

@@ -152,7 +152,7 @@ Pin fittedPin() {
     fitted[parameterIndex(Parameter::ResponseDelay)] = 1.0 / 0.17;
     curve.fit = ScaledHrf{fitted, 1.0 / 3.0};
     curve.values = curve.fit->at(curve.times);
-    pin.times = toSinglePrecision(curve.times);
+    pin.times = SharedFloats(toSinglePrecision(curve.times));
     pin.values = toSinglePrecision(curve.values);
     pin.file = std::move(curve);
     return pin;

@@ -223,7 +223,7 @@ TEST_F(PlotOptionsTest, AFilesValuesBeyondSinglePrecisionAreGaps) {
     pin.label = "huge.csv";
     const std::vector<double> times{0, 2, 4, 6, 8, 10};
     const std::vector<double> values{0, 1e300, 3e300, 1e40, -0.01, 0};
-    pin.times.assign(times.begin(), times.end());
+    pin.times = SharedFloats(std::vector<float>(times.begin(), times.end()));
     for (double v : values) pin.values.push_back(single_precision::nearest(v));
     pin.file = FileCurve{times, values, measureSampledCurve(times, values), std::nullopt};
     ASSERT_TRUE(rig.view.document().addPin(std::move(pin)));
