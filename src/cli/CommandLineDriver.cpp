@@ -9,9 +9,10 @@
 #include "efficiency/DriftModel.h"
 #include "io/DesignExport.h"
 #include "io/DesignJob.h"
-#include "fit/CurveFit.h"
-#include "fit/FitJson.h"
+#include "front/CurveFitRun.h"
 #include "io/CurveFile.h"
+#include "io/FileText.h"
+#include "io/MessageText.h"
 #include "io/OutputFile.h"
 #include "io/ParameterFile.h"
 #include "io/SampleExport.h"
@@ -324,69 +325,30 @@ int runExports(const CommandLineRequest &request, QTextStream &out, QTextStream 
     return kExitSuccess;
 }
 
-// The curve --fit names, read with the command line's choices; the
-// repetition time is the interval of a file of one value a line unless
-// --fit-dt gives one, and `spacingNote` then says so, since a wrong spacing
-// fits as well as the right one with other parameters. A file with times
-// has its own spacing: --fit-dt there is refused.
-Outcome<Curve> curveToFit(const CommandLineRequest &request, const HRF &parameters, QString &spacingNote) {
-    using Result = Outcome<Curve>;
-    const Outcome<CurveFileShape> shape = inspectCurveFile(request.fitPath);
-    if (!shape.ok()) return Result::failure(shape.error());
-    CurveReadOptions options;
-    if (!request.fitColumn.isEmpty()) options.column = request.fitColumn.toStdString();
-    options.interval = request.fitInterval;
-    if (!shape.value().needsInterval && options.interval)
-        return Result::failure(QStringLiteral("--fit-dt: %1 has a time column, which gives the spacing; --fit-dt is "
-                                              "for a file of one value a line")
-                                   .arg(request.fitPath));
-    if (shape.value().needsInterval && !options.interval) {
-        const float tr = parameters.tr();
-        if (!std::isfinite(tr) || !(tr > 0.0f))
-            return Result::failure(QStringLiteral("%1: one value a line, and the repetition time (%2) is no interval "
-                                                  "between values; give --fit-dt=SECONDS")
-                                       .arg(request.fitPath, QString::fromStdString(formatNumber(tr))));
-        options.interval = tr;
-    }
-    Result curve = readCurve(request.fitPath, options);
-    if (curve.ok() && shape.value().needsInterval && !request.fitInterval)
-        spacingNote = QStringLiteral("%1: one value a line, taken %2 s apart (the repetition time); give "
-                                     "--fit-dt=SECONDS for another spacing")
-                          .arg(request.fitPath, QString::fromStdString(formatNumber(*options.interval)));
-    if (!curve.ok() && shape.value().hasHeader && !shape.value().chosenColumn && !options.column)
-        return Result::failure(curve.error() + QStringLiteral(" with --fit-column=NAME"));
-    return curve;
-}
-
-// Prints the fit's JSON whether or not it succeeded: a script reads the
-// numbers of the closest fit found, and the exit status says which it was. A
-// curve or a hold refused before any fit (too few points, say) is bad input:
-// a message naming the file or the option, and no JSON, since nothing was fitted.
+// The fit of the curve --fit names, as the program without Qt does it
+// (CurveFitRun.h), once this one has read the file, or said why it cannot.
 int runFit(const CommandLineRequest &request, QTextStream &out, QTextStream &err) {
     const Outcome<HRF> parameters = parametersReported(request, err);
     if (!parameters.ok()) return kExitUsage;
-    QString spacingNote;
-    const Outcome<Curve> curve = curveToFit(request, parameters.value(), spacingNote);
-    if (!curve.ok()) {
-        reportError(err, curve.error());
+    const Outcome<QByteArray> bytes = readFileText(request.fitPath, kMaxCurveFileSize);
+    if (!bytes.ok()) {
+        reportError(err, bytes.error());
         return kExitUsage;
     }
-    const FitOptions options{request.fitHeld, parameters.value()};
-    const FitResult result = fitCurve(curve.value().times, curve.value().values, options);
-    if (result.refused != FitResult::Refusal::None) {
-        const QString what =
-            result.refused == FitResult::Refusal::Curve ? request.fitPath : QStringLiteral("--fit-hold");
-        reportError(err, what + QStringLiteral(": ") + QString::fromStdString(result.error));
-        return kExitUsage;
+    FitChoices choices{request.fitPath.toStdString(), std::nullopt, request.fitInterval, request.fitHeld};
+    if (!request.fitColumn.isEmpty()) choices.column = request.fitColumn.toStdString();
+    const FitAnswer answer = fitCurveText(
+        choices, parameters.value(),
+        std::string_view(bytes.value().constData(), static_cast<std::size_t>(bytes.value().size())));
+    if (answer.refusal) {
+        reportError(err, oneLineMessage(QString::fromStdString(*answer.refusal)));
+        return answer.status();
     }
-    if (!spacingNote.isEmpty()) reportError(err, spacingNote);
-    if (const int status = print(out, err, QString::fromStdString(fitJson(result)) + '\n'); status != kExitSuccess)
+    for (const std::string &note : answer.notes) reportError(err, QString::fromStdString(note));
+    if (const int status = print(out, err, QString::fromStdString(answer.json)); status != kExitSuccess)
         return status;
-    if (!result.succeeded()) {
-        reportError(err, QString::fromStdString(result.error));
-        return kExitFitFailed;
-    }
-    return kExitSuccess;
+    if (answer.failure) reportError(err, QString::fromStdString(*answer.failure));
+    return answer.status();
 }
 
 int printPackages(const CommandLineRequest &request, QTextStream &out, QTextStream &err) {

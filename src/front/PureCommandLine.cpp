@@ -2,9 +2,18 @@
 
 #include "front/OptionHelp.h"
 #include "front/OptionTable.h"
+#include "fit/ShapeProblem.h"
+#include "front/ProgramExit.h"
 #include "model/NumberText.h"
+#include "text/CurveText.h"
+#include "text/Utf8Text.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 
 namespace {
@@ -14,38 +23,6 @@ struct Given {
     const OptionRow *row;
     std::string_view value;
 };
-
-// Qt reads the arguments as the locale's text, UTF-8 here, and puts U+FFFD
-// for bytes that are not UTF-8; this reader would not, so it declines them.
-// The length of the UTF-8 sequence a byte starts, or 0 for a byte that starts none.
-std::size_t sequenceLength(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if ((lead >> 5) == 0x6) return 2;
-    if ((lead >> 4) == 0xE) return 3;
-    if ((lead >> 3) == 0x1E) return 4;
-    return 0;
-}
-
-bool isUtf8(std::string_view text) {
-    // The least code point each length may write; less is an overlong form.
-    constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = sequenceLength(lead);
-        if (length == 0 || i + length > text.size()) return false;
-        char32_t point = length == 1 ? lead : lead & (0x7F >> length);
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            point = (point << 6) | (next & 0x3F);
-        }
-        // Surrogates and points past Unicode are not UTF-8 either.
-        if (point < kLeast[length] || (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF) return false;
-        i += length;
-    }
-    return true;
-}
 
 // Splits the arguments into options and their values as Qt's parser does in
 // its single-dash-word-as-long-option mode: "-x" and "--x" alike, a value
@@ -80,10 +57,61 @@ std::optional<std::vector<Given>> givenOptions(std::span<const std::string_view>
 
 bool isParameterRow(const OptionRow &row) { return row.category == OptionCategory::Parameters; }
 
+// --fit-hold's names, separated by commas, each a shape parameter's key once,
+// with spaces and tabs around it; nothing otherwise, which the Qt program
+// refuses or, for other white space around a name, reads as it reads it.
+std::optional<std::vector<Parameter>> heldParameters(std::string_view text) {
+    constexpr std::string_view kSpace = " \t\n\v\f\r";
+    std::vector<Parameter> held;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = text.find(',', start);
+        std::string_view name = text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        name.remove_prefix(std::min(name.size(), name.find_first_not_of(kSpace)));
+        name.remove_suffix(name.size() - std::min(name.size(), name.find_last_not_of(kSpace) + 1));
+        const std::optional<Parameter> parameter = parameterForKey(name);
+        const bool shape = parameter && std::any_of(kFittedParameters.begin(), kFittedParameters.end(),
+                                                    [&](const FittedParameter &row) { return row.id == *parameter; });
+        if (!shape || std::find(held.begin(), held.end(), *parameter) != held.end()) return std::nullopt;
+        held.push_back(*parameter);
+        if (comma == std::string_view::npos) return held;
+        start = comma + 1;
+    }
+}
+
+// The whole content of the regular file at path, if it is one of at most
+// maxSize bytes that reads without an error; nothing for anything else (a
+// folder, a pipe, a missing file), whose message the Qt program gives.
+std::optional<std::string> regularFileText(const std::string &path, std::int64_t maxSize) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return std::nullopt;
+    struct Closer {
+        int descriptor;
+        ~Closer() { ::close(descriptor); }
+    } closer{descriptor};
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > maxSize) return std::nullopt;
+    std::string text(static_cast<std::size_t>(status.st_size), '\0');
+    std::size_t filled = 0;
+    // One byte more than the size, to see a file that grew while it was read.
+    char probe = 0;
+    for (;;) {
+        char *into = filled < text.size() ? text.data() + filled : &probe;
+        const std::size_t room = filled < text.size() ? text.size() - filled : 1;
+        const ssize_t read = ::read(descriptor, into, room);
+        if (read < 0 && errno == EINTR) continue;
+        if (read < 0) return std::nullopt;
+        if (read == 0) break;
+        if (filled == text.size()) return std::nullopt;
+        filled += static_cast<std::size_t>(read);
+    }
+    text.resize(filled);
+    return text;
+}
+
 // Reads one value into the request as the option's reader in the cli layer
 // does; false for a value it would refuse, or an option this reader leaves to
 // the Qt program.
-bool readValue(const OptionRow &row, std::string_view value, PureRequest &request, bool &metrics) {
+bool readValue(const OptionRow &row, std::string_view value, PureRequest &request, bool &metrics, bool &fitting) {
     if (isParameterRow(row)) {
         const NumberRead<float> number = readFloat(value);
         if (!number.ok()) return false;
@@ -104,6 +132,25 @@ bool readValue(const OptionRow &row, std::string_view value, PureRequest &reques
         request.model.fromText = value;
         return true;
     }
+    if (row.name == "fit") {
+        request.fit.path = value;
+        fitting = true;
+        return true;
+    }
+    if (row.name == "fit-dt") {
+        const TextRead<double> interval = readCurveIntervalText(value);
+        if (interval.ok()) request.fit.interval = interval.value();
+        return interval.ok();
+    }
+    if (row.name == "fit-column") {
+        request.fit.column = value;
+        return true;
+    }
+    if (row.name == "fit-hold") {
+        std::optional<std::vector<Parameter>> held = heldParameters(value);
+        if (held) request.fit.held = std::move(*held);
+        return held.has_value();
+    }
     if (row.name == "as") {
         if (value == "all") {
             for (const PackageInfo &info : kPackages) request.packages.push_back(info.id);
@@ -119,7 +166,11 @@ bool readValue(const OptionRow &row, std::string_view value, PureRequest &reques
 } // namespace
 
 std::optional<PureRequest> readPureCommandLine(std::span<const std::string_view> arguments) {
-    if (arguments.empty() || !std::all_of(arguments.begin(), arguments.end(), isUtf8)) return std::nullopt;
+    // Qt reads the arguments as the locale's text, UTF-8 here, and puts U+FFFD
+    // for bytes that are not UTF-8; this reader would not, so it declines them.
+    if (arguments.empty() ||
+        !std::all_of(arguments.begin(), arguments.end(), [](std::string_view text) { return isUtf8(text); }))
+        return std::nullopt;
     bool file = false;
     const std::optional<std::vector<Given>> given = givenOptions(arguments.subspan(1), file);
     if (!given) return std::nullopt;
@@ -144,15 +195,23 @@ std::optional<PureRequest> readPureCommandLine(std::span<const std::string_view>
     // The values in the table's order, each option's in the order given, as
     // the Qt program reads them.
     bool metrics = false;
+    bool fitting = false;
     for (const OptionRow &row : optionRows())
         for (const Given &g : *given) {
             if (g.row != &row) continue;
             if (!row.isFlag() && g.value.empty()) return std::nullopt;
-            if (!readValue(row, g.value, request, metrics)) return std::nullopt;
+            if (!readValue(row, g.value, request, metrics, fitting)) return std::nullopt;
         }
-    // --as works alone; without either there is a window to open.
-    if (metrics == !request.packages.empty()) return std::nullopt;
-    request.action = metrics ? PureRequest::Action::Metrics : PureRequest::Action::PrintPackages;
+    // --fit-dt, --fit-column and --fit-hold are for --fit alone.
+    const bool fitOptions = request.fit.interval || request.fit.column || !request.fit.held.empty();
+    if (fitOptions && !fitting) return std::nullopt;
+    // --fit, --metrics and --as each work alone; without any there is a
+    // window to open.
+    const int actions = int{metrics} + int{fitting} + int{!request.packages.empty()};
+    if (actions != 1) return std::nullopt;
+    request.action = metrics    ? PureRequest::Action::Metrics
+                     : fitting ? PureRequest::Action::Fit
+                               : PureRequest::Action::PrintPackages;
     return request;
 }
 
@@ -162,11 +221,26 @@ std::optional<PureOutput> pureOutput(const PureRequest &request) {
     case PureRequest::Action::ShowHelp: output.out = commandLineHelp(request.program); return output;
     case PureRequest::Action::ShowVersion: output.out = versionText() + '\n'; return output;
     case PureRequest::Action::Metrics:
-    case PureRequest::Action::PrintPackages: break;
+    case PureRequest::Action::PrintPackages:
+    case PureRequest::Action::Fit: break;
     }
     RequestedModel requested = requestedModel(HRF(), request.model);
     if (!requested.model) return std::nullopt;
     output.messages = std::move(requested.notes);
+    if (request.action == PureRequest::Action::Fit) {
+        // Qt's file reader takes a path starting with ':' for one of the
+        // program's resources; that reading is left to it.
+        if (request.fit.path.starts_with(':')) return std::nullopt;
+        const std::optional<std::string> text = regularFileText(request.fit.path, kMaxCurveFileSize);
+        if (!text) return std::nullopt;
+        FitAnswer answer = fitCurveText(request.fit, *requested.model, *text);
+        if (answer.refusal) return std::nullopt;
+        output.messages.insert(output.messages.end(), answer.notes.begin(), answer.notes.end());
+        output.out = std::move(answer.json);
+        if (answer.failure) output.closing.push_back(*answer.failure);
+        output.status = answer.status();
+        return output;
+    }
     if (request.action == PureRequest::Action::Metrics) {
         output.out = metricsText(*requested.model);
         return output;

@@ -31,10 +31,10 @@ void reportError(std::string_view message) {
 
 } // namespace
 
-// hrfplot links no Qt library, so that help, the version, the metrics and
-// the package texts start in the time a program takes to load the C++
-// runtime: a batch script that asks for a thousand curves' metrics waits for
-// their arithmetic, not for Qt. Everything else, and every command line with
+// hrfplot links no Qt library, so that help, the version, the metrics, the
+// package texts and a fit start in the time a program takes to load the C++
+// runtime: a batch script that asks for a thousand curves' metrics or fits
+// waits for their arithmetic, not for Qt. Everything else, and every command line with
 // anything wrong in it, goes to the command line's Qt program (hrfplot-cli,
 // Qt Core), which this one becomes; it becomes the window's in turn when the
 // window or a picture of the plot is asked for.
@@ -51,5 +51,6 @@ int main(int argc, char *argv[]) {
         reportError(std::string("cannot write to ") + kStandardOutputText + ": " + std::strerror(errno));
         return kExitWriteFailed;
     }
-    return kExitSuccess;
+    for (const std::string &message : output->closing) reportError(message);
+    return output->status;
 }

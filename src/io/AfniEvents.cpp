@@ -1,6 +1,6 @@
 #include "io/EventParsers.h"
 
-#include "io/TextLines.h"
+#include "text/TextLines.h"
 
 #include <vector>
 

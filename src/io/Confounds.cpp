@@ -2,7 +2,7 @@
 
 #include "io/EventParsers.h"
 #include "io/FileText.h"
-#include "io/TextLines.h"
+#include "text/TextLines.h"
 #include "model/NumberText.h"
 
 #include <QRegularExpression>

@@ -3,7 +3,7 @@
 #include "io/EventParsers.h"
 #include "io/FileText.h"
 #include "io/MessageText.h"
-#include "io/TextLines.h"
+#include "text/TextLines.h"
 #include "model/NumberText.h"
 #include "model/OneLineText.h"
 

@@ -1,9 +1,7 @@
 #include "io/FileText.h"
 
-#include <QByteArrayView>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -46,13 +44,4 @@ Outcome<QByteArray> readFileText(const QString &path, std::int64_t maxSize) {
         return Result::failure(QStringLiteral("%1: %2").arg(path, file.errorString()));
     if (text.size() > maxSize) return tooLarge();
     return Result::success(std::move(text));
-}
-
-std::optional<QString> textProblem(std::string_view text) {
-    if (text.find('\0') != std::string_view::npos) return QStringLiteral("a binary file, not text");
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    // decode() converts only when its result is made a QString.
-    const QString decoded = decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
-    if (decoder.hasError()) return QStringLiteral("not UTF-8 text");
-    return std::nullopt;
 }

@@ -6,8 +6,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <optional>
-#include <string_view>
 
 // The whole content of a file of at most maxSize bytes. A larger regular file
 // is refused by its size, unread; anything else (a pipe, a device) is read
@@ -18,9 +16,3 @@ Outcome<QByteArray> readFileText(const QString &path, std::int64_t maxSize);
 
 // "1 MB", "256 MB": a size limit as a message states it.
 QString sizeText(std::int64_t bytes);
-
-// Why a file's content is no text to read, if it is not: "a binary file, not
-// text" (a NUL byte) or "not UTF-8 text". Readers check this before they
-// quote any of the content in a message, which would otherwise show bytes as
-// mojibake.
-std::optional<QString> textProblem(std::string_view text);

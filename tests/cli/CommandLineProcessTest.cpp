@@ -214,7 +214,11 @@ TEST_F(CommandLineProcess, HelpAndVersionNeedNoDisplay) {
     EXPECT_EQ(version.out, QStringLiteral("hrfplot " HRFPLOT_VERSION "\n"));
 }
 
-// hrfplot answers help, the version, the metrics and the package texts
+namespace {
+double writeModelCurve(const QString &path, float tr, bool table);
+} // namespace
+
+// hrfplot answers help, the version, the metrics, the package texts and fits
 // without Qt; hrfplot-cli, which it becomes for everything else, answers
 // them too. Both print the same bytes, the same messages and the same exit
 // status, run under one name (the usage line repeats it).
@@ -225,6 +229,12 @@ TEST_F(CommandLineProcess, ThePureCommandsAnswerAsTheQtProgramDoes) {
         EXPECT_TRUE(process.waitForFinished(kTimeoutMs)) << program;
         return std::tuple(process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError());
     };
+    writeModelCurve(folder.filePath("model.csv"), 0.1f, true);
+    writeModelCurve(folder.filePath("model.1D"), 0.5f, false);
+    QByteArray line = "time,hrf\n";
+    for (int i = 0; i <= 32; ++i) line += QByteArray::number(i) + "," + QByteArray::number(3.2 - 0.1 * i) + "\n";
+    ASSERT_TRUE(writeFile(folder.filePath("line.csv"), line));
+    ASSERT_TRUE(writeFile(folder.filePath("five.csv"), "time,hrf\n0,0\n1,1\n2,3\n3,1\n4,0\n"));
     const QStringList cases[] = {
         {"--help"},
         {"-v"},
@@ -234,12 +244,34 @@ TEST_F(CommandLineProcess, ThePureCommandsAnswerAsTheQtProgramDoes) {
         {"--from=spm_hrf(3, [6 16 1 1 6 0 32])", "--metrics"},
         {"--preset=glover", "--as=spm"},
         {"--as=all", "--onset=\u22121", "--response-delay=5.5"},
+        // Fits: matched, spaced by the repetition time, held, and not a
+        // match (its JSON and status 1).
+        {"--fit=%D/model.csv"},
+        {"--tr=0.5", "--fit", "%D/model.1D", "--from=spm_hrf(0.5, [6 16 1 1 6 0 32])"},
+        {"--fit=%D/model.1D", "--fit-dt=0.5", "--fit-hold=ratio, onset", "--onset=0.25"},
+        {"--fit=%D/line.csv", "--fit-column=hrf"},
     };
-    for (const QStringList &arguments : cases) {
+    for (const QStringList &given : cases) {
+        const QStringList arguments = withFolder(given, folder.path());
         const auto pure = runAs(HRFPLOT_BINARY, arguments);
         const auto qt = runAs(HRFPLOT_CLI_BINARY, arguments);
         EXPECT_EQ(pure, qt) << arguments.join(' ').toStdString();
         EXPECT_FALSE(std::get<1>(pure).isEmpty()) << arguments.join(' ').toStdString();
+    }
+    // Fits refused, by the file, the fit or an option: a message and status 2
+    // from either program.
+    const QStringList refused[] = {
+        {"--fit=%D/five.csv"},
+        {"--fit=%D/missing.csv"},
+        {"--fit=%D/model.csv", "--fit-dt=0.5"},
+        {"--fit=%D/model.1D", "--fit-dt=0.5", "--fit-hold=ratio", "--ratio=1e9"},
+    };
+    for (const QStringList &given : refused) {
+        const QStringList arguments = withFolder(given, folder.path());
+        const auto pure = runAs(HRFPLOT_BINARY, arguments);
+        EXPECT_EQ(pure, runAs(HRFPLOT_CLI_BINARY, arguments)) << arguments.join(' ').toStdString();
+        EXPECT_EQ(std::get<0>(pure), 2) << arguments.join(' ').toStdString();
+        EXPECT_FALSE(std::get<2>(pure).isEmpty()) << arguments.join(' ').toStdString();
     }
 }
 

@@ -1,7 +1,9 @@
 #include "io/CurveFile.h"
+#include "text/Utf8Text.h"
 
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -193,4 +196,26 @@ TEST(CurveFile, RefusesBadFilesSayingWhy) {
             EXPECT_EQ(shape.error(), message) << c.name;
         }
     }
+}
+
+// Whether a file is UTF-8 text is decided without Qt, so that the command
+// line's front reads a curve file as the file layer does; the verdict is Qt's
+// decoder's, which reads a whole file and so lets a sequence cut short at the
+// very end pass while it waits for the rest.
+TEST(CurveFile, TextProblemGivesQtDecodersVerdict) {
+    const std::string_view texts[] = {
+        "plain", "\xC3\xA9t\xC3\xA9", "\xF0\x9F\x98\x80", "\xEF\xBF\xBE", "a\xEF\xBB\xBFz",
+        // Overlong forms, surrogates, past U+10FFFF, stray continuation bytes.
+        "\xC0\x80", "\xE0\x80\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x80", "\xFF", "\xF8\x88\x80\x80\x80",
+        // Cut short at the end, whatever the missing bytes would have made.
+        "a\xC2", "\xE0\x80", "\xED\xA0", "\xF4\x90", "\xF0\x9F\x98",
+        // Cut short before the end, or by a lead byte no sequence starts with.
+        "\xC2" "a", "\xC2\xC2", "\xE0\x41", "a\xC0", "\xC1", "\xF5",
+    };
+    for (const std::string_view text : texts) {
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        const QString decoded = decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+        EXPECT_EQ(textProblem(text).has_value(), decoder.hasError()) << QByteArray(text.data(), text.size()).toHex().toStdString();
+    }
+    EXPECT_EQ(textProblem(std::string_view("a\0b", 3)), "a binary file, not text");
 }

@@ -68,6 +68,11 @@ TEST(SampleFormat, ByNameAndByExtensionInAnyCase) {
         {"fsl.json", std::nullopt, std::nullopt},
         {"params.hrf.json", std::nullopt, std::nullopt},
         {"csv.bak", std::nullopt, std::nullopt},
+        // The file name's extension, as QFileInfo::suffix gives it.
+        {".csv", std::nullopt, SampleFormat::Csv},
+        {"dir.csv/", std::nullopt, std::nullopt},
+        {"dir.csv/out", std::nullopt, std::nullopt},
+        {"out.", std::nullopt, std::nullopt},
         {"", std::nullopt, std::nullopt},
     };
     for (const auto &c : cases) {

@@ -1,4 +1,4 @@
-#include "io/TextLines.h"
+#include "text/TextLines.h"
 
 #include <utility>
 
