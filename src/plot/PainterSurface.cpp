@@ -115,7 +115,13 @@ PainterSurface::PainterSurface(QPainter &painter, float viewWidth, float viewHei
     // devices keep the polyline.
     const QTransform device = painter_.deviceTransform();
     const double scale = std::max(std::hypot(device.m11(), device.m12()), std::hypot(device.m21(), device.m22()));
-    wideRasterPen_ = painter_.paintEngine() && painter_.paintEngine()->type() == QPaintEngine::Raster && scale > 1.0;
+    const bool raster = painter_.paintEngine() && painter_.paintEngine()->type() == QPaintEngine::Raster;
+    wideRasterPen_ = raster && scale > 1.0;
+    // Where device pixels are the view's own, shifted by whole pixels (a
+    // widget in its window), a crisp line covers whole pixels that a fill
+    // covers alike, at a fraction of the line stroker's cost per pixel.
+    crispAsFills_ = raster && device.type() <= QTransform::TxTranslate && device.dx() == std::floor(device.dx()) &&
+                    device.dy() == std::floor(device.dy());
     painter_.setFont(font_);
     painter_.setBrush(Qt::NoBrush);
 }
@@ -351,7 +357,8 @@ void PainterSurface::flushLines() {
     painter_.setPen(pen());
     if (!crispLines_.empty()) {
         painter_.setRenderHint(QPainter::Antialiasing, false);
-        painter_.drawLines(crispLines_.data(), static_cast<int>(crispLines_.size()));
+        if (crispAsFills_) fillCrispLines();
+        if (!crispLines_.empty()) painter_.drawLines(crispLines_.data(), static_cast<int>(crispLines_.size()));
         crispLines_.clear();
     }
     if (!smoothLines_.empty()) {
@@ -359,6 +366,26 @@ void PainterSurface::flushLines() {
         painter_.drawLines(smoothLines_.data(), static_cast<int>(smoothLines_.size()));
         smoothLines_.clear();
     }
+}
+
+// A crisp line on a pixel's centre, one pixel wide with square caps, covers
+// the pixels from the one its first end lies in to the one its last end lies
+// in, each once: Qt's raster stroker draws exactly these for lines a pixel
+// long or longer, so they are filled instead. Shorter lines, whose caps the
+// stroker treats otherwise, stay lines.
+void PainterSurface::fillCrispLines() {
+    const auto kept = std::remove_if(crispLines_.begin(), crispLines_.end(), [this](const QLineF &line) {
+        const bool vertical = line.x1() == line.x2();
+        const double along1 = vertical ? line.y1() : line.x1(), along2 = vertical ? line.y2() : line.x2();
+        const double across = vertical ? line.x1() : line.y1();
+        if (!(std::fabs(along2 - along1) >= 1.0)) return false;
+        const int first = static_cast<int>(std::floor(std::min(along1, along2)));
+        const int length = static_cast<int>(std::floor(std::max(along1, along2))) - first + 1;
+        const int pixel = static_cast<int>(std::floor(across));
+        painter_.fillRect(vertical ? QRect(pixel, first, 1, length) : QRect(first, pixel, length, 1), color_);
+        return true;
+    });
+    crispLines_.erase(kept, crispLines_.end());
 }
 
 double PainterSurface::resolution() const { return kThinning; }

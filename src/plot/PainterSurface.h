@@ -9,6 +9,7 @@
 #include <QPointF>
 #include <QPen>
 #include <QPolygonF>
+#include <QRect>
 #include <QRectF>
 
 #include <cstdint>
@@ -59,6 +60,7 @@ private:
     void flush();
     void flushPolyline();
     void flushLines();
+    void fillCrispLines();
     void strokeSegment(QPointF from, QPointF to);
 
     QPainter &painter_;
@@ -75,6 +77,8 @@ private:
 
     // Whether polylines are stroked as separate segments (see the constructor).
     bool wideRasterPen_ = false;
+    // Whether crisp lines are drawn as the fills of their pixels (see the constructor).
+    bool crispAsFills_ = false;
     std::vector<QLineF> polylineSegments_;
 
     // The polyline being gathered: points kept so far and the latest point.

@@ -578,6 +578,71 @@ TEST(PainterSurface, LongCurvesShowTheSamePixelsAsSampleBySample) {
     }
 }
 
+// Frame, axes and ticks are crisp lines on pixel centres. On a raster device
+// the screen fills their pixels instead of stroking them; the picture must be
+// the one Qt's stroker draws for the same lines, pixel for pixel: in opaque
+// and half-transparent colours, where lines cross or share a corner, ending
+// anywhere within a pixel, shorter than a pixel, running off the view, and in
+// a window that shifts the view by whole pixels.
+TEST(PainterSurface, CrispLinesShowThePixelsTheLineStrokerDraws) {
+    constexpr int kWidth = 60, kHeight = 40;
+    struct Line { ViewPoint from, to; };
+    struct Case { const char *what; Color color; std::vector<Line> lines; QPoint shift; };
+    const Color halfGray = Colors::tick;
+    std::vector<Line> ends;  // vertical and horizontal lines ending at every quarter and tenth of a pixel
+    for (int k = 0; k < 40; ++k) {
+        const float fraction = static_cast<float>(k % 4) * 0.25f + static_cast<float>(k / 4) * 0.1f;
+        ends.push_back({{1.5f + static_cast<float>(k), 3.0f + fraction}, {1.5f + static_cast<float>(k), 17.0f - fraction}});
+        ends.push_back({{3.0f - fraction, 20.5f + static_cast<float>(k % 18)}, {40.0f + fraction, 20.5f + static_cast<float>(k % 18)}});
+    }
+    const Case cases[] = {
+        {"ticks in a half-transparent colour", halfGray,
+         {{{5.5f, 10.0f}, {5.5f, 20.0f}}, {{6.5f, 10.0f}, {6.5f, 20.0f}}, {{45.0f, 12.5f}, {55.0f, 12.5f}}}, {}},
+        {"crossing lines and a shared corner, half-transparent", halfGray,
+         {{{10.5f, 2.0f}, {10.5f, 30.0f}}, {{2.0f, 15.5f}, {30.0f, 15.5f}}, {{10.5f, 30.5f}, {30.5f, 30.5f}},
+          {{30.5f, 30.5f}, {30.5f, 2.0f}}}, {}},
+        {"ends anywhere within a pixel", halfGray, ends, {}},
+        {"shorter than a pixel, and exactly one", Colors::gray,
+         {{{3.5f, 3.2f}, {3.5f, 3.9f}}, {{8.5f, 5.0f}, {8.5f, 6.0f}}, {{12.0f, 9.5f}, {12.6f, 9.5f}},
+          {{-0.4f, 30.5f}, {0.3f, 30.5f}}, {{20.5f, 7.3f}, {20.5f, 7.31f}},
+          {{26.5f, 40.25f}, {26.5f, 40.002f}}}, {}},
+        {"running off the view on every side", Colors::gray,
+         {{{0.5f, -5.0f}, {0.5f, 50.0f}}, {{59.5f, -1.0f}, {59.5f, 41.7f}}, {{-3.0f, 0.5f}, {70.0f, 0.5f}},
+          {{-1.2f, 39.5f}, {61.3f, 39.5f}}}, {}},
+        {"in a window that shifts the view by whole pixels", halfGray, ends, {7, 5}},
+    };
+    auto picture = [&](const Case &c, bool asSurface) {
+        QImage image(kWidth + c.shift.x(), kHeight + c.shift.y(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.translate(c.shift);
+        if (asSurface) {
+            PainterSurface surface(painter, kWidth, kHeight);
+            surface.setColor(c.color);
+            for (const Line &line : c.lines) surface.strokeLine(line.from, line.to);
+            surface.setColor(Colors::white);  // ends the lines' batch
+        } else {
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.setPen(QPen(PainterSurface::toQColor(c.color), 1.0));
+            std::vector<QLineF> device;
+            for (const Line &line : c.lines)
+                device.emplace_back(line.from.x, kHeight - line.from.y, line.to.x, kHeight - line.to.y);
+            painter.drawLines(device.data(), static_cast<int>(device.size()));
+        }
+        painter.end();
+        return image;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QImage filled = picture(c, true), stroked = picture(c, false);
+        int differing = 0;
+        for (int y = 0; y < filled.height(); ++y)
+            for (int x = 0; x < filled.width(); ++x) differing += filled.pixel(x, y) != stroked.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+        EXPECT_NE(stroked, picture({c.what, c.color, {}, c.shift}, false)) << "the lines drew nothing";
+    }
+}
+
 // Labels of one series drawn over each other cannot be read: the screen leaves
 // out a label whose box overlaps that of a label it drew before in its series.
 // Each case's picture must equal that of the labels it keeps, drawn alone.
