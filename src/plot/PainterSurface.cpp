@@ -122,11 +122,24 @@ PainterSurface::PainterSurface(QPainter &painter, float viewWidth, float viewHei
     // covers alike, at a fraction of the line stroker's cost per pixel.
     crispAsFills_ = raster && device.type() <= QTransform::TxTranslate && device.dx() == std::floor(device.dx()) &&
                     device.dy() == std::floor(device.dy());
+    // Without a clip of its own, Qt's stroker clips every few pixels of an
+    // antialiased line to the device, twice as long as drawing them; with one
+    // it clips the line once. A clip to the whole device cuts nothing the
+    // device does not. The painter gets its own clip back at the end.
+    clipsToDevice_ = crispAsFills_ && painter_.device();
+    if (clipsToDevice_) {
+        painter_.save();
+        const QRectF whole(0.0, 0.0, painter_.device()->width(), painter_.device()->height());
+        painter_.setClipRect(painter_.worldTransform().inverted().mapRect(whole), Qt::IntersectClip);
+    }
     painter_.setFont(font_);
     painter_.setBrush(Qt::NoBrush);
 }
 
-PainterSurface::~PainterSurface() { flush(); }
+PainterSurface::~PainterSurface() {
+    flush();
+    if (clipsToDevice_) painter_.restore();
+}
 
 void PainterSurface::flush() {
     flushPolyline();

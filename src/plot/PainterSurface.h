@@ -79,6 +79,8 @@ private:
     bool wideRasterPen_ = false;
     // Whether crisp lines are drawn as the fills of their pixels (see the constructor).
     bool crispAsFills_ = false;
+    // Whether the painter is clipped to its device while the surface draws.
+    bool clipsToDevice_ = false;
     std::vector<QLineF> polylineSegments_;
 
     // The polyline being gathered: points kept so far and the latest point.

@@ -497,6 +497,70 @@ TEST(PainterSurface, CurvesAtTwiceTheResolutionLookAsPolylinesDo) {
     }
 }
 
+// At one device pixel to a point the screen hands curves, rings and labels to
+// Qt as they are; what it sets up around them (a clip to the device, which
+// lets Qt's stroker skip clipping each run of pixels) must not move a pixel.
+// The picture is compared with the same polyline, ellipse and text drawn on a
+// bare painter: every line style, opaque and half-transparent, a curve that
+// runs off the view, in a window that shifts the view by whole pixels.
+TEST(PainterSurface, AtOnePixelToAPointCurvesRingsAndLabelsAreQtsOwn) {
+    constexpr int kWidth = 300, kHeight = 150;
+    std::vector<ViewPoint> curve;
+    for (int i = 0; i <= 70; ++i) {
+        const float x = float(i);
+        curve.push_back({-12.0f + 4.7f * x, 70.0f + 95.0f * std::sin(0.12f * x) * std::exp(-0.01f * x)});
+    }
+    const ViewRect ring{40.0f, 30.0f, 9.0f, 9.0f};
+    const ViewPoint labelAt{kWidth - 12.0f, 20.0f};
+    for (const QPoint shift : {QPoint(0, 0), QPoint(7, 5)})
+        for (const Color &color : {Colors::red, Colors::tick})
+            for (const LineStyle style :
+                 {LineStyle::Solid, LineStyle::Dashed, LineStyle::Dotted, LineStyle::DashDot, LineStyle::LongDash}) {
+                SCOPED_TRACE(testing::Message() << "shift " << shift.x() << " alpha " << color.alpha << " style "
+                                                << static_cast<int>(style));
+                auto image = [&] {
+                    QImage image(kWidth + shift.x(), kHeight + shift.y(), QImage::Format_ARGB32_Premultiplied);
+                    image.fill(Qt::white);
+                    return image;
+                };
+                QImage drawn = image(), bare = image();
+                {
+                    QPainter painter(&drawn);
+                    painter.translate(shift);
+                    PainterSurface surface(painter, kWidth, kHeight);
+                    surface.setColor(color);
+                    surface.setLineStyle(style);
+                    for (std::size_t i = 1; i < curve.size(); ++i) surface.strokeLine(curve[i], curve[i - 1]);
+                    surface.setLineStyle(LineStyle::Solid);
+                    surface.strokeEllipse(ring);
+                    surface.drawText("25", labelAt);
+                }
+                {
+                    QPainter painter(&bare);
+                    painter.translate(shift);
+                    painter.setRenderHint(QPainter::Antialiasing, true);
+                    painter.setPen(PainterSurface::linePen(PainterSurface::toQColor(color), style));
+                    QPolygonF points;
+                    for (const ViewPoint &p : curve) points << QPointF(p.x, kHeight - p.y);
+                    painter.drawPolyline(points);
+                    painter.setPen(QPen(PainterSurface::toQColor(color), 1.0));
+                    painter.drawEllipse(QRectF(ring.x, kHeight - ring.y - ring.height, ring.width, ring.height));
+                    painter.setPen(QColor(Qt::black));
+                    const QFontMetricsF metrics(QGuiApplication::font());
+                    painter.setFont(QGuiApplication::font());
+                    painter.drawText(QPointF(labelAt.x, kHeight - labelAt.y - metrics.descent()), QStringLiteral("25"));
+                }
+                int inked = 0, different = 0;
+                for (int y = 0; y < drawn.height(); ++y)
+                    for (int x = 0; x < drawn.width(); ++x) {
+                        inked += bare.pixel(x, y) != qRgb(255, 255, 255);
+                        different += drawn.pixel(x, y) != bare.pixel(x, y);
+                    }
+                EXPECT_GT(inked, 300) << "the curve is drawn";
+                EXPECT_EQ(different, 0) << "of " << inked << " pixels inked";
+            }
+}
+
 // A screen surface that is handed every segment of a curve one call at a
 // time, as the plot drew before a surface took a whole series at once.
 class PerCallSurface : public Surface {
