@@ -4,11 +4,13 @@
 #include <QFontMetricsF>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QTextLayout>
 #include <QTransform>
 #include <QPen>
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 
@@ -96,6 +98,57 @@ void appendDashes(const QPolygonF &polyline, const QList<qreal> &pattern, qreal 
         }
     }
 }
+
+// The labels of the axes, measured as the font's metrics measure them and
+// shaped as drawText() shapes them, with their glyphs placed from the start
+// of the baseline: the same few numbers are measured and drawn at every
+// redraw, and shaping them again took a third of it.
+class ShapedLabels {
+public:
+    double width(const std::string &text, const QFont &font, const QFontMetricsF &metrics) {
+        forFont(font, device_);
+        const auto found = widths_.find(text);
+        if (found != widths_.end()) return found->second;
+        const double measured = metrics.horizontalAdvance(QString::fromStdString(text));
+        widths_.emplace(text, measured);
+        return measured;
+    }
+
+    const QList<QGlyphRun> &runs(const QString &text, const QFont &font, QPaintDevice *device) {
+        forFont(font, device);
+        const auto found = labels_.find(text);
+        if (found != labels_.end()) return found->second;
+        QTextLayout layout(text, font, device);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        QList<QGlyphRun> runs = layout.glyphRuns();
+        for (QGlyphRun &run : runs) {
+            QList<QPointF> positions = run.positions();
+            for (QPointF &position : positions) position.ry() -= line.ascent();
+            run.setPositions(positions);
+        }
+        return labels_.emplace(text, std::move(runs)).first->second;
+    }
+
+private:
+    // A long time axis labels every few seconds: the maps are bounded.
+    void forFont(const QFont &font, QPaintDevice *device) {
+        if (font == font_ && device == device_ && labels_.size() < kMaxLabels && widths_.size() < kMaxLabels) return;
+        labels_.clear();
+        widths_.clear();
+        font_ = font;
+        device_ = device;
+    }
+
+    static constexpr std::size_t kMaxLabels = 256;
+    QFont font_;
+    QPaintDevice *device_ = nullptr;
+    std::unordered_map<QString, QList<QGlyphRun>> labels_;
+    std::unordered_map<std::string, double> widths_;
+};
+
+thread_local ShapedLabels shapedLabels;
 
 } // namespace
 
@@ -405,7 +458,7 @@ double PainterSurface::resolution() const { return kThinning; }
 
 TextSize PainterSurface::measureText(const std::string &text) {
     lastMeasuredText_ = text;
-    lastMeasuredWidth_ = metrics_.horizontalAdvance(QString::fromStdString(text));
+    lastMeasuredWidth_ = shapedLabels.width(text, font_, metrics_);
     return {lastMeasuredWidth_, metrics_.height()};
 }
 
@@ -430,5 +483,11 @@ void PainterSurface::drawText(const std::string &text, ViewPoint lowerLeft) {
     seriesLabels_.push_back(box);
     painter_.setRenderHint(QPainter::Antialiasing, true);
     painter_.setPen(QColor(Qt::black));  // labels are black whatever the current colour
-    painter_.drawText(QPointF(corner.x(), corner.y() - metrics_.descent()), shown);
+    const QPointF baseline(corner.x(), corner.y() - metrics_.descent());
+    // Vector devices write text as text, which glyph runs would not be.
+    if (!crispAsFills_) {
+        painter_.drawText(baseline, shown);
+        return;
+    }
+    for (const QGlyphRun &run : shapedLabels.runs(shown, font_, painter_.device())) painter_.drawGlyphRun(baseline, run);
 }

@@ -497,9 +497,10 @@ TEST(PainterSurface, CurvesAtTwiceTheResolutionLookAsPolylinesDo) {
     }
 }
 
-// At one device pixel to a point the screen hands curves, rings and labels to
-// Qt as they are; what it sets up around them (a clip to the device, which
-// lets Qt's stroker skip clipping each run of pixels) must not move a pixel.
+// At one device pixel to a point the screen hands curves and rings to Qt as
+// they are, and labels as glyphs shaped once; what it sets up around them (a
+// clip to the device, which lets Qt's stroker skip clipping each run of
+// pixels) and the shaped glyphs must not move a pixel.
 // The picture is compared with the same polyline, ellipse and text drawn on a
 // bare painter: every line style, opaque and half-transparent, a curve that
 // runs off the view, in a window that shifts the view by whole pixels.
@@ -511,7 +512,10 @@ TEST(PainterSurface, AtOnePixelToAPointCurvesRingsAndLabelsAreQtsOwn) {
         curve.push_back({-12.0f + 4.7f * x, 70.0f + 95.0f * std::sin(0.12f * x) * std::exp(-0.01f * x)});
     }
     const ViewRect ring{40.0f, 30.0f, 9.0f, 9.0f};
-    const ViewPoint labelAt{kWidth - 12.0f, 20.0f};
+    // The axes' kinds of label, one running off the view's right edge.
+    const std::pair<const char *, ViewPoint> labels[] = {
+        {"25", {kWidth - 12.0f, 20.0f}}, {" 5", {60.0f, 5.0f}}, {"0.05", {3.0f, 100.0f}},
+        {"-0.10", {3.0f, 60.0f}}, {"1e+03", {120.0f, 5.3f}}};
     for (const QPoint shift : {QPoint(0, 0), QPoint(7, 5)})
         for (const Color &color : {Colors::red, Colors::tick})
             for (const LineStyle style :
@@ -533,7 +537,7 @@ TEST(PainterSurface, AtOnePixelToAPointCurvesRingsAndLabelsAreQtsOwn) {
                     for (std::size_t i = 1; i < curve.size(); ++i) surface.strokeLine(curve[i], curve[i - 1]);
                     surface.setLineStyle(LineStyle::Solid);
                     surface.strokeEllipse(ring);
-                    surface.drawText("25", labelAt);
+                    for (const auto &[text, at] : labels) surface.drawText(text, at);
                 }
                 {
                     QPainter painter(&bare);
@@ -548,7 +552,8 @@ TEST(PainterSurface, AtOnePixelToAPointCurvesRingsAndLabelsAreQtsOwn) {
                     painter.setPen(QColor(Qt::black));
                     const QFontMetricsF metrics(QGuiApplication::font());
                     painter.setFont(QGuiApplication::font());
-                    painter.drawText(QPointF(labelAt.x, kHeight - labelAt.y - metrics.descent()), QStringLiteral("25"));
+                    for (const auto &[text, at] : labels)
+                        painter.drawText(QPointF(at.x, kHeight - at.y - metrics.descent()), QString::fromUtf8(text));
                 }
                 int inked = 0, different = 0;
                 for (int y = 0; y < drawn.height(); ++y)
