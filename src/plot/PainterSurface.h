@@ -26,7 +26,9 @@ class QPainter;
 // as separate segments, dashes cut here). Horizontal and vertical lines are
 // drawn crisp, on whole pixels. A label whose box would overlap that of a
 // label drawn before in its series, or come closer to it sideways than a
-// space, is left out.
+// space, is left out. On a raster device at one pixel to a point the same
+// pixels cost less: crisp lines are filled, the painter is clipped to its
+// device while the surface draws, and labels are measured and shaped once.
 class PainterSurface : public Surface {
 public:
     PainterSurface(QPainter &painter, float viewWidth, float viewHeight);
