@@ -106,7 +106,7 @@ void appendDashes(const QPolygonF &polyline, const QList<qreal> &pattern, qreal 
 class ShapedLabels {
 public:
     double width(const std::string &text, const QFont &font, const QFontMetricsF &metrics) {
-        forFont(font, device_);
+        forFont(font, dpi_);
         const auto found = widths_.find(text);
         if (found != widths_.end()) return found->second;
         const double measured = metrics.horizontalAdvance(QString::fromStdString(text));
@@ -115,7 +115,7 @@ public:
     }
 
     const QList<QGlyphRun> &runs(const QString &text, const QFont &font, QPaintDevice *device) {
-        forFont(font, device);
+        forFont(font, device ? QPoint(device->logicalDpiX(), device->logicalDpiY()) : QPoint());
         const auto found = labels_.find(text);
         if (found != labels_.end()) return found->second;
         QTextLayout layout(text, font, device);
@@ -133,17 +133,18 @@ public:
 
 private:
     // A long time axis labels every few seconds: the maps are bounded.
-    void forFont(const QFont &font, QPaintDevice *device) {
-        if (font == font_ && device == device_ && labels_.size() < kMaxLabels && widths_.size() < kMaxLabels) return;
+    // Glyphs are shaped for a device's resolution; widths depend on the font alone.
+    void forFont(const QFont &font, QPoint dpi) {
+        if (font == font_ && dpi == dpi_ && labels_.size() < kMaxLabels && widths_.size() < kMaxLabels) return;
         labels_.clear();
         widths_.clear();
         font_ = font;
-        device_ = device;
+        dpi_ = dpi;
     }
 
     static constexpr std::size_t kMaxLabels = 256;
     QFont font_;
-    QPaintDevice *device_ = nullptr;
+    QPoint dpi_;
     std::unordered_map<QString, QList<QGlyphRun>> labels_;
     std::unordered_map<std::string, double> widths_;
 };

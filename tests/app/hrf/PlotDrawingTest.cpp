@@ -566,6 +566,37 @@ TEST(PainterSurface, AtOnePixelToAPointCurvesRingsAndLabelsAreQtsOwn) {
             }
 }
 
+// Labels are shaped once for a resolution: an image of another resolution
+// after the first, and the first again, each gets the glyphs drawText() gives it.
+TEST(PainterSurface, LabelsFollowTheResolutionOfTheirImage) {
+    constexpr double kInchesPerMeter = 39.37;
+    for (const int dpi : {96, 192, 96}) {
+        SCOPED_TRACE(dpi);
+        auto image = [dpi] {
+            QImage image(120, 60, QImage::Format_ARGB32_Premultiplied);
+            image.setDotsPerMeterX(static_cast<int>(std::lround(dpi * kInchesPerMeter)));
+            image.setDotsPerMeterY(static_cast<int>(std::lround(dpi * kInchesPerMeter)));
+            image.fill(Qt::white);
+            return image;
+        };
+        QImage drawn = image(), bare = image();
+        {
+            QPainter painter(&drawn);
+            PainterSurface surface(painter, 120, 60);
+            surface.drawText("0.05", {10.0f, 15.0f});
+        }
+        {
+            QPainter painter(&bare);
+            painter.setFont(QGuiApplication::font());
+            painter.setPen(QColor(Qt::black));
+            const QFontMetricsF metrics(QGuiApplication::font());
+            painter.drawText(QPointF(10.0, 60.0 - 15.0 - metrics.descent()), QStringLiteral("0.05"));
+        }
+        EXPECT_EQ(drawn, bare);
+        EXPECT_NE(bare, image()) << "the label is drawn";
+    }
+}
+
 // A screen surface that is handed every segment of a curve one call at a
 // time, as the plot drew before a surface took a whole series at once.
 class PerCallSurface : public Surface {
