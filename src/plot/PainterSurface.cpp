@@ -424,7 +424,8 @@ void PainterSurface::flushLines() {
     painter_.setPen(pen());
     if (!crispLines_.empty()) {
         painter_.setRenderHint(QPainter::Antialiasing, false);
-        if (crispAsFills_) fillCrispLines();
+        // A dashed line's pixels are its dashes: only solid lines are filled.
+        if (crispAsFills_ && lineStyle_ == LineStyle::Solid) fillCrispLines();
         if (!crispLines_.empty()) painter_.drawLines(crispLines_.data(), static_cast<int>(crispLines_.size()));
         crispLines_.clear();
     }

@@ -682,12 +682,18 @@ TEST(PainterSurface, LongCurvesShowTheSamePixelsAsSampleBySample) {
 // the screen fills their pixels instead of stroking them; the picture must be
 // the one Qt's stroker draws for the same lines, pixel for pixel: in opaque
 // and half-transparent colours, where lines cross or share a corner, ending
-// anywhere within a pixel, shorter than a pixel, running off the view, and in
-// a window that shifts the view by whole pixels.
+// anywhere within a pixel, shorter than a pixel, running off the view, in a
+// window that shifts the view by whole pixels, and dashed (a legend's samples).
 TEST(PainterSurface, CrispLinesShowThePixelsTheLineStrokerDraws) {
     constexpr int kWidth = 60, kHeight = 40;
     struct Line { ViewPoint from, to; };
-    struct Case { const char *what; Color color; std::vector<Line> lines; QPoint shift; };
+    struct Case {
+        const char *what;
+        Color color;
+        std::vector<Line> lines;
+        QPoint shift;
+        LineStyle style = LineStyle::Solid;
+    };
     const Color halfGray = Colors::tick;
     std::vector<Line> ends;  // vertical and horizontal lines ending at every quarter and tenth of a pixel
     for (int k = 0; k < 40; ++k) {
@@ -710,6 +716,8 @@ TEST(PainterSurface, CrispLinesShowThePixelsTheLineStrokerDraws) {
          {{{0.5f, -5.0f}, {0.5f, 50.0f}}, {{59.5f, -1.0f}, {59.5f, 41.7f}}, {{-3.0f, 0.5f}, {70.0f, 0.5f}},
           {{-1.2f, 39.5f}, {61.3f, 39.5f}}}, {}},
         {"in a window that shifts the view by whole pixels", halfGray, ends, {7, 5}},
+        {"dashed", Colors::gray, ends, {}, LineStyle::Dashed},
+        {"dotted, shifted", halfGray, ends, {3, 2}, LineStyle::Dotted},
     };
     auto picture = [&](const Case &c, bool asSurface) {
         QImage image(kWidth + c.shift.x(), kHeight + c.shift.y(), QImage::Format_ARGB32_Premultiplied);
@@ -719,14 +727,17 @@ TEST(PainterSurface, CrispLinesShowThePixelsTheLineStrokerDraws) {
         if (asSurface) {
             PainterSurface surface(painter, kWidth, kHeight);
             surface.setColor(c.color);
+            surface.setLineStyle(c.style);
             for (const Line &line : c.lines) surface.strokeLine(line.from, line.to);
             surface.setColor(Colors::white);  // ends the lines' batch
         } else {
             painter.setRenderHint(QPainter::Antialiasing, false);
-            painter.setPen(QPen(PainterSurface::toQColor(c.color), 1.0));
+            painter.setPen(PainterSurface::linePen(PainterSurface::toQColor(c.color), c.style));
+            // A segment is stroked from its second point, as the surface
+            // stroked it, which sets where its dashes start.
             std::vector<QLineF> device;
             for (const Line &line : c.lines)
-                device.emplace_back(line.from.x, kHeight - line.from.y, line.to.x, kHeight - line.to.y);
+                device.emplace_back(line.to.x, kHeight - line.to.y, line.from.x, kHeight - line.from.y);
             painter.drawLines(device.data(), static_cast<int>(device.size()));
         }
         painter.end();
@@ -739,7 +750,7 @@ TEST(PainterSurface, CrispLinesShowThePixelsTheLineStrokerDraws) {
         for (int y = 0; y < filled.height(); ++y)
             for (int x = 0; x < filled.width(); ++x) differing += filled.pixel(x, y) != stroked.pixel(x, y);
         EXPECT_EQ(differing, 0);
-        EXPECT_NE(stroked, picture({c.what, c.color, {}, c.shift}, false)) << "the lines drew nothing";
+        EXPECT_NE(stroked, picture({c.what, c.color, {}, c.shift, c.style}, false)) << "the lines drew nothing";
     }
 }
 
