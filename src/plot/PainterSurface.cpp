@@ -4,11 +4,13 @@
 #include <QFontMetricsF>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QTextLayout>
 #include <QTransform>
 #include <QPen>
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 
@@ -97,6 +99,58 @@ void appendDashes(const QPolygonF &polyline, const QList<qreal> &pattern, qreal 
     }
 }
 
+// The labels of the axes, measured as the font's metrics measure them and
+// shaped as drawText() shapes them, with their glyphs placed from the start
+// of the baseline: the same few numbers are measured and drawn at every
+// redraw, and shaping them again took a third of it.
+class ShapedLabels {
+public:
+    double width(const std::string &text, const QFont &font, const QFontMetricsF &metrics) {
+        forFont(font, dpi_);
+        const auto found = widths_.find(text);
+        if (found != widths_.end()) return found->second;
+        const double measured = metrics.horizontalAdvance(QString::fromStdString(text));
+        widths_.emplace(text, measured);
+        return measured;
+    }
+
+    const QList<QGlyphRun> &runs(const QString &text, const QFont &font, QPaintDevice *device) {
+        forFont(font, device ? QPoint(device->logicalDpiX(), device->logicalDpiY()) : QPoint());
+        const auto found = labels_.find(text);
+        if (found != labels_.end()) return found->second;
+        QTextLayout layout(text, font, device);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        QList<QGlyphRun> runs = layout.glyphRuns();
+        for (QGlyphRun &run : runs) {
+            QList<QPointF> positions = run.positions();
+            for (QPointF &position : positions) position.ry() -= line.ascent();
+            run.setPositions(positions);
+        }
+        return labels_.emplace(text, std::move(runs)).first->second;
+    }
+
+private:
+    // A long time axis labels every few seconds: the maps are bounded.
+    // Glyphs are shaped for a device's resolution; widths depend on the font alone.
+    void forFont(const QFont &font, QPoint dpi) {
+        if (font == font_ && dpi == dpi_ && labels_.size() < kMaxLabels && widths_.size() < kMaxLabels) return;
+        labels_.clear();
+        widths_.clear();
+        font_ = font;
+        dpi_ = dpi;
+    }
+
+    static constexpr std::size_t kMaxLabels = 256;
+    QFont font_;
+    QPoint dpi_;
+    std::unordered_map<QString, QList<QGlyphRun>> labels_;
+    std::unordered_map<std::string, double> widths_;
+};
+
+thread_local ShapedLabels shapedLabels;
+
 } // namespace
 
 PainterSurface::PainterSurface(QPainter &painter, float viewWidth, float viewHeight)
@@ -115,12 +169,31 @@ PainterSurface::PainterSurface(QPainter &painter, float viewWidth, float viewHei
     // devices keep the polyline.
     const QTransform device = painter_.deviceTransform();
     const double scale = std::max(std::hypot(device.m11(), device.m12()), std::hypot(device.m21(), device.m22()));
-    wideRasterPen_ = painter_.paintEngine() && painter_.paintEngine()->type() == QPaintEngine::Raster && scale > 1.0;
+    const bool raster = painter_.paintEngine() && painter_.paintEngine()->type() == QPaintEngine::Raster;
+    wideRasterPen_ = raster && scale > 1.0;
+    // Where device pixels are the view's own, shifted by whole pixels (a
+    // widget in its window), a crisp line covers whole pixels that a fill
+    // covers alike, at a fraction of the line stroker's cost per pixel.
+    crispAsFills_ = raster && device.type() <= QTransform::TxTranslate && device.dx() == std::floor(device.dx()) &&
+                    device.dy() == std::floor(device.dy());
+    // Without a clip of its own, Qt's stroker clips every few pixels of an
+    // antialiased line to the device, twice as long as drawing them; with one
+    // it clips the line once. A clip to the whole device cuts nothing the
+    // device does not. The painter gets its own clip back at the end.
+    clipsToDevice_ = crispAsFills_ && painter_.device();
+    if (clipsToDevice_) {
+        painter_.save();
+        const QRectF whole(0.0, 0.0, painter_.device()->width(), painter_.device()->height());
+        painter_.setClipRect(painter_.worldTransform().inverted().mapRect(whole), Qt::IntersectClip);
+    }
     painter_.setFont(font_);
     painter_.setBrush(Qt::NoBrush);
 }
 
-PainterSurface::~PainterSurface() { flush(); }
+PainterSurface::~PainterSurface() {
+    flush();
+    if (clipsToDevice_) painter_.restore();
+}
 
 void PainterSurface::flush() {
     flushPolyline();
@@ -351,7 +424,9 @@ void PainterSurface::flushLines() {
     painter_.setPen(pen());
     if (!crispLines_.empty()) {
         painter_.setRenderHint(QPainter::Antialiasing, false);
-        painter_.drawLines(crispLines_.data(), static_cast<int>(crispLines_.size()));
+        // A dashed line's pixels are its dashes: only solid lines are filled.
+        if (crispAsFills_ && lineStyle_ == LineStyle::Solid) fillCrispLines();
+        if (!crispLines_.empty()) painter_.drawLines(crispLines_.data(), static_cast<int>(crispLines_.size()));
         crispLines_.clear();
     }
     if (!smoothLines_.empty()) {
@@ -361,11 +436,31 @@ void PainterSurface::flushLines() {
     }
 }
 
+// A crisp line on a pixel's centre, one pixel wide with square caps, covers
+// the pixels from the one its first end lies in to the one its last end lies
+// in, each once: Qt's raster stroker draws exactly these for lines a pixel
+// long or longer, so they are filled instead. Shorter lines, whose caps the
+// stroker treats otherwise, stay lines.
+void PainterSurface::fillCrispLines() {
+    const auto kept = std::remove_if(crispLines_.begin(), crispLines_.end(), [this](const QLineF &line) {
+        const bool vertical = line.x1() == line.x2();
+        const double along1 = vertical ? line.y1() : line.x1(), along2 = vertical ? line.y2() : line.x2();
+        const double across = vertical ? line.x1() : line.y1();
+        if (!(std::fabs(along2 - along1) >= 1.0)) return false;
+        const int first = static_cast<int>(std::floor(std::min(along1, along2)));
+        const int length = static_cast<int>(std::floor(std::max(along1, along2))) - first + 1;
+        const int pixel = static_cast<int>(std::floor(across));
+        painter_.fillRect(vertical ? QRect(pixel, first, 1, length) : QRect(first, pixel, length, 1), color_);
+        return true;
+    });
+    crispLines_.erase(kept, crispLines_.end());
+}
+
 double PainterSurface::resolution() const { return kThinning; }
 
 TextSize PainterSurface::measureText(const std::string &text) {
     lastMeasuredText_ = text;
-    lastMeasuredWidth_ = metrics_.horizontalAdvance(QString::fromStdString(text));
+    lastMeasuredWidth_ = shapedLabels.width(text, font_, metrics_);
     return {lastMeasuredWidth_, metrics_.height()};
 }
 
@@ -390,5 +485,11 @@ void PainterSurface::drawText(const std::string &text, ViewPoint lowerLeft) {
     seriesLabels_.push_back(box);
     painter_.setRenderHint(QPainter::Antialiasing, true);
     painter_.setPen(QColor(Qt::black));  // labels are black whatever the current colour
-    painter_.drawText(QPointF(corner.x(), corner.y() - metrics_.descent()), shown);
+    const QPointF baseline(corner.x(), corner.y() - metrics_.descent());
+    // Vector devices write text as text, which glyph runs would not be.
+    if (!crispAsFills_) {
+        painter_.drawText(baseline, shown);
+        return;
+    }
+    for (const QGlyphRun &run : shapedLabels.runs(shown, font_, painter_.device())) painter_.drawGlyphRun(baseline, run);
 }

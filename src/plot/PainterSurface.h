@@ -9,6 +9,7 @@
 #include <QPointF>
 #include <QPen>
 #include <QPolygonF>
+#include <QRect>
 #include <QRectF>
 
 #include <cstdint>
@@ -25,7 +26,9 @@ class QPainter;
 // as separate segments, dashes cut here). Horizontal and vertical lines are
 // drawn crisp, on whole pixels. A label whose box would overlap that of a
 // label drawn before in its series, or come closer to it sideways than a
-// space, is left out.
+// space, is left out. On a raster device at one pixel to a point the same
+// pixels cost less: crisp lines are filled, the painter is clipped to its
+// device while the surface draws, and labels are measured and shaped once.
 class PainterSurface : public Surface {
 public:
     PainterSurface(QPainter &painter, float viewWidth, float viewHeight);
@@ -59,6 +62,7 @@ private:
     void flush();
     void flushPolyline();
     void flushLines();
+    void fillCrispLines();
     void strokeSegment(QPointF from, QPointF to);
 
     QPainter &painter_;
@@ -75,6 +79,10 @@ private:
 
     // Whether polylines are stroked as separate segments (see the constructor).
     bool wideRasterPen_ = false;
+    // Whether crisp lines are drawn as the fills of their pixels (see the constructor).
+    bool crispAsFills_ = false;
+    // Whether the painter is clipped to its device while the surface draws.
+    bool clipsToDevice_ = false;
     std::vector<QLineF> polylineSegments_;
 
     // The polyline being gathered: points kept so far and the latest point.

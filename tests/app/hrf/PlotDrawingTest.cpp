@@ -497,6 +497,106 @@ TEST(PainterSurface, CurvesAtTwiceTheResolutionLookAsPolylinesDo) {
     }
 }
 
+// At one device pixel to a point the screen hands curves and rings to Qt as
+// they are, and labels as glyphs shaped once; what it sets up around them (a
+// clip to the device, which lets Qt's stroker skip clipping each run of
+// pixels) and the shaped glyphs must not move a pixel.
+// The picture is compared with the same polyline, ellipse and text drawn on a
+// bare painter: every line style, opaque and half-transparent, a curve that
+// runs off the view, in a window that shifts the view by whole pixels.
+TEST(PainterSurface, AtOnePixelToAPointCurvesRingsAndLabelsAreQtsOwn) {
+    constexpr int kWidth = 300, kHeight = 150;
+    std::vector<ViewPoint> curve;
+    for (int i = 0; i <= 70; ++i) {
+        const float x = float(i);
+        curve.push_back({-12.0f + 4.7f * x, 70.0f + 95.0f * std::sin(0.12f * x) * std::exp(-0.01f * x)});
+    }
+    const ViewRect ring{40.0f, 30.0f, 9.0f, 9.0f};
+    // The axes' kinds of label, one running off the view's right edge.
+    const std::pair<const char *, ViewPoint> labels[] = {
+        {"25", {kWidth - 12.0f, 20.0f}}, {" 5", {60.0f, 5.0f}}, {"0.05", {3.0f, 100.0f}},
+        {"-0.10", {3.0f, 60.0f}}, {"1e+03", {120.0f, 5.3f}}};
+    for (const QPoint shift : {QPoint(0, 0), QPoint(7, 5)})
+        for (const Color &color : {Colors::red, Colors::tick})
+            for (const LineStyle style :
+                 {LineStyle::Solid, LineStyle::Dashed, LineStyle::Dotted, LineStyle::DashDot, LineStyle::LongDash}) {
+                SCOPED_TRACE(testing::Message() << "shift " << shift.x() << " alpha " << color.alpha << " style "
+                                                << static_cast<int>(style));
+                auto image = [&] {
+                    QImage image(kWidth + shift.x(), kHeight + shift.y(), QImage::Format_ARGB32_Premultiplied);
+                    image.fill(Qt::white);
+                    return image;
+                };
+                QImage drawn = image(), bare = image();
+                {
+                    QPainter painter(&drawn);
+                    painter.translate(shift);
+                    PainterSurface surface(painter, kWidth, kHeight);
+                    surface.setColor(color);
+                    surface.setLineStyle(style);
+                    for (std::size_t i = 1; i < curve.size(); ++i) surface.strokeLine(curve[i], curve[i - 1]);
+                    surface.setLineStyle(LineStyle::Solid);
+                    surface.strokeEllipse(ring);
+                    for (const auto &[text, at] : labels) surface.drawText(text, at);
+                }
+                {
+                    QPainter painter(&bare);
+                    painter.translate(shift);
+                    painter.setRenderHint(QPainter::Antialiasing, true);
+                    painter.setPen(PainterSurface::linePen(PainterSurface::toQColor(color), style));
+                    QPolygonF points;
+                    for (const ViewPoint &p : curve) points << QPointF(p.x, kHeight - p.y);
+                    painter.drawPolyline(points);
+                    painter.setPen(QPen(PainterSurface::toQColor(color), 1.0));
+                    painter.drawEllipse(QRectF(ring.x, kHeight - ring.y - ring.height, ring.width, ring.height));
+                    painter.setPen(QColor(Qt::black));
+                    const QFontMetricsF metrics(QGuiApplication::font());
+                    painter.setFont(QGuiApplication::font());
+                    for (const auto &[text, at] : labels)
+                        painter.drawText(QPointF(at.x, kHeight - at.y - metrics.descent()), QString::fromUtf8(text));
+                }
+                int inked = 0, different = 0;
+                for (int y = 0; y < drawn.height(); ++y)
+                    for (int x = 0; x < drawn.width(); ++x) {
+                        inked += bare.pixel(x, y) != qRgb(255, 255, 255);
+                        different += drawn.pixel(x, y) != bare.pixel(x, y);
+                    }
+                EXPECT_GT(inked, 300) << "the curve is drawn";
+                EXPECT_EQ(different, 0) << "of " << inked << " pixels inked";
+            }
+}
+
+// Labels are shaped once for a resolution: an image of another resolution
+// after the first, and the first again, each gets the glyphs drawText() gives it.
+TEST(PainterSurface, LabelsFollowTheResolutionOfTheirImage) {
+    constexpr double kInchesPerMeter = 39.37;
+    for (const int dpi : {96, 192, 96}) {
+        SCOPED_TRACE(dpi);
+        auto image = [dpi] {
+            QImage image(120, 60, QImage::Format_ARGB32_Premultiplied);
+            image.setDotsPerMeterX(static_cast<int>(std::lround(dpi * kInchesPerMeter)));
+            image.setDotsPerMeterY(static_cast<int>(std::lround(dpi * kInchesPerMeter)));
+            image.fill(Qt::white);
+            return image;
+        };
+        QImage drawn = image(), bare = image();
+        {
+            QPainter painter(&drawn);
+            PainterSurface surface(painter, 120, 60);
+            surface.drawText("0.05", {10.0f, 15.0f});
+        }
+        {
+            QPainter painter(&bare);
+            painter.setFont(QGuiApplication::font());
+            painter.setPen(QColor(Qt::black));
+            const QFontMetricsF metrics(QGuiApplication::font());
+            painter.drawText(QPointF(10.0, 60.0 - 15.0 - metrics.descent()), QStringLiteral("0.05"));
+        }
+        EXPECT_EQ(drawn, bare);
+        EXPECT_NE(bare, image()) << "the label is drawn";
+    }
+}
+
 // A screen surface that is handed every segment of a curve one call at a
 // time, as the plot drew before a surface took a whole series at once.
 class PerCallSurface : public Surface {
@@ -575,6 +675,82 @@ TEST(PainterSurface, LongCurvesShowTheSamePixelsAsSampleBySample) {
             }
         EXPECT_EQ(differing, 0) << "of " << inked << " inked pixels";
         EXPECT_GT(inked, 1000);
+    }
+}
+
+// Frame, axes and ticks are crisp lines on pixel centres. On a raster device
+// the screen fills their pixels instead of stroking them; the picture must be
+// the one Qt's stroker draws for the same lines, pixel for pixel: in opaque
+// and half-transparent colours, where lines cross or share a corner, ending
+// anywhere within a pixel, shorter than a pixel, running off the view, in a
+// window that shifts the view by whole pixels, and dashed (a legend's samples).
+TEST(PainterSurface, CrispLinesShowThePixelsTheLineStrokerDraws) {
+    constexpr int kWidth = 60, kHeight = 40;
+    struct Line { ViewPoint from, to; };
+    struct Case {
+        const char *what;
+        Color color;
+        std::vector<Line> lines;
+        QPoint shift;
+        LineStyle style = LineStyle::Solid;
+    };
+    const Color halfGray = Colors::tick;
+    std::vector<Line> ends;  // vertical and horizontal lines ending at every quarter and tenth of a pixel
+    for (int k = 0; k < 40; ++k) {
+        const float fraction = static_cast<float>(k % 4) * 0.25f + static_cast<float>(k / 4) * 0.1f;
+        ends.push_back({{1.5f + static_cast<float>(k), 3.0f + fraction}, {1.5f + static_cast<float>(k), 17.0f - fraction}});
+        ends.push_back({{3.0f - fraction, 20.5f + static_cast<float>(k % 18)}, {40.0f + fraction, 20.5f + static_cast<float>(k % 18)}});
+    }
+    const Case cases[] = {
+        {"ticks in a half-transparent colour", halfGray,
+         {{{5.5f, 10.0f}, {5.5f, 20.0f}}, {{6.5f, 10.0f}, {6.5f, 20.0f}}, {{45.0f, 12.5f}, {55.0f, 12.5f}}}, {}},
+        {"crossing lines and a shared corner, half-transparent", halfGray,
+         {{{10.5f, 2.0f}, {10.5f, 30.0f}}, {{2.0f, 15.5f}, {30.0f, 15.5f}}, {{10.5f, 30.5f}, {30.5f, 30.5f}},
+          {{30.5f, 30.5f}, {30.5f, 2.0f}}}, {}},
+        {"ends anywhere within a pixel", halfGray, ends, {}},
+        {"shorter than a pixel, and exactly one", Colors::gray,
+         {{{3.5f, 3.2f}, {3.5f, 3.9f}}, {{8.5f, 5.0f}, {8.5f, 6.0f}}, {{12.0f, 9.5f}, {12.6f, 9.5f}},
+          {{-0.4f, 30.5f}, {0.3f, 30.5f}}, {{20.5f, 7.3f}, {20.5f, 7.31f}},
+          {{26.5f, 40.25f}, {26.5f, 40.002f}}}, {}},
+        {"running off the view on every side", Colors::gray,
+         {{{0.5f, -5.0f}, {0.5f, 50.0f}}, {{59.5f, -1.0f}, {59.5f, 41.7f}}, {{-3.0f, 0.5f}, {70.0f, 0.5f}},
+          {{-1.2f, 39.5f}, {61.3f, 39.5f}}}, {}},
+        {"in a window that shifts the view by whole pixels", halfGray, ends, {7, 5}},
+        {"dashed", Colors::gray, ends, {}, LineStyle::Dashed},
+        {"dotted, shifted", halfGray, ends, {3, 2}, LineStyle::Dotted},
+    };
+    auto picture = [&](const Case &c, bool asSurface) {
+        QImage image(kWidth + c.shift.x(), kHeight + c.shift.y(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.translate(c.shift);
+        if (asSurface) {
+            PainterSurface surface(painter, kWidth, kHeight);
+            surface.setColor(c.color);
+            surface.setLineStyle(c.style);
+            for (const Line &line : c.lines) surface.strokeLine(line.from, line.to);
+            surface.setColor(Colors::white);  // ends the lines' batch
+        } else {
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.setPen(PainterSurface::linePen(PainterSurface::toQColor(c.color), c.style));
+            // A segment is stroked from its second point, as the surface
+            // stroked it, which sets where its dashes start.
+            std::vector<QLineF> device;
+            for (const Line &line : c.lines)
+                device.emplace_back(line.to.x, kHeight - line.to.y, line.from.x, kHeight - line.from.y);
+            painter.drawLines(device.data(), static_cast<int>(device.size()));
+        }
+        painter.end();
+        return image;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QImage filled = picture(c, true), stroked = picture(c, false);
+        int differing = 0;
+        for (int y = 0; y < filled.height(); ++y)
+            for (int x = 0; x < filled.width(); ++x) differing += filled.pixel(x, y) != stroked.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+        EXPECT_NE(stroked, picture({c.what, c.color, {}, c.shift, c.style}, false)) << "the lines drew nothing";
     }
 }
 
